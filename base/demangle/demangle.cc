@@ -1,0 +1,1 @@
+// Decoder of mangled package paths.

@@ -1,0 +1,61 @@
+#include "platform/process/process.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#if defined(__APPLE__)
+#include <crt_externs.h>
+#endif
+
+namespace orchard::platform::process {
+namespace {
+
+std::vector<std::string> ReadArgs() {
+  std::vector<std::string> args;
+#if defined(__APPLE__)
+  int argc = *_NSGetArgc();
+  char** argv = *_NSGetArgv();
+  for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
+#else
+  // The kernel's copy of the arguments: NUL-terminated texts in a row.
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t start = 0;
+  while (start < all.size()) {
+    std::size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    args.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+#endif
+  return args;
+}
+
+std::vector<std::string>& ArgsStorage() {
+  static std::vector<std::string>* const args = new std::vector<std::string>(ReadArgs());
+  return *args;
+}
+
+}  // namespace
+
+const std::vector<std::string>& Args() { return ArgsStorage(); }
+
+void SetArgsForTesting(std::vector<std::string> args) { ArgsStorage() = std::move(args); }
+
+int Pid() { return static_cast<int>(::getpid()); }
+
+unsigned Uid() { return static_cast<unsigned>(::getuid()); }
+
+std::string Hostname() {
+  char name[256];
+  if (::gethostname(name, sizeof name) != 0) return "";
+  name[sizeof name - 1] = '\0';
+  return name;
+}
+
+void Exit(int status) { std::_Exit(status); }
+
+}  // namespace orchard::platform::process

@@ -1,0 +1,28 @@
+#include "platform/process/process.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace orchard::platform::process {
+namespace {
+
+TEST(ProcessTest, ArgsStartWithTheProgramPath) {
+  ASSERT_FALSE(Args().empty());
+  EXPECT_NE(Args()[0].find("platform_process_test"), std::string::npos);
+  SetArgsForTesting({"prog", "-a", ""});
+  EXPECT_EQ(Args(), (std::vector<std::string>{"prog", "-a", ""}));
+}
+
+TEST(ProcessTest, IdsAndHostName) {
+  EXPECT_EQ(Pid(), static_cast<int>(::getpid()));
+  EXPECT_EQ(Uid(), static_cast<unsigned>(::getuid()));
+  char name[256] = {};
+  ::gethostname(name, sizeof name - 1);
+  EXPECT_EQ(Hostname(), name);
+}
+
+TEST(ProcessDeathTest, ExitEndsWithStatus) { EXPECT_EXIT(Exit(3), testing::ExitedWithCode(3), ""); }
+
+}  // namespace
+}  // namespace orchard::platform::process
