@@ -33,4 +33,14 @@ State& Package();
 // Declares the flag undefok into CommandLine; called once by Package().
 void declareUndefok(State& state);
 
+// The program path: the first argument of the process, or kNoProgramPath when
+// the process was started without any argument at all. CommandLine is named
+// after it and the default Usage prints it.
+inline constexpr const char* kNoProgramPath = "<unnamed program>";
+std::string ProgramPath();
+
+// Whether `set` is CommandLine. Does not initialise the package: before
+// Package() has run no set is CommandLine.
+bool IsCommandLine(const FlagSet& set);
+
 }  // namespace orchard::base::flag::internal
