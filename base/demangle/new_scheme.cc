@@ -1,10 +1,10 @@
 // The newer mangling scheme: escapes "..z" + 2, "..u" + 4 and "..U" + 8
 // hexadecimal digits.
+#include <utf8proc.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-
-#include <utf8proc.h>
 
 #include "base/demangle/demangle.h"
 #include "base/demangle/internal/hexdigits.h"

@@ -66,10 +66,10 @@ TEST(NewDemangleTest, DecodesEscapes) {
       {"orchard..z2fbase..z2Fflag.F", "orchard/base/flag.F"},  // digits of either case
       {"a..u00e9b", "a\u00e9b"},
       {"a..U0001f600b", "a\U0001F600b"},
-      {"..z2f", "/"},               // exactly room for the digits at the end
-      {"..z00", "\0"s},             // U+0000 is a scalar value like any other
-      {"..z+1", "\x01"},            // a sign takes the place of a digit
-      {"...z2f", "./"},             // the first dot starts no escape, the second does
+      {"..z2f", "/"},     // exactly room for the digits at the end
+      {"..z00", "\0"s},   // U+0000 is a scalar value like any other
+      {"..z+1", "\x01"},  // a sign takes the place of a digit
+      {"...z2f", "./"},   // the first dot starts no escape, the second does
       {"a..z2f..z2f", "a//"},
   };
   for (const DecodeCase& c : cases) {
@@ -100,14 +100,9 @@ TEST(NewDemangleTest, CopiesWhatStartsNoEscape) {
 
 TEST(NewDemangleTest, NonScalarValuesBecomeReplacementChar) {
   const DecodeCase cases[] = {
-      {"a..z-1b", "a\uFFFDb"},
-      {"a..U-0000001b", "a\uFFFDb"},
-      {"a..U-8000000", "a\uFFFD"},
-      {"a..ud800b", "a\uFFFDb"},
-      {"a..uDFFFb", "a\uFFFDb"},
-      {"a..U00110000b", "a\uFFFDb"},
-      {"a..U7fffffffb", "a\uFFFDb"},
-      {"a..U0010ffff", "a\U0010FFFF"},
+      {"a..z-1b", "a\uFFFDb"},       {"a..U-0000001b", "a\uFFFDb"},   {"a..U-8000000", "a\uFFFD"},
+      {"a..ud800b", "a\uFFFDb"},     {"a..uDFFFb", "a\uFFFDb"},       {"a..U00110000b", "a\uFFFDb"},
+      {"a..U7fffffffb", "a\uFFFDb"}, {"a..U0010ffff", "a\U0010FFFF"},
   };
   for (const DecodeCase& c : cases) {
     EXPECT_EQ(NewDemangle(c.input), c.want) << c.input;
@@ -117,12 +112,9 @@ TEST(NewDemangleTest, NonScalarValuesBecomeReplacementChar) {
 TEST(NewDemangleTest, UnreadableOrFffdEscapeReturnsInputUnchanged) {
   // An earlier, valid escape is left undecoded too.
   const std::string inputs[] = {
-      "orchard..z2fbase..zq1flag.F",
-      "orchard..z2fbase..z+-flag.F",
-      "orchard..z2fbase..ufffd.F",
-      "orchard..z2fbase..uFFFD.F",
-      "orchard..z2fbase..U0000fffd.F",
-      "orchard..z2fbase..U+000fffd.F",
+      "orchard..z2fbase..zq1flag.F",   "orchard..z2fbase..z+-flag.F",
+      "orchard..z2fbase..ufffd.F",     "orchard..z2fbase..uFFFD.F",
+      "orchard..z2fbase..U0000fffd.F", "orchard..z2fbase..U+000fffd.F",
       "orchard..z2fbase..U80000000.F",  // outside the signed 32-bit range
       "orchard..z2fbase..UFFFFFFFF.F",
   };
