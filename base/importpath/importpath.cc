@@ -1,5 +1,6 @@
 #include "base/importpath/importpath.h"
 
+#include <cstddef>
 #include <string_view>
 
 #include "base/demangle/demangle.h"
@@ -20,8 +21,8 @@ constexpr int kLastSearchedFrame = 8;
 // A name without a slash may come from code that another compiler built, whose
 // mangled names carry the package path. Tests `name`, then the names of the
 // searched frames, and returns the first mangled one; `name` itself when none
-// is. A frame without a name
-// re-tests the name before it; the top of the stack ends the search.
+// is. A frame without a name re-tests the name before it; the top of the stack
+// ends the search.
 // Lookups are relative to the innermost Frame, which is ImportPath's.
 std::string_view FindMangledName(std::string_view name) {
   std::string_view tested = name;
