@@ -37,11 +37,18 @@ inline constexpr std::int64_t kOpRemove = 4;
 
 // Installs the process-wide file hook that OpenFile and Remove ask. The slot
 // is filled once: a second call panics with
-// "SetFileHook called more than once". A null `hook` leaves the slot empty.
-// Call while the process initialises, before other threads use the file
-// layer; the slot itself is an atomic whole value, safe to read from any
-// thread.
+// "SetFileHook called more than once" (a null `hook` fills it too, with no
+// check). Call while the process initialises, before other threads use the
+// file layer; safe from any thread all the same, as the slot is an atomic
+// whole value.
 void SetFileHook(FileHook hook);
+
+// The hook in the slot, or nullptr when none is installed. Safe from any
+// thread.
+FileHook CurrentFileHook();
+
+// The panic text of a second SetFileHook.
+inline constexpr const char* kFileHookSetTwice = "SetFileHook called more than once";
 
 // An open file descriptor that this object owns. Movable, not copyable; the
 // descriptor is closed when the object is destroyed (errors then ignored).

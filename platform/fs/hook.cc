@@ -8,19 +8,21 @@
 namespace orchard::platform::fs {
 namespace {
 
-// The installed file hook; filled at most once, read as a whole from any
-// thread. Constant-initialised and trivially destructible, so it is usable
-// at any point of the process's life.
+// The installed file hook, read as a whole from any thread. `filled` is
+// separate from the hook so that even a null hook counts as the one filling
+// of the slot. Both are constant-initialised and trivially destructible, so
+// they are usable at any point of the process's life.
+std::atomic<bool> filled{false};
 std::atomic<FileHook> fileHook{nullptr};
 
 }  // namespace
 
 void SetFileHook(FileHook hook) {
-  FileHook expected = nullptr;
-  if (!fileHook.compare_exchange_strong(expected, hook)) {
-    panic::Raise("SetFileHook called more than once");
-  }
+  if (filled.exchange(true)) panic::Raise(kFileHookSetTwice);
+  fileHook.store(hook);
 }
+
+FileHook CurrentFileHook() { return fileHook.load(); }
 
 namespace internal {
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -164,6 +165,7 @@ TEST(FileHookTest, SecondInstallPanicsAndKeepsTheFirstHook) {
   } catch (const panic::Panic& p) {
     EXPECT_EQ(p.text(), "SetFileHook called more than once");
   }
+  EXPECT_EQ(CurrentFileHook(), &TestHook);
   EXPECT_EQ(Remove("/nonexistent/orchard").message(), "remove /nonexistent/orchard: denied by policy");
 }
 
@@ -180,6 +182,22 @@ void InstallTwice() noexcept {
 TEST(FileHookDeathTest, SecondInstallStopsTheProcess) {
   EXPECT_EXIT(InstallTwice(), ::testing::ExitedWithCode(2),
               "^panic: SetFileHook called more than once\n$");
+}
+
+void InstallNullThenAHook() noexcept {
+  SetFileHook(nullptr);
+  SetFileHook(AllowAll);
+}
+
+TEST(FileHookDeathTest, NullHookFillsTheSlot) {
+  // A fresh process, whatever hook this one has installed already.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (CurrentFileHook() != nullptr) std::_Exit(3);
+        InstallNullThenAHook();
+      },
+      ::testing::ExitedWithCode(2), "^panic: SetFileHook called more than once\n$");
 }
 
 }  // namespace
