@@ -1,0 +1,119 @@
+#include "tools/testschema/json.h"
+
+#include <array>
+#include <charconv>
+
+namespace orchard::tools::testschema {
+namespace {
+
+// True for the ASCII bytes that are written as an escape.
+constexpr std::array<bool, 128> kEscapedASCII = [] {
+  std::array<bool, 128> table{};
+  for (int b = 0; b < 0x20; ++b) table[static_cast<std::size_t>(b)] = true;
+  for (char c : {'"', '\\', '<', '>', '&'}) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void AppendASCIIEscape(std::string& out, unsigned char b) {
+  switch (b) {
+    case '"':
+      out += "\\\"";
+      return;
+    case '\\':
+      out += "\\\\";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    default: {
+      const char escape[] = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 0xf]};
+      out.append(escape, sizeof escape);
+    }
+  }
+}
+
+bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// The length of the valid UTF-8 sequence that starts at s[i], a byte of
+// 0x80 or above; 0 when the byte does not start one. The second byte's range
+// depends on the first, which rules out overlong forms, surrogates
+// (ED A0..BF) and values above U+10FFFF (F4 90.. and F5..FF).
+std::size_t ValidSequenceLength(std::string_view s, std::size_t i) {
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b0 = at(i);
+  std::size_t length;
+  unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3;
+    if (b0 == 0xE0) low = 0xA0;
+    if (b0 == 0xED) high = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4;
+    if (b0 == 0xF0) low = 0x90;
+    if (b0 == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (s.size() - i < length) return 0;
+  const unsigned char b1 = at(i + 1);
+  if (b1 < low || b1 > high) return 0;
+  for (std::size_t k = 2; k < length; ++k) {
+    if (!IsContinuation(at(i + k))) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+void AppendJSONString(std::string& out, std::string_view s) {
+  out.push_back('"');
+  std::size_t copied = 0;  // s[copied, i) is still to be copied unchanged
+  std::size_t i = 0;
+  const auto flush = [&] { out.append(s.data() + copied, i - copied); };
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      if (kEscapedASCII[b]) {
+        flush();
+        AppendASCIIEscape(out, b);
+        copied = i + 1;
+      }
+      ++i;
+      continue;
+    }
+    const std::size_t length = ValidSequenceLength(s, i);
+    if (length == 0) {
+      flush();
+      out += "\\ufffd";
+      copied = ++i;
+      continue;
+    }
+    // U+2028 and U+2029 (E2 80 A8, E2 80 A9) end lines in some readers.
+    if (length == 3 && b == 0xE2 && s[i + 1] == '\x80' && (s[i + 2] == '\xA8' || s[i + 2] == '\xA9')) {
+      flush();
+      out += s[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+      copied = i + 3;
+    }
+    i += length;
+  }
+  flush();
+  out.push_back('"');
+}
+
+void AppendJSONInt(std::string& out, std::int64_t v) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, v);
+  out.append(digits, result.ptr);
+}
+
+}  // namespace orchard::tools::testschema

@@ -1,0 +1,24 @@
+// The JSON text of plain values, in the one compact form this tool writes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orchard::tools::testschema {
+
+// Appends `s` to `out` as a JSON string in double quotes. A double quote
+// and a backslash get a backslash before them; line feed, carriage return
+// and tab are written as \n, \r and \t; every other byte below 0x20 and the
+// characters <, > and & as \u00xx with lower-case hex digits; U+2028 and
+// U+2029 as \u2028 and \u2029; each byte that is not part of a valid UTF-8
+// sequence as \ufffd (overlong forms, surrogates and values above U+10FFFF
+// are not valid). Everything else, DEL and non-ASCII characters included, is
+// copied unchanged. Any input is accepted; the result is valid UTF-8 and
+// holds no raw line feed. Safe from any thread.
+void AppendJSONString(std::string& out, std::string_view s);
+
+// Appends `v` in decimal, with a leading minus sign when negative.
+void AppendJSONInt(std::string& out, std::int64_t v);
+
+}  // namespace orchard::tools::testschema

@@ -1,0 +1,145 @@
+#include "tools/testschema/json.h"
+
+#include <gtest/gtest.h>
+#include <utf8proc.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+namespace orchard::tools::testschema {
+namespace {
+
+std::string Quote(std::string_view s) {
+  std::string out;
+  AppendJSONString(out, s);
+  return out;
+}
+
+struct EscapeCase {
+  const char* what;
+  std::string in;
+  std::string want;  // without the surrounding quotes
+};
+
+TEST(JSONStringTest, Escapes) {
+  using namespace std::string_literals;
+  const EscapeCase cases[] = {
+      {"empty", "", ""},
+      {"plain", "An output message: 7.", "An output message: 7."},
+      {"quote and backslash", R"(say "a\b")", R"(say \"a\\b\")"},
+      {"short escapes", "a\nb\rc\td", R"(a\nb\rc\td)"},
+      {"other control bytes", "\x00\x01\b\f\x1b\x1f"s, R"(\u0000\u0001\u0008\u000c\u001b\u001f)"},
+      {"HTML characters", "<a href=x>&amp;</a>", R"(\u003ca href=x\u003e\u0026amp;\u003c/a\u003e)"},
+      {"DEL unchanged", "\x7f", "\x7f"},
+      {"two-byte character", "caf\xc3\xa9", "caf\xc3\xa9"},
+      {"three-byte character", "\xe2\x82\xac", "\xe2\x82\xac"},
+      {"four-byte character", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+      {"U+FFFD itself unchanged", "\xef\xbf\xbd", "\xef\xbf\xbd"},
+      {"last code point", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
+      {"just below the surrogates", "\xed\x9f\xbf", "\xed\x9f\xbf"},
+      {"just above the surrogates", "\xee\x80\x80", "\xee\x80\x80"},
+      {"line separator", "a\xe2\x80\xa8" "b", R"(a\u2028b)"},
+      {"paragraph separator", "\xe2\x80\xa9", R"(\u2029)"},
+      {"neighbours of the separators", "\xe2\x80\xa7\xe2\x80\xaa", "\xe2\x80\xa7\xe2\x80\xaa"},
+      {"lone continuation byte", "a\x80z", R"(a\ufffdz)"},
+      {"byte FF", "\xff", R"(\ufffd)"},
+      {"overlong NUL", "\xc0\x80", R"(\ufffd\ufffd)"},
+      {"overlong two-byte", "\xc1\xbf", R"(\ufffd\ufffd)"},
+      {"overlong three-byte slash", "\xe0\x80\xaf", R"(\ufffd\ufffd\ufffd)"},
+      {"overlong four-byte", "\xf0\x8f\xbf\xbf", R"(\ufffd\ufffd\ufffd\ufffd)"},
+      {"surrogate D800", "\xed\xa0\x80", R"(\ufffd\ufffd\ufffd)"},
+      {"surrogate DFFF", "\xed\xbf\xbf", R"(\ufffd\ufffd\ufffd)"},
+      {"above U+10FFFF", "\xf4\x90\x80\x80", R"(\ufffd\ufffd\ufffd\ufffd)"},
+      {"lead byte F5", "\xf5\x80\x80\x80", R"(\ufffd\ufffd\ufffd\ufffd)"},
+      {"truncated at the end", "a\xe2\x82", R"(a\ufffd\ufffd)"},
+      {"truncated before ASCII", "\xe2\x82<", R"(\ufffd\ufffd\u003c)"},
+      {"truncated four-byte", "\xf0\x9f\x98", R"(\ufffd\ufffd\ufffd)"},
+      {"valid after invalid", "\xff\xc3\xa9", "\\ufffd\xc3\xa9"},
+      {"lead byte eats no valid character", "\xc3\xe2\x82\xac", "\\ufffd\xe2\x82\xac"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Quote(c.in), "\"" + c.want + "\"") << c.what;
+}
+
+TEST(JSONStringTest, AppendsToWhatIsThere) {
+  std::string out = "[";
+  AppendJSONString(out, "a");
+  out += ',';
+  AppendJSONString(out, "b");
+  out += ']';
+  EXPECT_EQ(out, R"(["a","b"])");
+}
+
+// The expected text worked out with an independent UTF-8 decoder.
+std::string ExpectedQuote(std::string_view s) {
+  std::string out = "\"";
+  std::size_t i = 0;
+  while (i < s.size()) {
+    utf8proc_int32_t c;
+    const auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data() + i),
+                                    static_cast<utf8proc_ssize_t>(s.size() - i), &c);
+    if (n <= 0) {
+      out += "\\ufffd";
+      ++i;
+      continue;
+    }
+    const std::string_view seq = s.substr(i, static_cast<std::size_t>(n));
+    i += static_cast<std::size_t>(n);
+    char esc[8];
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == '<' || c == '>' || c == '&' || c == 0x2028 || c == 0x2029) {
+      std::snprintf(esc, sizeof esc, "\\u%04x", static_cast<unsigned>(c));
+      out += esc;
+    } else {
+      out += seq;
+    }
+  }
+  return out + "\"";
+}
+
+// Every string of up to four bytes over an alphabet of boundary bytes: the
+// edges of the ASCII escapes and of every UTF-8 lead and continuation range.
+TEST(JSONStringTest, AgreesWithAnIndependentDecoder) {
+  const unsigned char alphabet[] = {0x00, 0x0A, 0x1F, 0x20, 0x22, 0x26, 0x3C, 0x41, 0x5C, 0x7F,
+                                    0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xA8, 0xA9, 0xBF, 0xC0, 0xC1,
+                                    0xC2, 0xDF, 0xE0, 0xE2, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+  std::string s;
+  const auto visit = [&](auto&& self, int depth) -> void {
+    ASSERT_EQ(Quote(s), ExpectedQuote(s)) << testing::PrintToString(s);
+    if (depth == 4) return;
+    for (unsigned char b : alphabet) {
+      s.push_back(static_cast<char>(b));
+      self(self, depth + 1);
+      s.pop_back();
+      if (testing::Test::HasFatalFailure()) return;
+    }
+  };
+  visit(visit, 0);
+}
+
+TEST(JSONIntTest, Decimal) {
+  const std::pair<std::int64_t, const char*> cases[] = {
+      {0, "0"},
+      {7, "7"},
+      {-7, "-7"},
+      {std::numeric_limits<std::int64_t>::max(), "9223372036854775807"},
+      {std::numeric_limits<std::int64_t>::min(), "-9223372036854775808"},
+  };
+  for (const auto& [v, want] : cases) {
+    std::string out;
+    AppendJSONInt(out, v);
+    EXPECT_EQ(out, want);
+  }
+}
+
+}  // namespace
+}  // namespace orchard::tools::testschema

@@ -1,0 +1,66 @@
+// The records of one line of structured output and their JSON encoding.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clock/clock.h"
+#include "platform/errors/errors.h"
+
+namespace orchard::tools::testschema {
+
+// A made-up resource that a message can carry.
+struct FakeResource {
+  std::string Name;         // "name", left out when empty
+  std::string Description;  // "description", left out when empty
+  std::int64_t IntData = 0;  // "int_data", left out when zero
+};
+
+// What went wrong, as a message reports it.
+struct ErrorDetail {
+  std::string Error;    // "error", left out when empty
+  std::string Context;  // "context", left out when empty
+};
+
+// One line of structured output. A plain value: built, written once, dropped.
+struct OutputMessage {
+  std::string Version;                     // "version", left out when empty
+  platform::clock::Time Timestamp;         // "timestamp", always written
+  std::string Body;                        // "body", left out when empty
+  std::vector<FakeResource> ResourceBody;  // "resource_body", left out when empty
+  std::optional<ErrorDetail> Error;        // "error_details", left out when absent
+
+  // The message's own encoding: appends one line of compact JSON (no line
+  // feed) to `out`, members in the order "version", "body",
+  // "resource_body", "error_details", "timestamp", each present only when
+  // its field allows, the timestamp as RFC 3339 text with whole seconds in
+  // the zone the instant carries (see platform/clock/rfc3339.h). Returns an
+  // error and leaves `out` as it was when the message cannot be encoded;
+  // these records always can. `out` is not cleared first, so one buffer can
+  // be reused across messages. Thread-compatible.
+  platform::errors::Error MarshalJSON(std::string& out) const;
+};
+
+// A view of an OutputMessage encoded by the plain record rules: the same
+// fields, keys and omission rules, without the message's own encoding. It
+// exists so that MarshalJSON can write the message's fields without calling
+// itself again. Holds a reference; the message must outlive the view.
+class SafeDate {
+ public:
+  explicit SafeDate(const OutputMessage& message) : message_(message) {}
+
+  // Appends the view's members other than "timestamp", comma-separated and
+  // without braces, to `out`, in declaration order, each present only when
+  // its omission rule allows; returns whether it wrote any. In the message's
+  // encoding the enclosing record writes a "timestamp" text of its own, which
+  // is shallower and so wins over the view's point-in-time member: that
+  // member is never written, and its plain encoding is not offered.
+  bool AppendUnshadowedMembers(std::string& out) const;
+
+ private:
+  const OutputMessage& message_;
+};
+
+}  // namespace orchard::tools::testschema

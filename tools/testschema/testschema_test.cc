@@ -1,0 +1,92 @@
+#include "tools/testschema/testschema.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace orchard::tools::testschema {
+namespace {
+
+constexpr std::int64_t kNoonInLosAngeles = 1622574000;  // 2021-06-01T19:00:00Z
+constexpr std::int32_t kPacificDaylight = -7 * 3600;
+
+const platform::clock::Time kPacificNoon{kNoonInLosAngeles, 0, kPacificDaylight};
+
+std::string Marshal(const OutputMessage& m) {
+  std::string out;
+  EXPECT_FALSE(m.MarshalJSON(out));
+  return out;
+}
+
+OutputMessage Message(std::string body, std::vector<FakeResource> resources,
+                      std::optional<ErrorDetail> error,
+                      platform::clock::Time at = kPacificNoon) {
+  return {"0.0.1", at, std::move(body), std::move(resources), std::move(error)};
+}
+
+const FakeResource kResource1{"Resource1", "New Resource", 7};
+const ErrorDetail kExitError{"Error", "Exiting with error 7."};
+
+struct MarshalCase {
+  const char* what;
+  OutputMessage message;
+  const char* want;
+};
+
+TEST(MarshalJSONTest, Lines) {
+  const MarshalCase cases[] = {
+      {"body only", Message("An output message: 7.", {}, {}),
+       R"({"version":"0.0.1","body":"An output message: 7.","timestamp":"2021-06-01T12:00:00-07:00"})"},
+      {"body and one resource", Message("A status message.", {kResource1}, {}),
+       R"({"version":"0.0.1","body":"A status message.","resource_body":[{"name":"Resource1","description":"New Resource","int_data":7}],"timestamp":"2021-06-01T12:00:00-07:00"})"},
+      {"error details, no body, zero offset",
+       Message("", {}, kExitError, {kNoonInLosAngeles, 0, 0}),
+       R"({"version":"0.0.1","error_details":{"error":"Error","context":"Exiting with error 7."},"timestamp":"2021-06-01T19:00:00Z"})"},
+      {"everything", Message("An output message: 7.", {kResource1}, kExitError),
+       R"({"version":"0.0.1","body":"An output message: 7.","resource_body":[{"name":"Resource1","description":"New Resource","int_data":7}],"error_details":{"error":"Error","context":"Exiting with error 7."},"timestamp":"2021-06-01T12:00:00-07:00"})"},
+      {"version and timestamp only", Message("", {}, {}),
+       R"({"version":"0.0.1","timestamp":"2021-06-01T12:00:00-07:00"})"},
+      {"nothing but the timestamp", OutputMessage{"", kPacificNoon, "", {}, {}},
+       R"({"timestamp":"2021-06-01T12:00:00-07:00"})"},
+      {"int_data zero left out, negative kept",
+       Message("r", {{"Resource0", "New Resource", 0}, {"ResourceX", "", -3}}, {}),
+       R"({"version":"0.0.1","body":"r","resource_body":[{"name":"Resource0","description":"New Resource"},{"name":"ResourceX","int_data":-3}],"timestamp":"2021-06-01T12:00:00-07:00"})"},
+      {"empty resource", Message("", {FakeResource{}}, {}),
+       R"({"version":"0.0.1","resource_body":[{}],"timestamp":"2021-06-01T12:00:00-07:00"})"},
+      {"present but empty error details", Message("", {}, ErrorDetail{}),
+       R"({"version":"0.0.1","error_details":{},"timestamp":"2021-06-01T12:00:00-07:00"})"},
+      {"context without error", Message("", {}, ErrorDetail{"", "c"}),
+       R"({"version":"0.0.1","error_details":{"context":"c"},"timestamp":"2021-06-01T12:00:00-07:00"})"},
+      {"fraction truncated", Message("", {}, {}, {kNoonInLosAngeles, 999'000'000, kPacificDaylight}),
+       R"({"version":"0.0.1","timestamp":"2021-06-01T12:00:00-07:00"})"},
+      {"half-hour zone", Message("", {}, {}, {kNoonInLosAngeles, 0, 5 * 3600 + 30 * 60}),
+       R"({"version":"0.0.1","timestamp":"2021-06-02T00:30:00+05:30"})"},
+      {"local mean time offset loses its seconds", Message("", {}, {}, {-3000000000, 0, -28378}),
+       R"({"version":"0.0.1","timestamp":"1874-12-07T10:47:02-07:52"})"},
+      {"texts escaped", Message("line\none <&>", {{"a\"b", "\xff", 1}}, ErrorDetail{"\t", "\\"}),
+       R"({"version":"0.0.1","body":"line\none \u003c\u0026\u003e","resource_body":[{"name":"a\"b","description":"\ufffd","int_data":1}],"error_details":{"error":"\t","context":"\\"},"timestamp":"2021-06-01T12:00:00-07:00"})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Marshal(c.message), c.want) << c.what;
+}
+
+TEST(MarshalJSONTest, AppendsToTheBuffer) {
+  std::string out = "previous\n";
+  ASSERT_FALSE(Message("b", {}, {}).MarshalJSON(out));
+  EXPECT_EQ(out,
+            "previous\n" R"({"version":"0.0.1","body":"b","timestamp":"2021-06-01T12:00:00-07:00"})");
+}
+
+TEST(SafeDateTest, WritesMembersWithoutBracesOrTimestamp) {
+  const OutputMessage m = Message("b", {}, ErrorDetail{"e", ""});
+  std::string out;
+  EXPECT_TRUE(SafeDate(m).AppendUnshadowedMembers(out));
+  EXPECT_EQ(out, R"("version":"0.0.1","body":"b","error_details":{"error":"e"})");
+
+  const OutputMessage empty{"", kPacificNoon, "", {}, {}};
+  out.clear();
+  EXPECT_FALSE(SafeDate(empty).AppendUnshadowedMembers(out));
+  EXPECT_EQ(out, "");
+}
+
+}  // namespace
+}  // namespace orchard::tools::testschema
