@@ -1,8 +1,7 @@
 #include "platform/clock/clock.h"
 
-#include <time.h>
-
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <cstdlib>
 

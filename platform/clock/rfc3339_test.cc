@@ -1,8 +1,7 @@
 #include "platform/clock/rfc3339.h"
 
-#include <time.h>
-
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <array>
 #include <cstdint>
@@ -34,7 +33,8 @@ TEST(RFC3339Test, Formats) {
       {"offset seconds dropped, wall clock keeps them",
        {-3000000000, 0, -28378},
        "1874-12-07T10:47:02-07:52"},
-      {"fraction truncated, not rounded", {1622574000, 999'999'999, -7 * 3600},
+      {"fraction truncated, not rounded",
+       {1622574000, 999'999'999, -7 * 3600},
        "2021-06-01T12:00:00-07:00"},
       {"offset under a minute is not Z", {0, 0, 30}, "1970-01-01T00:00:30+00:00"},
       {"negative offset under a minute", {0, 0, -30}, "1969-12-31T23:59:30-00:00"},

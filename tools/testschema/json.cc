@@ -99,7 +99,8 @@ void AppendJSONString(std::string& out, std::string_view s) {
       continue;
     }
     // U+2028 and U+2029 (E2 80 A8, E2 80 A9) end lines in some readers.
-    if (length == 3 && b == 0xE2 && s[i + 1] == '\x80' && (s[i + 2] == '\xA8' || s[i + 2] == '\xA9')) {
+    if (length == 3 && b == 0xE2 && s[i + 1] == '\x80' &&
+        (s[i + 2] == '\xA8' || s[i + 2] == '\xA9')) {
       flush();
       out += s[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
       copied = i + 3;

@@ -40,7 +40,10 @@ TEST(JSONStringTest, Escapes) {
       {"last code point", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
       {"just below the surrogates", "\xed\x9f\xbf", "\xed\x9f\xbf"},
       {"just above the surrogates", "\xee\x80\x80", "\xee\x80\x80"},
-      {"line separator", "a\xe2\x80\xa8" "b", R"(a\u2028b)"},
+      {"line separator",
+       "a\xe2\x80\xa8"
+       "b",
+       R"(a\u2028b)"},
       {"paragraph separator", "\xe2\x80\xa9", R"(\u2029)"},
       {"neighbours of the separators", "\xe2\x80\xa7\xe2\x80\xaa", "\xe2\x80\xa7\xe2\x80\xaa"},
       {"lone continuation byte", "a\x80z", R"(a\ufffdz)"},

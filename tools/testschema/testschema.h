@@ -13,8 +13,8 @@ namespace orchard::tools::testschema {
 
 // A made-up resource that a message can carry.
 struct FakeResource {
-  std::string Name;         // "name", left out when empty
-  std::string Description;  // "description", left out when empty
+  std::string Name;          // "name", left out when empty
+  std::string Description;   // "description", left out when empty
   std::int64_t IntData = 0;  // "int_data", left out when zero
 };
 

@@ -19,8 +19,7 @@ std::string Marshal(const OutputMessage& m) {
 }
 
 OutputMessage Message(std::string body, std::vector<FakeResource> resources,
-                      std::optional<ErrorDetail> error,
-                      platform::clock::Time at = kPacificNoon) {
+                      std::optional<ErrorDetail> error, platform::clock::Time at = kPacificNoon) {
   return {"0.0.1", at, std::move(body), std::move(resources), std::move(error)};
 }
 
@@ -57,7 +56,8 @@ TEST(MarshalJSONTest, Lines) {
        R"({"version":"0.0.1","error_details":{},"timestamp":"2021-06-01T12:00:00-07:00"})"},
       {"context without error", Message("", {}, ErrorDetail{"", "c"}),
        R"({"version":"0.0.1","error_details":{"context":"c"},"timestamp":"2021-06-01T12:00:00-07:00"})"},
-      {"fraction truncated", Message("", {}, {}, {kNoonInLosAngeles, 999'000'000, kPacificDaylight}),
+      {"fraction truncated",
+       Message("", {}, {}, {kNoonInLosAngeles, 999'000'000, kPacificDaylight}),
        R"({"version":"0.0.1","timestamp":"2021-06-01T12:00:00-07:00"})"},
       {"half-hour zone", Message("", {}, {}, {kNoonInLosAngeles, 0, 5 * 3600 + 30 * 60}),
        R"({"version":"0.0.1","timestamp":"2021-06-02T00:30:00+05:30"})"},
@@ -73,7 +73,8 @@ TEST(MarshalJSONTest, AppendsToTheBuffer) {
   std::string out = "previous\n";
   ASSERT_FALSE(Message("b", {}, {}).MarshalJSON(out));
   EXPECT_EQ(out,
-            "previous\n" R"({"version":"0.0.1","body":"b","timestamp":"2021-06-01T12:00:00-07:00"})");
+            "previous\n"
+            R"({"version":"0.0.1","body":"b","timestamp":"2021-06-01T12:00:00-07:00"})");
 }
 
 TEST(SafeDateTest, WritesMembersWithoutBracesOrTimestamp) {

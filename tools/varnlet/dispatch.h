@@ -1,0 +1,26 @@
+// The scenario dispatch: from the two tool flags to one run of one scenario.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace orchard::tools::varnlet {
+
+// Runs the scenario named `scenario` with the number `number`, unchanged.
+// Call once, on the main thread, after start-up; the tool's entry returns
+// (exit status 0) when this returns.
+//
+// - An empty name writes "Parameter -a required.\n" to standard error and
+//   ends the process with exit status 1.
+// - A name from the table in dispatch.cc (byte for byte, case-sensitive,
+//   whole name) runs that scenario of scenarios.h; EXIT_WITH_ERROR and
+//   EXIT_WITH_WARNING_AND_ERROR end the process with status 1 and do not
+//   return.
+// - Any other name does nothing.
+//
+// First makes writes to a pipe whose reader went away fail instead of
+// killing the process: failed writes never change what the dispatch does
+// or the exit status.
+void Dispatch(std::string_view scenario, std::int64_t number);
+
+}  // namespace orchard::tools::varnlet

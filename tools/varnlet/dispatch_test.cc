@@ -1,0 +1,235 @@
+#include "tools/varnlet/dispatch.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/process/process.h"
+#include "tools/varnlet/test_streams.h"
+
+namespace orchard::tools::varnlet {
+namespace {
+
+// One line as a scenario writes it; "TS" stands for the timestamp.
+struct Line {
+  int fd;  // 1 standard output, 2 standard error
+  std::string text;
+};
+
+Line Out(std::string text) { return {1, std::move(text)}; }
+Line Err(std::string text) { return {2, std::move(text)}; }
+
+struct DispatchCase {
+  std::string scenario;
+  std::int64_t n;
+  int exit_status;
+  std::vector<Line> lines;  // in the order written
+};
+
+std::string Join(const std::vector<Line>& lines, int fd) {
+  std::string text;
+  for (const Line& l : lines) {
+    if (fd == 0 || l.fd == fd) text += l.text + "\n";
+  }
+  return text;
+}
+
+// Runs the dispatch in a child process with descriptors 1 and 2 on `out_fd`
+// and `err_fd`. A dispatch that returns ends the child with status 0, as the
+// tool's entry does.
+void RunChild(const DispatchCase& c, int out_fd, int err_fd) {
+  EXPECT_EXIT(
+      {
+        StdRedirect redirect(out_fd, err_fd);
+        Dispatch(c.scenario, c.n);
+        platform::process::Exit(0);
+      },
+      ::testing::ExitedWithCode(c.exit_status), "");
+}
+
+// Checks each stream on its own, then both on one pipe, where the lines
+// must come in the order the scenario wrote them.
+void ExpectDispatch(const DispatchCase& c) {
+  SCOPED_TRACE("scenario \"" + c.scenario + "\", n = " + std::to_string(c.n));
+  CaptureSink out, err;
+  RunChild(c, out.fd(), err.fd());
+  EXPECT_EQ(MaskTimestamps(out.Contents()), Join(c.lines, 1));
+  EXPECT_EQ(MaskTimestamps(err.Contents()), Join(c.lines, 2));
+
+  CaptureSink both(CaptureSink::Kind::kPipe);
+  RunChild(c, both.fd(), both.fd());
+  EXPECT_EQ(MaskTimestamps(both.Contents()), Join(c.lines, 0));
+}
+
+const char kOutput7[] = R"({"version":"0.0.1","body":"An output message: 7.","timestamp":"TS"})";
+const char kExitError7[] =
+    R"({"version":"0.0.1","error_details":{"error":"Error","context":"Exiting with error 7."},"timestamp":"TS"})";
+
+std::string OutputLine(int i) {
+  return R"({"version":"0.0.1","body":"An output message: )" + std::to_string(i) +
+         R"(.","timestamp":"TS"})";
+}
+std::string StatusLine(int i) {
+  return R"({"version":"0.0.1","body":"A status message: )" + std::to_string(i) +
+         R"(.","timestamp":"TS"})";
+}
+
+TEST(DispatchDeathTest, SingleScenarios) {
+  const DispatchCase cases[] = {
+      {"SIMPLE_OUTPUT", 7, 0, {Out(kOutput7)}},
+      {"SIMPLE_OUTPUT", 0, 0, {Out(OutputLine(0))}},
+      {"SIMPLE_OUTPUT", -5, 0, {Out(OutputLine(-5))}},
+      {"SIMPLE_RESOURCE_OUTPUT",
+       7,
+       0,
+       {Out(
+           R"({"version":"0.0.1","body":"A status message.","resource_body":[{"name":"Resource1","description":"New Resource","int_data":7}],"timestamp":"TS"})")}},
+      {"SIMPLE_RESOURCE_OUTPUT",
+       0,
+       0,
+       {Out(
+           R"({"version":"0.0.1","body":"A status message.","resource_body":[{"name":"Resource1","description":"New Resource"}],"timestamp":"TS"})")}},
+      {"SIMPLE_RESOURCE_OUTPUT",
+       -2,
+       0,
+       {Out(
+           R"({"version":"0.0.1","body":"A status message.","resource_body":[{"name":"Resource1","description":"New Resource","int_data":-2}],"timestamp":"TS"})")}},
+      {"SIMPLE_STATUS_TO_STDERR", 7, 0, {Err(StatusLine(7))}},
+      {"MIXED_OUTPUT", 7, 0, {Err(StatusLine(7)), Err("Raw Status Message.")}},
+      {"UNPARSEABLE",
+       7,
+       0,
+       {Out(
+           R"({"version":"0.0.1","body":"An output message: 7.","resource_body":[{"name":"Resource1","description":"New Resource","int_data":7}],"error_details":{"error":"Error","context":"Exiting with error 7."},"timestamp":"TS"})")}},
+      {"UNPARSEABLE",
+       0,
+       0,
+       {Out(
+           R"({"version":"0.0.1","body":"An output message: 0.","resource_body":[{"name":"Resource1","description":"New Resource"}],"error_details":{"error":"Error","context":"Exiting with error 0."},"timestamp":"TS"})")}},
+      {"EXIT_WITH_ERROR", 7, 1, {Err(kExitError7)}},
+      {"EXIT_WITH_ERROR",
+       -1,
+       1,
+       {Err(
+           R"({"version":"0.0.1","error_details":{"error":"Error","context":"Exiting with error -1."},"timestamp":"TS"})")}},
+      {"EXIT_WITH_WARNING_AND_ERROR",
+       7,
+       1,
+       {Err(R"({"version":"0.0.1","body":"A status message.","timestamp":"TS"})"),
+        Err(kExitError7)}},
+  };
+  for (const auto& c : cases) ExpectDispatch(c);
+}
+
+TEST(DispatchDeathTest, LongScenarios) {
+  const DispatchCase cases[] = {
+      {"LONG_OUTPUT", 3, 0, {Out(OutputLine(0)), Out(OutputLine(1)), Out(OutputLine(2))}},
+      {"LONG_OUTPUT", 0, 0, {}},
+      {"LONG_OUTPUT", -1, 0, {}},
+      {"LONG_OUTPUT_W_ERRORS",
+       3,
+       0,
+       {Out(OutputLine(0)), Err(StatusLine(0)), Out(OutputLine(1)), Out(OutputLine(2)),
+        Err(StatusLine(2))}},
+      {"LONG_OUTPUT_W_ERRORS", -3, 0, {}},
+      {"LONG_OUTPUT_W_RESOURCES",
+       1,
+       0,
+       {Out(OutputLine(0)),
+        Out(R"({"version":"0.0.1","body":"A resource message: 0.","resource_body":[{"name":"Resource0","description":"New Resource"},{"name":"Resource1","description":"New Resource","int_data":1},{"name":"Resource2","description":"New Resource","int_data":2}],"timestamp":"TS"})"),
+        Err(StatusLine(0))}},
+      {"LONG_OUTPUT_W_RESOURCES",
+       4,
+       0,
+       {Out(OutputLine(0)),
+        Out(R"({"version":"0.0.1","body":"A resource message: 0.","resource_body":[{"name":"Resource0","description":"New Resource"},{"name":"Resource1","description":"New Resource","int_data":1},{"name":"Resource2","description":"New Resource","int_data":2}],"timestamp":"TS"})"),
+        Err(StatusLine(0)), Out(OutputLine(1)), Out(OutputLine(2)), Err(StatusLine(2)),
+        Out(OutputLine(3)),
+        Out(R"({"version":"0.0.1","body":"A resource message: 3.","resource_body":[{"name":"Resource3","description":"New Resource","int_data":3},{"name":"Resource4","description":"New Resource","int_data":4},{"name":"Resource5","description":"New Resource","int_data":5}],"timestamp":"TS"})")}},
+      {"LONG_OUTPUT_W_RESOURCES", -4, 0, {}},
+  };
+  for (const auto& c : cases) ExpectDispatch(c);
+}
+
+TEST(DispatchDeathTest, EmptyNameIsRefused) {
+  for (std::int64_t n : {7, 0}) {
+    SCOPED_TRACE(n);
+    CaptureSink out, err;
+    RunChild({"", n, 1, {}}, out.fd(), err.fd());
+    EXPECT_EQ(out.Contents(), "");
+    EXPECT_EQ(err.Contents(), "Parameter -a required.\n");
+  }
+}
+
+// Where a failing stream leads: nowhere (closed), a full device, or a pipe
+// whose reader went away (which without care kills the writer by SIGPIPE).
+enum class Failure { kClosed, kDeviceFull, kBrokenPipe };
+
+int FailingDescriptor(Failure f) {
+  switch (f) {
+    case Failure::kClosed:
+      return -1;
+    case Failure::kDeviceFull:
+      return ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    case Failure::kBrokenPipe: {
+      int fds[2];
+      if (::pipe(fds) != 0) return -1;
+      ::close(fds[0]);
+      return fds[1];
+    }
+  }
+  return -1;
+}
+
+struct FailureCase {
+  int failing_fd;  // 1 or 2; the other stream is caught
+  DispatchCase run;
+};
+
+// A failed write is ignored: the scenario goes on with its next message and
+// the exit status stays what it would have been.
+TEST(DispatchDeathTest, FailedWritesChangeNothing) {
+  const FailureCase cases[] = {
+      {1, {"LONG_OUTPUT_W_ERRORS", 3, 0, {Err(StatusLine(0)), Err(StatusLine(2))}}},
+      {2,
+       {"LONG_OUTPUT_W_ERRORS",
+        3,
+        0,
+        {Out(OutputLine(0)), Out(OutputLine(1)), Out(OutputLine(2))}}},
+      {1, {"UNPARSEABLE", 7, 0, {}}},
+      {2, {"MIXED_OUTPUT", 7, 0, {}}},
+      {2, {"EXIT_WITH_ERROR", 7, 1, {}}},
+      {2, {"EXIT_WITH_WARNING_AND_ERROR", 7, 1, {}}},
+      {2, {"", 7, 1, {}}},
+  };
+  for (Failure f : {Failure::kClosed, Failure::kDeviceFull, Failure::kBrokenPipe}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE("failure " + std::to_string(static_cast<int>(f)) + " on descriptor " +
+                   std::to_string(c.failing_fd) + ", scenario \"" + c.run.scenario + "\"");
+      const int failing = FailingDescriptor(f);
+      ASSERT_TRUE(f == Failure::kClosed || failing >= 0);
+      CaptureSink caught;
+      if (c.failing_fd == 1) {
+        RunChild(c.run, failing, caught.fd());
+      } else {
+        RunChild(c.run, caught.fd(), failing);
+      }
+      if (failing >= 0) ::close(failing);
+      EXPECT_EQ(MaskTimestamps(caught.Contents()), Join(c.run.lines, c.failing_fd == 1 ? 2 : 1));
+    }
+  }
+}
+
+TEST(DispatchDeathTest, OnlyWholeExactNamesMatch) {
+  for (const char* name : {"simple_output", " SIMPLE_OUTPUT", "SIMPLE_OUTPUT ", "SIMPLE",
+                           "SIMPLE_OUTPUTS", "LONG_OUTPUT_W", "EXIT_WITH_ERROR\n"}) {
+    ExpectDispatch({name, 7, 0, {}});
+  }
+}
+
+}  // namespace
+}  // namespace orchard::tools::varnlet

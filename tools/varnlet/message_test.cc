@@ -1,0 +1,81 @@
+#include "tools/varnlet/message.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/clock/clock.h"
+
+namespace orchard::tools::varnlet {
+namespace {
+
+using testschema::ErrorDetail;
+using testschema::FakeResource;
+using testschema::OutputMessage;
+
+// Keeps every Write call apart, and can fail them.
+class RecordingWriter final : public platform::io::Writer {
+ public:
+  platform::errors::Error Write(std::string_view data) override {
+    writes.emplace_back(data);
+    return fail;
+  }
+  std::vector<std::string> writes;
+  platform::errors::Error fail;
+};
+
+TEST(BuildOutputMessageTest, FillsVersionAndLocalTimestamp) {
+  ASSERT_EQ(::setenv("TZ", "Asia/Kolkata", 1), 0);
+  platform::clock::ReloadLocalZone();
+  const auto before = platform::clock::Now();
+  const OutputMessage m =
+      buildOutputMessage("b", {{"n", "d", 3}}, ErrorDetail{"Error", "Exiting with error 3."});
+  const auto after = platform::clock::Now();
+
+  EXPECT_EQ(m.Version, "0.0.1");
+  EXPECT_EQ(m.Body, "b");
+  ASSERT_EQ(m.ResourceBody.size(), 1u);
+  EXPECT_EQ(m.ResourceBody[0].Name, "n");
+  EXPECT_EQ(m.ResourceBody[0].IntData, 3);
+  ASSERT_TRUE(m.Error.has_value());
+  EXPECT_EQ(m.Error->Context, "Exiting with error 3.");
+  EXPECT_GE(m.Timestamp.seconds, before.seconds);
+  EXPECT_LE(m.Timestamp.seconds, after.seconds);
+  EXPECT_EQ(m.Timestamp.offset, 5 * 3600 + 30 * 60);
+}
+
+TEST(WriteOutputMessageTest, OneWriteOfTheLineAndItsLineFeed) {
+  const OutputMessage m{"0.0.1", {1622574000, 0, -7 * 3600}, "two\nlines", {}, {}};
+  RecordingWriter w;
+  EXPECT_FALSE(writeOutputMessage(w, m));
+  ASSERT_EQ(w.writes.size(), 1u);
+  EXPECT_EQ(w.writes[0],
+            R"({"version":"0.0.1","body":"two\nlines","timestamp":"2021-06-01T12:00:00-07:00"})"
+            "\n");
+}
+
+// The line buffer is reused: a shorter message after a longer one must not
+// carry anything of it.
+TEST(WriteOutputMessageTest, EachLineStandsAlone) {
+  const OutputMessage longer{"0.0.1", {0, 0, 0}, "a rather long body", {{"r", "", 1}}, {}};
+  const OutputMessage shorter{"0.0.1", {0, 0, 0}, "", {}, {}};
+  RecordingWriter w;
+  EXPECT_FALSE(writeOutputMessage(w, longer));
+  EXPECT_FALSE(writeOutputMessage(w, shorter));
+  ASSERT_EQ(w.writes.size(), 2u);
+  EXPECT_EQ(w.writes[1], "{\"version\":\"0.0.1\",\"timestamp\":\"1970-01-01T00:00:00Z\"}\n");
+}
+
+TEST(WriteOutputMessageTest, ReturnsTheWriteError) {
+  RecordingWriter w;
+  w.fail = platform::errors::New("write /dev/stdout: Bad file descriptor");
+  const platform::errors::Error err =
+      writeOutputMessage(w, buildOutputMessage("b", {}, std::nullopt));
+  EXPECT_EQ(err, w.fail);
+  EXPECT_EQ(w.writes.size(), 1u);
+}
+
+}  // namespace
+}  // namespace orchard::tools::varnlet

@@ -1,0 +1,38 @@
+#include "tools/varnlet/scenarios.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tools/varnlet/test_streams.h"
+
+namespace orchard::tools::varnlet {
+namespace {
+
+// With standard output and standard error on one pipe, as when a consumer
+// reads both together, the lines come in the order they were written.
+TEST(ScenarioTest, StreamsInterleaveOnOnePipe) {
+  CaptureSink both(CaptureSink::Kind::kPipe);
+  {
+    StdRedirect redirect(both.fd(), both.fd());
+    logLongOutputWithStderr(3);
+    logMixedOutput(4);
+  }
+  EXPECT_EQ(MaskTimestamps(both.Contents()),
+            R"({"version":"0.0.1","body":"An output message: 0.","timestamp":"TS"})"
+            "\n"
+            R"({"version":"0.0.1","body":"A status message: 0.","timestamp":"TS"})"
+            "\n"
+            R"({"version":"0.0.1","body":"An output message: 1.","timestamp":"TS"})"
+            "\n"
+            R"({"version":"0.0.1","body":"An output message: 2.","timestamp":"TS"})"
+            "\n"
+            R"({"version":"0.0.1","body":"A status message: 2.","timestamp":"TS"})"
+            "\n"
+            R"({"version":"0.0.1","body":"A status message: 4.","timestamp":"TS"})"
+            "\n"
+            "Raw Status Message.\n");
+}
+
+}  // namespace
+}  // namespace orchard::tools::varnlet
