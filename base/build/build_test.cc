@@ -1,12 +1,12 @@
 // Stamps in a program whose build supplies none.
 #include "base/build/build.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace orchard::base::build {
 namespace {

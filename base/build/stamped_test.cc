@@ -1,8 +1,8 @@
 // Stamps in a program whose build supplies some (see CMakeLists.txt).
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "base/build/build.h"
 

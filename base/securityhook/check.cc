@@ -20,8 +20,7 @@ platform::errors::Error CheckFileOperation(int perm, const std::string& path, st
   return checker(perm, path, op, args);
 }
 
-platform::errors::Error CheckNetConnection(const std::string& network,
-                                           const std::string& address) {
+platform::errors::Error CheckNetConnection(const std::string& network, const std::string& address) {
   DialHook checker = dialHook.load();
   if (checker == nullptr) return {};
   return checker(network, address);

@@ -36,8 +36,7 @@ platform::errors::Error CheckFileOperation(int perm, const std::string& path, st
 // Asks the checker in the dial checker slot with the two values unchanged
 // and returns its answer; none (allow) when the slot is empty. Safe from any
 // thread.
-platform::errors::Error CheckNetConnection(const std::string& network,
-                                           const std::string& address);
+platform::errors::Error CheckNetConnection(const std::string& network, const std::string& address);
 
 // Puts `checker` into the file checker slot, replacing what was there;
 // nullptr empties it. Nothing in the tool sets a checker: this is for tests

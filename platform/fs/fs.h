@@ -110,10 +110,10 @@ errors::Error MkdirAll(const std::string& path, unsigned mode);
 
 // What Lstat reports about a path.
 struct FileInfo {
-  unsigned uid = 0;              // owner's user id
-  bool is_dir = false;           // a directory (never true for a symbolic link)
-  bool is_symlink = false;       // a symbolic link
-  unsigned perm = 0;             // the nine permission bits, e.g. 0700
+  unsigned uid = 0;                // owner's user id
+  bool is_dir = false;             // a directory (never true for a symbolic link)
+  bool is_symlink = false;         // a symbolic link
+  unsigned perm = 0;               // the nine permission bits, e.g. 0700
   std::int64_t mtime_unix_ns = 0;  // modification time, nanoseconds since the
                                    // Unix epoch, saturated at the int64 ends
 };

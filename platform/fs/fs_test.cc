@@ -2,6 +2,7 @@
 #include "platform/fs/fs.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +10,6 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
-
-#include <gtest/gtest.h>
 
 #include "platform/fs/fs_testing.h"
 
@@ -185,8 +184,8 @@ TEST(LstatTest, ReportsKindOwnerAndPermission) {
     bool is_dir;
     bool is_symlink;
   };
-  for (const Case& c : {Case{"file", false, false}, Case{"dir", true, false},
-                        Case{"link", false, true}}) {
+  for (const Case& c :
+       {Case{"file", false, false}, Case{"dir", true, false}, Case{"link", false, true}}) {
     SCOPED_TRACE(c.name);
     FileInfo info;
     ASSERT_FALSE(Lstat(dir / c.name, &info));

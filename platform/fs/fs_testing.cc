@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <ftw.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,8 +10,6 @@
 #include <cstring>
 #include <functional>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/fs/fs.h"
 
@@ -36,8 +35,8 @@ bool Exists(const std::string& path) {
 
 ScratchDir::ScratchDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/orchard_fs_test.XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/orchard_fs_test.XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (::mkdtemp(buffer.data()) == nullptr) {
@@ -74,7 +73,7 @@ void ExpectOrdinaryBehaviour(const std::string& dir) {
   struct Step {
     std::string what;
     std::function<errors::Error()> run;
-    std::string want_error;                // "" for success
+    std::string want_error;                  // "" for success
     std::function<bool()> effect = nullptr;  // what must hold afterwards
   };
   const std::vector<Step> steps = {

@@ -2,6 +2,8 @@
 // process, so every test here installs the same hook, whose behaviour the
 // test then chooses.
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +13,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "platform/fs/fs.h"
 #include "platform/fs/fs_testing.h"
@@ -166,7 +165,8 @@ TEST(FileHookTest, SecondInstallPanicsAndKeepsTheFirstHook) {
     EXPECT_EQ(p.text(), "SetFileHook called more than once");
   }
   EXPECT_EQ(CurrentFileHook(), &TestHook);
-  EXPECT_EQ(Remove("/nonexistent/orchard").message(), "remove /nonexistent/orchard: denied by policy");
+  EXPECT_EQ(Remove("/nonexistent/orchard").message(),
+            "remove /nonexistent/orchard: denied by policy");
 }
 
 // GoogleTest catches exceptions inside death-test statements; leaving a
