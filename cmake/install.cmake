@@ -1,0 +1,37 @@
+# What ships with the tool, and where `cmake --install BUILD --prefix DIR`
+# puts it:
+#   DIR/bin/varnlet                                   the tool
+#   DIR/share/varnlet/output-message.schema.json      JSON Schema of one output line
+#   DIR/share/man/man1/varnlet.1                      the manual page
+# (bin, share and share/man follow GNUInstallDirs.) Also adds the folders of
+# the schema and the manual page, with their tests, and a test of the layout.
+# Included from the top-level CMakeLists.txt after tools/, so that the
+# varnlet target exists.
+
+include(GNUInstallDirs)
+
+add_subdirectory(${PROJECT_SOURCE_DIR}/schema)
+add_subdirectory(${PROJECT_SOURCE_DIR}/doc)
+
+set(ORCHARD_SCHEMA_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/varnlet)
+
+if(TARGET varnlet)
+  install(TARGETS varnlet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+else()
+  message(WARNING "no varnlet target: the tool is not installed")
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/schema/output-message.schema.json
+        DESTINATION ${ORCHARD_SCHEMA_INSTALL_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/doc/varnlet.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+if(ORCHARD_BUILD_TESTS AND TARGET varnlet)
+  add_test(NAME install.layout
+    COMMAND ${CMAKE_COMMAND}
+            -DBUILD_DIR=${CMAKE_BINARY_DIR}
+            -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+            -DBINDIR=${CMAKE_INSTALL_BINDIR}
+            -DSCHEMADIR=${ORCHARD_SCHEMA_INSTALL_DIR}
+            -DMANDIR=${CMAKE_INSTALL_MANDIR}
+            -P ${PROJECT_SOURCE_DIR}/cmake/install_check.cmake)
+endif()
