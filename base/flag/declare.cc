@@ -2,6 +2,8 @@
 // Flag record they build and its entry into a set.
 #include <fmt/format.h>
 
+#include <memory>
+
 #include "base/flag/flag.h"
 #include "base/flag/internal/state.h"
 #include "base/importpath/importpath.h"
@@ -49,35 +51,38 @@ void FlagSet::install(std::shared_ptr<Flag> flag) {
   (*formal)[key] = std::move(flag);
 }
 
+// Each declaration's variable lives until the process ends once the flag is
+// installed; a refused declaration panics and frees it on the way out.
+
 bool* Bool(const std::string& flag_name, bool value, const std::string& usage) {
   platform::callstack::Frame frame("orchard/base/flag.Bool");
-  auto* variable = new bool;  // lives until the process ends
-  CommandLine().declareFlag(newBoolValue(value, variable), flag_name, usage);
-  return variable;
+  auto variable = std::make_unique<bool>();
+  CommandLine().declareFlag(newBoolValue(value, variable.get()), flag_name, usage);
+  return variable.release();
 }
 
 std::int64_t* Int(const std::string& flag_name, std::int64_t value, const std::string& usage) {
   platform::callstack::Frame frame("orchard/base/flag.Int");
-  auto* variable = new std::int64_t;
-  CommandLine().declareFlag(newIntValue(value, variable), flag_name, usage);
-  return variable;
+  auto variable = std::make_unique<std::int64_t>();
+  CommandLine().declareFlag(newIntValue(value, variable.get()), flag_name, usage);
+  return variable.release();
 }
 
 std::string* String(const std::string& flag_name, const std::string& value,
                     const std::string& usage) {
   platform::callstack::Frame frame("orchard/base/flag.String");
-  auto* variable = new std::string;
-  CommandLine().declareFlag(newStringValue(value, variable), flag_name, usage);
-  return variable;
+  auto variable = std::make_unique<std::string>();
+  CommandLine().declareFlag(newStringValue(value, variable.get()), flag_name, usage);
+  return variable.release();
 }
 
 std::vector<std::string>* StringList(const std::string& flag_name,
                                      const std::vector<std::string>& value,
                                      const std::string& usage) {
   platform::callstack::Frame frame("orchard/base/flag.StringList");
-  auto* variable = new std::vector<std::string>;
-  CommandLine().declareFlag(newStringListValue(value, variable), flag_name, usage);
-  return variable;
+  auto variable = std::make_unique<std::vector<std::string>>();
+  CommandLine().declareFlag(newStringListValue(value, variable.get()), flag_name, usage);
+  return variable.release();
 }
 
 }  // namespace orchard::base::flag

@@ -168,6 +168,9 @@ TEST_F(CommandLineTest, RedeclarationFollowsTheReplaceableTable) {
       ASSERT_FALSE(flag->Value->Set("parsed"));
       EXPECT_EQ(*second, "parsed");
       EXPECT_EQ(*first, "first");
+      // Its declarer still owns the replaced variable, as a package's global would.
+      static auto* const replaced = new std::vector<std::string*>();
+      replaced->push_back(first);
     } else {
       std::string text = CommandLine().Name() + " " + c.refusal;
       EXPECT_EQ(panic, text);
