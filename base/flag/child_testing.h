@@ -56,8 +56,7 @@ inline std::string ReadAll(int fd) {
 // An exception escaping `fn` ends the child through std::terminate, as it
 // would end the program (a panic prints "panic: TEXT" and exits 2), instead
 // of reaching the test framework's handler inside the child.
-[[noreturn]] inline void ChildMain(const std::function<void()>& fn, int out,
-                                   int err) noexcept {
+[[noreturn]] inline void ChildMain(const std::function<void()>& fn, int out, int err) noexcept {
   ::dup2(out, 1);
   ::dup2(err, 2);
   fn();

@@ -1,12 +1,12 @@
 // Help requests: the pattern-narrowed usage listing and the one-line XML
 // description of a set.
+#include <fmt/format.h>
+#include <re2/re2.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include <fmt/format.h>
-#include <re2/re2.h>
 
 #include "base/flag/flag.h"
 #include "base/flag/internal/state.h"
@@ -72,8 +72,8 @@ void WriteHelp(FlagSet& set, bool has_arg, const std::string& arg) {
     }
   }
   if (!chosen && has_arg) {
-    (void)set.Output().Write(fmt::format("flag: no flags match help pattern {}\n",
-                                         platform::strconv::Quote(arg)));
+    (void)set.Output().Write(
+        fmt::format("flag: no flags match help pattern {}\n", platform::strconv::Quote(arg)));
     return;
   }
   set.printFilter = std::move(chosen);

@@ -1,12 +1,12 @@
+#include <gtest/gtest.h>
+#include <re2/re2.h>
+
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <re2/re2.h>
 
 #include "base/flag/child_testing.h"
 #include "base/flag/flag.h"
@@ -113,8 +113,7 @@ TEST_F(HelpTest, PatternsChooseTheFirstFilterThatAcceptsAFlag) {
       {{"-help=secret"}, no_match + "\"secret\"\n"},
       {{"-help=hidden"}, no_match + "\"hidden\"\n"},
       // Patterns that do not compile.
-      {{"-help=("},
-       "flag: error in regular expression for -help: " + CompileError("(") + "\n"},
+      {{"-help=("}, "flag: error in regular expression for -help: " + CompileError("(") + "\n"},
       {{"-help=a{1001}"},
        "flag: error in regular expression for -help: " + CompileError("a{1001}") + "\n"},
       {{"-help=\xff"},
@@ -431,10 +430,8 @@ TEST_F(HelpXmlTest, EveryKindEscapedHiddenLeftOut) {
   std::vector<std::string> list;
   std::string quoted, hidden;
   DeclareAs("main.init", *set, newBoolValue(false, &on), "on", "switch <it> on & off");
-  DeclareAs("orchard/base/lib.init", *set, newStringListValue({"x", "y"}, &list), "list",
-            "a list");
-  DeclareAs("main.init", *set, newStringValue("say \"hi\"", &quoted), "quoted",
-            "it's\ttabbed\r\n");
+  DeclareAs("orchard/base/lib.init", *set, newStringListValue({"x", "y"}, &list), "list", "a list");
+  DeclareAs("main.init", *set, newStringValue("say \"hi\"", &quoted), "quoted", "it's\ttabbed\r\n");
   DeclareAs("main.init", *set, newStringValue("", &hidden), "hidden", "not shown");
   set->Lookup("hidden")->Hidden = true;
   DeclareAs("main.init", *set, std::make_shared<PlainValue>(), "plain", "no type");

@@ -1,13 +1,13 @@
 // Command-line parsing: one argument at a time into a set's declared flags,
 // the request names, the negated boolean form, undefined flags and the flag
 // undefok that tolerates some of them; and the process-wide Parse.
+#include <fmt/format.h>
+
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "base/flag/flag.h"
 #include "base/flag/internal/state.h"
@@ -174,9 +174,9 @@ std::pair<bool, Error> FlagSet::parseOne() {
     // A boolean flag never takes the next argument as its value.
     if (arg.has_value) {
       if (Error err = flag->Value->Set(arg.value)) {
-        return {false, errorf(fmt::format("invalid boolean value {} for  -{}: {}",
-                                          platform::strconv::Quote(arg.value), arg.name,
-                                          err.message()))};
+        return {false,
+                errorf(fmt::format("invalid boolean value {} for  -{}: {}",
+                                   platform::strconv::Quote(arg.value), arg.name, err.message()))};
       }
     } else if (Error err = flag->Value->Set("true")) {
       return {false, errorf(fmt::format("invalid boolean flag {}: {}", arg.name, err.message()))};
@@ -187,9 +187,9 @@ std::pair<bool, Error> FlagSet::parseOne() {
       arg.value = TakeFront(args);
     }
     if (Error err = flag->Value->Set(arg.value)) {
-      return {false, errorf(fmt::format("invalid value {} for flag -{}: {}",
-                                        platform::strconv::Quote(arg.value), arg.name,
-                                        err.message()))};
+      return {false,
+              errorf(fmt::format("invalid value {} for flag -{}: {}",
+                                 platform::strconv::Quote(arg.value), arg.name, err.message()))};
     }
   }
   if (actual == nullptr) actual = std::make_unique<std::map<std::string, std::shared_ptr<Flag>>>();

@@ -1,12 +1,12 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "base/flag/child_testing.h"
 #include "base/flag/flag.h"
@@ -22,10 +22,10 @@ namespace orchard::base::flag {
 namespace {
 
 using platform::errors::Error;
-using testing_support::DeclareAs;
-using testing_support::RunInChild;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using testing_support::DeclareAs;
+using testing_support::RunInChild;
 using Args = std::vector<std::string>;
 
 // A value that refuses every text, with the error "refused TEXT"; boolean
@@ -145,7 +145,8 @@ TEST_F(ParseTest, FailuresReportTheMessageAndUsage) {
        "invalid value \"99999999999999999999\" for flag -b: strconv.ParseInt: parsing "
        "\"99999999999999999999\": value out of range",
        {}},
-      {{"-b="}, "invalid value \"\" for flag -b: strconv.ParseInt: parsing \"\": invalid syntax",
+      {{"-b="},
+       "invalid value \"\" for flag -b: strconv.ParseInt: parsing \"\": invalid syntax",
        {}},
       {{"-syslog_on_start=maybe", "rest"},
        "invalid boolean value \"maybe\" for  -syslog_on_start: strconv.ParseBool: parsing "
@@ -213,8 +214,8 @@ TEST(ParseRefusedValueTest, Messages) {
     Error err = set->Parse(c.args);
     ASSERT_TRUE(err);
     EXPECT_EQ(err.message(), c.message);
-    EXPECT_EQ(out.str(), c.message +
-                             "\nUsage of refusing:\n  -r=: refusing bool\n  -s=: refusing text\n");
+    EXPECT_EQ(out.str(),
+              c.message + "\nUsage of refusing:\n  -r=: refusing bool\n  -s=: refusing text\n");
     EXPECT_EQ(set->actual, nullptr);
   }
 }
@@ -256,8 +257,8 @@ TEST(ParseDeclaredRequestNameTest, DeclaredFlagIsSetInstead) {
   DeclareAs("main.init", *set, newBoolValue(false, &only_check), "only_check_args", "");
   DeclareAs("main.init", *set, newBoolValue(false, &nofoo), "nofoo", "");
   DeclareAs("main.init", *set, newBoolValue(true, &foo), "foo", "");
-  EXPECT_FALSE(set->Parse({"-help", "-helpshort", "-helpxml", "x", "-helpfull=y",
-                           "-only_check_args", "-nofoo"}));
+  EXPECT_FALSE(set->Parse(
+      {"-help", "-helpshort", "-helpxml", "x", "-helpfull=y", "-only_check_args", "-nofoo"}));
   EXPECT_TRUE(help);
   EXPECT_TRUE(helpshort);
   EXPECT_EQ(helpxml, "x");
@@ -309,9 +310,11 @@ TEST_F(ParseTest, OnlyCheckArgsEndsASuccessfulParseWithStatusZero) {
       {{"-only_check_args=false"}, 0, ""},
       // Only an argument parsed as a flag turns the switch on.
       {{"--", "-only_check_args"}, testing_support::kChildReturned, ""},
-      {{"-only_check_args", "-zz"}, 2,
+      {{"-only_check_args", "-zz"},
+       2,
        "flags provided but not defined: -zz\n" + std::string(kUsage)},
-      {{"-only_check_args", "-b", "x"}, 2,
+      {{"-only_check_args", "-b", "x"},
+       2,
        "invalid value \"x\" for flag -b: strconv.ParseInt: parsing \"x\": invalid syntax\n" +
            std::string(kUsage)},
   };
@@ -430,7 +433,8 @@ TEST_F(ParseCommandLineTest, OnlyCheckArgs) {
       {{"-only_check_args", "-a", "X"}, 0, ""},
       {{"-only_check_args=false"}, 0, ""},
       {{"-only_check_args", "-x", "-undefok=x"}, 0, ""},
-      {{"-only_check_args", "-zz"}, 2,
+      {{"-only_check_args", "-zz"},
+       2,
        "flags provided but not defined: -zz\nUsage of varnlet:\n  -a=\"\": string flag\n"
        "  -b=0: int flag\n"},
   };

@@ -1,6 +1,6 @@
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "platform/xml/xml.h"
 
@@ -30,17 +30,19 @@ TEST(EncoderTest, MisuseIsReportedAndStopsWriting) {
     const char* want_text;
   };
   const Case cases[] = {
-      {"empty name", [](Encoder& e) { e.Element("", "x"); },
-       "xml: invalid element name \"\"", ""},
-      {"name with a blank", [](Encoder& e) { e.Start("a b"); },
-       "xml: invalid element name \"a b\"", ""},
+      {"empty name", [](Encoder& e) { e.Element("", "x"); }, "xml: invalid element name \"\"", ""},
+      {"name with a blank", [](Encoder& e) { e.Start("a b"); }, "xml: invalid element name \"a b\"",
+       ""},
       {"name starting with a digit", [](Encoder& e) { e.Start("1a"); },
        "xml: invalid element name \"1a\"", ""},
       {"name with markup", [](Encoder& e) { e.Start("a><script"); },
        "xml: invalid element name \"a><script\"", ""},
-      {"end without start", [](Encoder& e) { e.End(); },
-       "xml: end of element without a start", ""},
-      {"element left open", [](Encoder& e) { e.Start("a"); e.Element("b", ""); },
+      {"end without start", [](Encoder& e) { e.End(); }, "xml: end of element without a start", ""},
+      {"element left open",
+       [](Encoder& e) {
+         e.Start("a");
+         e.Element("b", "");
+       },
        "xml: element <a> not closed", "<a><b></b>"},
       {"first error wins, nothing after it is written",
        [](Encoder& e) {

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 #include "platform/xml/xml.h"
 
@@ -31,7 +31,8 @@ TEST(EscapeTextTest, Table) {
       {"tab, line feed, carriage return", "\t\n\r", "&#x9;&#xA;&#xD;"},
       {"an escape in the input is escaped again", "&amp;", "&amp;amp;"},
       {"NUL", std::string("a\0b", 3), "a" + kFFFD + "b"},
-      {"other C0 controls", "\x01\x08\x0B\x0C\x0E\x1F", kFFFD + kFFFD + kFFFD + kFFFD + kFFFD + kFFFD},
+      {"other C0 controls", "\x01\x08\x0B\x0C\x0E\x1F",
+       kFFFD + kFFFD + kFFFD + kFFFD + kFFFD + kFFFD},
       {"space and DEL are allowed", " \x7F", " \x7F"},
       {"C1 control U+0085 is allowed", "\xC2\x85", "\xC2\x85"},
       {"two-byte letter", "\xC3\xA9", "\xC3\xA9"},
