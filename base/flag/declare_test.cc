@@ -43,7 +43,8 @@ TEST_F(CommandLineTest, DeclarationRecordsTheCallersImportPath) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caller);
-    std::string name = "f" + std::to_string(n++);
+    std::string name("f");
+    name += std::to_string(n++);
     DeclareFrom(c.caller, [&] { return String(name, "", "usage"); });
     const Flag* flag = CommandLine().Lookup(name);
     ASSERT_NE(flag, nullptr);
