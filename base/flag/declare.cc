@@ -37,9 +37,10 @@ void FlagSet::install(std::shared_ptr<Flag> flag) {
         internal::IsCommandLine(*this) &&
         internal::Package().replaceableFlags.contains({flag->Name, flag->ImportPath});
     if (!replaceable) {
-      std::string text = fmt::format("{} flag redefined: {} first defined at: {} redefined at: {}",
-                                     name, flag->Name, platform::strconv::Quote(earlier->ImportPath),
-                                     platform::strconv::Quote(flag->ImportPath));
+      std::string text =
+          fmt::format("{} flag redefined: {} first defined at: {} redefined at: {}", name,
+                      flag->Name, platform::strconv::Quote(earlier->ImportPath),
+                      platform::strconv::Quote(flag->ImportPath));
       (void)Output().Write(text + "\n");  // the panic follows whether or not this lands
       platform::panic::Raise(std::move(text));
     }

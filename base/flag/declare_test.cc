@@ -88,7 +88,9 @@ TEST_F(CommandLineTest, EachKindRecordsDefaultAndCaller) {
       {"text_empty", [] { return String("text_empty", "", "u")->empty(); }, ""},
       {"list_empty", [] { return StringList("list_empty", {}, "u")->empty(); }, ""},
       {"list_xy",
-       [] { return *StringList("list_xy", {"x", "y"}, "u") == std::vector<std::string>{"x", "y"}; },
+       [] {
+         return *StringList("list_xy", {"x", "y"}, "u") == std::vector<std::string>{"x", "y"};
+       },
        "x,y"},
       {"list_one_empty",
        [] { return *StringList("list_one_empty", {""}, "u") == std::vector<std::string>{""}; }, ""},

@@ -76,7 +76,8 @@ TEST(FlagSetTest, VisitAllVisitsEveryFlagInNameOrder) {
   set->VisitAll([&](Flag&) { ++calls; });
   EXPECT_EQ(calls, 0);
 
-  for (const char* name : {"undefok", "syslog_on_start", "b", "a"}) set->install(MakeFlag(name, "main"));
+  for (const char* name : {"undefok", "syslog_on_start", "b", "a"})
+    set->install(MakeFlag(name, "main"));
   set->Lookup("b")->Hidden = true;
   std::vector<std::string> visited;
   set->VisitAll([&](Flag& flag) { visited.push_back(flag.Name); });

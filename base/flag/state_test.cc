@@ -1,3 +1,5 @@
+#include "base/flag/internal/state.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "base/flag/flag.h"
-#include "base/flag/internal/state.h"
 #include "base/flag/sets_testing.h"
 #include "platform/io/io.h"
 #include "platform/process/process.h"

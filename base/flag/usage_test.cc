@@ -69,7 +69,8 @@ TEST_F(ListingTest, PrintFlagLines) {
   bool boolean = false;
   std::vector<std::string> list;
   struct Case {
-    Case(std::shared_ptr<Value> v, const char* l) : value(std::move(v)), def(value->String()), line(l) {}
+    Case(std::shared_ptr<Value> v, const char* l)
+        : value(std::move(v)), def(value->String()), line(l) {}
     std::shared_ptr<Value> value;
     std::string def;  // taken now: cases of one kind share a variable
     const char* line;
@@ -194,8 +195,7 @@ TEST_F(ListingTest, HandleErrorReturnsOrPanics) {
 
   for (ErrorHandling handling : {3, -1}) {
     set_->errorHandling = handling;  // past setErrorHandling's check
-    EXPECT_EQ(PanicText([&] { set_->handleError(err); }),
-              "unknown value of FlagSet.errorHandling");
+    EXPECT_EQ(PanicText([&] { set_->handleError(err); }), "unknown value of FlagSet.errorHandling");
   }
   EXPECT_EQ(out_.str(), "");
 }
@@ -203,8 +203,9 @@ TEST_F(ListingTest, HandleErrorReturnsOrPanics) {
 // Writes a line on standard error from the task-status hook, so that its
 // place among the other writes shows.
 void ShowTaskStatus() {
-  taskstatus::SetHook(
-      [](const std::string& status) { (void)platform::io::Stderr().Write("status: " + status + "\n"); });
+  taskstatus::SetHook([](const std::string& status) {
+    (void)platform::io::Stderr().Write("status: " + status + "\n");
+  });
 }
 
 TEST_F(ListingTest, ExitOnErrorSetEndsWithStatusTwoAfterTheHook) {
@@ -278,7 +279,8 @@ TEST(CommandLineDeathTest, ParseErrorWritesInOrderThenExitsWithTwo) {
         platform::process::SetArgsForTesting({"prog", "-x"});
         DeclareFrom("main.init", [] { return String("a", "", "string flag"); });
         DeclareFrom("main.init", [] { return Int("b", 0, "int flag"); });
-        DeclareFrom("orchard/base/toollog.init", [] { return Bool("syslog_on_start", true, "log"); });
+        DeclareFrom("orchard/base/toollog.init",
+                    [] { return Bool("syslog_on_start", true, "log"); });
         ShowTaskStatus();
         FlagSet& set = CommandLine();
         set.handleError(set.errorf("flags provided but not defined: -x"));
