@@ -1,0 +1,26 @@
+// A one-shot signal: raised once, observed by anyone.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+
+namespace orchard::base::toollog {
+
+// Starts lowered; Raise lifts it for good. Safe from any thread.
+class Signal {
+ public:
+  // Lifts the signal and wakes every waiter. Raising a raised signal does
+  // nothing.
+  void Raise();
+  // Whether the signal has been raised.
+  bool Raised() const;
+  // Returns once the signal has been raised.
+  void Wait() const;
+
+ private:
+  mutable std::mutex mu_;
+  mutable std::condition_variable cv_;
+  bool raised_ = false;
+};
+
+}  // namespace orchard::base::toollog
