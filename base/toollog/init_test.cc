@@ -1,10 +1,9 @@
 // The package initialisation, the flag and the start-up function.
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "base/flag/flag.h"
 #include "base/toollog/testing.h"

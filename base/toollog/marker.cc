@@ -1,12 +1,11 @@
 // The daily limit of the system log path: the marker directory and file.
 #include <fcntl.h>
+#include <fmt/format.h>
 
 #include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "base/toollog/internal.h"
 #include "platform/fs/fs.h"

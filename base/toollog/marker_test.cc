@@ -1,12 +1,11 @@
 // The marker directory and file that limit the system log to once a day.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <optional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "base/toollog/internal.h"
 #include "base/toollog/testing.h"

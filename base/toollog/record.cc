@@ -1,10 +1,10 @@
 // Building the launch record and its texts.
+#include <fmt/format.h>
+
 #include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "base/build/build.h"
 #include "base/toollog/internal.h"

@@ -1,8 +1,8 @@
 // The launch record and its two texts.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "base/build/build.h"
 #include "base/toollog/internal.h"
@@ -52,7 +52,8 @@ TEST(MessageTest, TextWithAndWithoutArgumentsAndMetaData) {
        {"p"},
        {{"k", "v w"}, {"q\"", ""}},
        true,
-       " argv: \"p\" meta_data < key: \"k\" value: \"v w\" > meta_data < key: \"q\\\"\" value: \"\" >"},
+       " argv: \"p\" meta_data < key: \"k\" value: \"v w\" > meta_data < key: \"q\\\"\" value: "
+       "\"\" >"},
       {"meta data without arguments",
        {"p"},
        {{"k", "v"}},

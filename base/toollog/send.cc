@@ -54,8 +54,8 @@ errors::Error logWithKiln(const Log& entry) {
   if (errors::Error err = conn.PeerUid(&peer)) return err;
   unsigned self = s.uid();
   if (peer != 0 && peer != self) {
-    return errors::Errorf("relay {} is run by uid {}, neither root nor uid {}", s.kilnAddress,
-                          peer, self);
+    return errors::Errorf("relay {} is run by uid {}, neither root nor uid {}", s.kilnAddress, peer,
+                          self);
   }
   std::string text = Message(entry, true);
   conn.SetWriteDeadline(writeDeadline());

@@ -17,6 +17,8 @@ namespace orchard::base::toollog {
 using DialFunc = std::function<platform::errors::Error(
     platform::net::SocketKind kind, const std::string& path, platform::net::UnixConn* conn)>;
 
+// Everything the launch logger takes as given. The defaults are the fixed
+// settings of the program; only tests change them.
 struct Settings {
   // The deadline of every socket write, counted from just before the write.
   std::chrono::nanoseconds writeTimeout = std::chrono::seconds(1);
@@ -27,8 +29,7 @@ struct Settings {
   std::string kilnAddress = "@grove-toollogger-kiln";
   // Host names ending with one of these belong to the makers' corporate
   // networks, where the relay takes the records.
-  std::vector<std::string> corpDomainSuffixes = {".corp.orchard.example",
-                                                 ".prod.orchard.example"};
+  std::vector<std::string> corpDomainSuffixes = {".corp.orchard.example", ".prod.orchard.example"};
   // The directory that holds the per-user marker directories.
   std::string markerBase = "/tmp";
   // Names the implementation language in every record.

@@ -1,6 +1,7 @@
 // The background work end to end, run on the test's own thread: relay,
 // system log, daily limit and marker, with sockets bound in a temporary
 // directory.
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,8 +12,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "base/toollog/internal.h"
 #include "base/toollog/testing.h"
@@ -209,12 +208,12 @@ TEST_F(ToollogTest, CorporateHostSendsToTheRelay) {
     std::optional<std::string> text = relay.Received();
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(*text, Message(Record(kLabel), true));
-    EXPECT_NE(text->find(" argv: \"/usr/bin/prog\" argv: \"-a\" argv: \"x y\""),
-              std::string::npos);
+    EXPECT_NE(text->find(" argv: \"/usr/bin/prog\" argv: \"-a\" argv: \"x y\""), std::string::npos);
   }
   EXPECT_EQ(log.Received(), std::nullopt);
   EXPECT_FALSE(Exists(Path("base")));
-  EXPECT_EQ(dials_.front(), std::make_pair(SocketKind::kStream, std::string("@grove-toollogger-kiln")));
+  EXPECT_EQ(dials_.front(),
+            std::make_pair(SocketKind::kStream, std::string("@grove-toollogger-kiln")));
   EXPECT_TRUE(syslogOnStartDone().Raised());
 }
 

@@ -13,7 +13,8 @@
 
 namespace orchard::base::toollog {
 
-Listener::Listener(int type, const std::string& path) : type_(type), fd_(::socket(AF_UNIX, type, 0)) {
+Listener::Listener(int type, const std::string& path)
+    : type_(type), fd_(::socket(AF_UNIX, type, 0)) {
   if (fd_ < 0) return;
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;

@@ -3,6 +3,7 @@
 // record of every connection attempt.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -10,8 +11,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "base/toollog/internal.h"
 #include "base/toollog/toollog.h"

@@ -21,15 +21,15 @@ struct MetaDataEntry {
 
 // The launch record.
 struct Log {
-  std::string HostName;         // empty when the host name cannot be read
-  std::string Language;         // the language tag
-  std::vector<std::string> Argv;  // the process arguments, program path first
-  std::int64_t LogTimestamp = 0;  // when the record was built, Unix seconds
-  std::int32_t Uid = 0;           // the real user id
-  std::string LogPath;            // the build target stamp
-  std::int64_t BuildTimestamp = 0;  // the build time, Unix seconds
-  std::string Version;              // the changelist number, in decimal
-  std::string Os;                   // always "MAC_OS"
+  std::string HostName;                 // empty when the host name cannot be read
+  std::string Language;                 // the language tag
+  std::vector<std::string> Argv;        // the process arguments, program path first
+  std::int64_t LogTimestamp = 0;        // when the record was built, Unix seconds
+  std::int32_t Uid = 0;                 // the real user id
+  std::string LogPath;                  // the build target stamp
+  std::int64_t BuildTimestamp = 0;      // the build time, Unix seconds
+  std::string Version;                  // the changelist number, in decimal
+  std::string Os;                       // always "MAC_OS"
   std::vector<MetaDataEntry> MetaData;  // empty in every record built here
 };
 
@@ -59,9 +59,12 @@ void Init();
 // and the build stamps. Call from any thread.
 Log Entry(std::vector<std::string> args);
 
-// The record's text: its fields in a fixed order (see the implementation),
-// with one "argv: %q" piece per argument when `withArgs`, then the meta
-// data. No line end. Call from any thread.
+// The record's text: 'host_name: %q language: %q log_timestamp: %d uid: %d
+// log_path: %q build_timestamp: %d version: %q logger: "syslog_LANG" os: %s'
+// on one line, then, when `withArgs`, a blank and the "argv: %q" pieces
+// joined by blanks (so an empty list leaves a trailing blank), then
+// ' meta_data < key: %q value: %q >' per meta data entry. No line end. Call
+// from any thread.
 std::string Message(const Log& t, bool withArgs);
 
 // The background work for one record: on a corporate host, the relay; when

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/errors/errors.h"
 #include "platform/net/net.h"
@@ -39,8 +39,8 @@ TEST(DialHookTest, SecondSetPanicsAndKeepsTheFirst) {
           try {
             SetDialHook(c.second);
           } catch (const panic::Panic& p) {
-            bool ok = p.text() == "SetDialHook called more than once" &&
-                      CurrentDialHook() == c.first;
+            bool ok =
+                p.text() == "SetDialHook called more than once" && CurrentDialHook() == c.first;
             std::_Exit(ok ? 0 : 1);
           }
           std::_Exit(3);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/errors/errors.h"
 
@@ -60,7 +61,8 @@ class UnixConn {
 
  private:
   friend errors::Error DialUnix(SocketKind kind, const std::string& path, UnixConn* conn);
-  explicit UnixConn(int fd, std::string description) : fd_(fd), description_(std::move(description)) {}
+  explicit UnixConn(int fd, std::string description)
+      : fd_(fd), description_(std::move(description)) {}
 
   int fd_ = -1;
   std::string description_;  // "unix /path", for error texts
