@@ -1,6 +1,9 @@
 #include "platform/process/process.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <fstream>
@@ -54,6 +57,15 @@ std::string Hostname() {
   if (::gethostname(name, sizeof name) != 0) return "";
   name[sizeof name - 1] = '\0';
   return name;
+}
+
+void OpenClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open returns the lowest free number, which is this one.
+    int opened = ::open("/dev/null", O_RDWR);
+    if (opened != fd && opened >= 0) ::close(opened);
+  }
 }
 
 void Exit(int status) { std::_Exit(status); }

@@ -25,6 +25,12 @@ unsigned Uid();
 // read.
 std::string Hostname();
 
+// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed, so
+// that no file or socket the program opens later takes the number of a
+// standard stream and receives what was meant for that stream. Call first
+// thing, on the main thread, before anything opens a descriptor.
+void OpenClosedStandardDescriptors();
+
 // Ends the process at once with `status`. Nothing more of the program runs:
 // no destructors, no exit handlers. Every line the program wrote has already
 // reached the kernel, since nothing here buffers output. Safe from any thread.

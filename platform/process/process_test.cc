@@ -1,5 +1,6 @@
 #include "platform/process/process.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,17 @@ TEST(ProcessTest, IdsAndHostName) {
   char name[256] = {};
   ::gethostname(name, sizeof name - 1);
   EXPECT_EQ(Hostname(), name);
+}
+
+TEST(ProcessDeathTest, ClosedStandardDescriptorsLeadNowhere) {
+  EXPECT_EXIT(
+      {
+        ::close(1);
+        OpenClosedStandardDescriptors();
+        int next = ::dup(0);  // a file opened now must not become standard output
+        Exit(next > 2 && ::fcntl(1, F_GETFD) != -1 && ::write(1, "x", 1) == 1 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(ProcessDeathTest, ExitEndsWithStatus) { EXPECT_EXIT(Exit(3), testing::ExitedWithCode(3), ""); }

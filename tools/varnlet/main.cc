@@ -1,59 +1,44 @@
-// A temporary entry for varnlet: reads -a NAME and -b N and runs the
-// scenario. The flag library and the start-up sequence replace it.
-#include <charconv>
+// The entry of varnlet: declares the tool's flags while the program
+// initialises, completes the start, and runs the scenario the flags name.
 #include <cstdint>
 #include <string>
-#include <string_view>
 
-#include "platform/io/io.h"
+#include "base/flag/flag.h"
+#include "base/grove/grove.h"
+#include "platform/callstack/callstack.h"
 #include "platform/process/process.h"
 #include "tools/varnlet/dispatch.h"
 
 namespace {
 
-constexpr int kUsageExitStatus = 2;
+// The values of the tool's flags, filled by parsing inside grove::Init.
+std::string* a = nullptr;
+std::int64_t* b = nullptr;
 
-[[noreturn]] void UsageError(std::string_view what) {
-  std::string line = "varnlet: ";
-  line.append(what);
-  line += "\nusage: varnlet [-a NAME] [-b N]\n";
-  (void)orchard::platform::io::Stderr().Write(line);
-  orchard::platform::process::Exit(kUsageExitStatus);
+// The package initialisation of the tool's main package, run during static
+// initialisation. Libraries have no static initialisers of their own, so
+// this is where every package initialises, in order, whatever the link order.
+// The frame's name makes the flags declared here the program's own.
+bool InitMain() {
+  orchard::platform::callstack::Frame frame("main.init");
+  orchard::platform::process::OpenClosedStandardDescriptors();
+  orchard::base::grove::InitPackage();
+  a = orchard::base::flag::String("a", "", "string flag");
+  b = orchard::base::flag::Int("b", 0, "int flag");
+  return true;
 }
 
-bool ParseInt(std::string_view text, std::int64_t& value) {
-  const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, value);
-  return result.ec == std::errc() && result.ptr == end;
-}
+[[maybe_unused]] const bool initialized = InitMain();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::string a;
-  std::int64_t b = 0;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg.starts_with("--")) arg.remove_prefix(1);
-    std::string_view name = arg;
-    std::string_view value;
-    bool has_value = false;
-    if (const auto eq = arg.find('='); eq != std::string_view::npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-      has_value = true;
-    }
-    if (name != "-a" && name != "-b") UsageError("unknown argument " + std::string(argv[i]));
-    if (!has_value) {
-      if (i + 1 == argc) UsageError("missing value for " + std::string(name));
-      value = argv[++i];
-    }
-    if (name == "-a") {
-      a = value;
-    } else if (!ParseInt(value, b)) {
-      UsageError("invalid value for -b: " + std::string(value));
-    }
-  }
-  orchard::tools::varnlet::Dispatch(a, b);
-  return 0;
+int main() {
+  orchard::platform::callstack::Frame frame("main.main");
+  orchard::base::grove::Init();
+  orchard::tools::varnlet::Dispatch(*a, *b);
+  // End here, at once, rather than through exit(): the start-up flusher and
+  // the launch logger may still run, and exit() would run the destructors of
+  // the program and of its preloaded libraries under their feet. Every line
+  // is already written, since nothing buffers output.
+  orchard::platform::process::Exit(0);
 }
