@@ -1,5 +1,7 @@
 // The daily limit of the system log path: the marker directory and file.
 #include <fcntl.h>
+#include <sys/stat.h>
+
 #include <fmt/format.h>
 
 #include <chrono>
@@ -92,6 +94,9 @@ std::optional<std::string> shouldLog(const std::string& binaryLabel, const std::
 void writeMarker(const std::string& path) {
   fs::File file;
   if (fs::OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC, 0600, &file)) return;
+  // Truncating a file that is already empty need not touch its modification
+  // time on every system; the daily limit counts from it, so set it to now.
+  (void)::futimens(file.fd(), nullptr);
   file.Close();
 }
 

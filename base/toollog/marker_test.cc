@@ -115,6 +115,11 @@ TEST_F(ToollogTest, WriteMarkerCreatesPrivateEmptyFileOrTruncates) {
   ASSERT_EQ(::stat(marker.c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 0);
   EXPECT_GE(MtimeNs(marker), std::chrono::nanoseconds(now_.time_since_epoch()).count());
+
+  // An empty marker from long ago counts from now once rewritten.
+  SetMtime(marker, now_ - 72h);
+  writeMarker(marker);
+  EXPECT_GE(MtimeNs(marker), std::chrono::nanoseconds(now_.time_since_epoch()).count());
 }
 
 }  // namespace
