@@ -32,7 +32,9 @@ void startupFlusher(std::chrono::nanoseconds delay) {
   Flush();
 }
 
-void startFlusher() { std::thread([] { startupFlusher(kFlushDelay); }).detach(); }
+void startFlusher() {
+  std::thread([] { startupFlusher(kFlushDelay); }).detach();
+}
 
 }  // namespace internal
 

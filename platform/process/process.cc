@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -42,6 +42,12 @@ std::vector<std::string>& ArgsStorage() {
   return *args;
 }
 
+// Set only by tests; read by Exit from any thread.
+std::atomic<ExitHook>& ExitHookSlot() {
+  static std::atomic<ExitHook> hook{nullptr};
+  return hook;
+}
+
 }  // namespace
 
 const std::vector<std::string>& Args() { return ArgsStorage(); }
@@ -68,6 +74,11 @@ void OpenClosedStandardDescriptors() {
   }
 }
 
-void Exit(int status) { std::_Exit(status); }
+void Exit(int status) {
+  if (ExitHook hook = ExitHookSlot().load()) hook(status);
+  std::_Exit(status);
+}
+
+void SetExitHookForTesting(ExitHook hook) { ExitHookSlot().store(hook); }
 
 }  // namespace orchard::platform::process

@@ -36,4 +36,12 @@ void OpenClosedStandardDescriptors();
 // reached the kernel, since nothing here buffers output. Safe from any thread.
 [[noreturn]] void Exit(int status);
 
+// For fuzz targets and tests that must see a process end without ending:
+// while a hook is set, Exit calls it with the status first, and ends the
+// process only if the hook returns. A hook leaves by throwing, which unwinds
+// the caller of Exit. nullptr removes the hook. Call on the main thread while
+// no other thread may call Exit; programs never set one.
+using ExitHook = void (*)(int status);
+void SetExitHookForTesting(ExitHook hook);
+
 }  // namespace orchard::platform::process

@@ -1,9 +1,8 @@
 #include "platform/process/process.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace orchard::platform::process {
 namespace {
@@ -35,6 +34,34 @@ TEST(ProcessDeathTest, ClosedStandardDescriptorsLeadNowhere) {
 }
 
 TEST(ProcessDeathTest, ExitEndsWithStatus) { EXPECT_EXIT(Exit(3), testing::ExitedWithCode(3), ""); }
+
+struct ExitSeen {
+  int status;
+};
+
+void ThrowingHook(int status) { throw ExitSeen{status}; }
+void ReturningHook(int) {}
+
+TEST(ProcessTest, ExitHookThatThrowsKeepsTheProcess) {
+  SetExitHookForTesting(ThrowingHook);
+  int seen = -1;
+  try {
+    Exit(7);
+  } catch (const ExitSeen& e) {
+    seen = e.status;
+  }
+  SetExitHookForTesting(nullptr);
+  EXPECT_EQ(seen, 7);
+}
+
+TEST(ProcessDeathTest, ExitStillEndsWhenTheHookReturns) {
+  EXPECT_EXIT(
+      {
+        SetExitHookForTesting(ReturningHook);
+        Exit(4);
+      },
+      testing::ExitedWithCode(4), "");
+}
 
 }  // namespace
 }  // namespace orchard::platform::process

@@ -11,7 +11,6 @@
 namespace orchard::tools::varnlet {
 namespace {
 
-
 using testing::RunResult;
 
 const std::string kTool = VARNLET_BINARY;
@@ -26,7 +25,8 @@ RunResult RunTool(std::vector<std::string> args) {
 
 // Under faketime -f, with the clock frozen at 2021-06-01 12:00:00 local time
 // in `zone`.
-RunResult RunFrozen(std::vector<std::string> args, const std::string& zone = "America/Los_Angeles") {
+RunResult RunFrozen(std::vector<std::string> args,
+                    const std::string& zone = "America/Los_Angeles") {
   std::vector<std::string> argv = {"faketime", "-f", "2021-06-01 12:00:00", kTool};
   argv.insert(argv.end(), args.begin(), args.end());
   return testing::Run(argv, {"TZ=" + zone});
@@ -49,7 +49,9 @@ std::string Usage(bool full) {
   return text;
 }
 
-bool HaveFaketime() { return testing::Run({"faketime", "-f", "2021-06-01 12:00:00", "true"}).status == 0; }
+bool HaveFaketime() {
+  return testing::Run({"faketime", "-f", "2021-06-01 12:00:00", "true"}).status == 0;
+}
 
 struct ScenarioCase {
   std::vector<std::string> args;
@@ -58,46 +60,71 @@ struct ScenarioCase {
   int status;
 };
 
+// Runs every case with `run` and checks its three results together.
+template <typename RunCase>
+void ExpectCases(const std::vector<ScenarioCase>& cases, RunCase run) {
+  for (const ScenarioCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    RunResult r = run(c);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+  }
+}
+
 TEST(VarnletE2eTest, Scenarios) {
   if (!HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
   const std::string res7 =
-      "\"resource_body\":[{\"name\":\"Resource1\",\"description\":\"New Resource\",\"int_data\":7}],";
-  const std::string err7 = "\"error_details\":{\"error\":\"Error\",\"context\":\"Exiting with error 7.\"},";
+      "\"resource_body\":[{\"name\":\"Resource1\",\"description\":\"New "
+      "Resource\",\"int_data\":7}],";
+  const std::string err7 =
+      "\"error_details\":{\"error\":\"Error\",\"context\":\"Exiting with error 7.\"},";
   const std::vector<ScenarioCase> cases = {
       {{"-a", "SIMPLE_OUTPUT", "-b", "7"}, Line("\"body\":\"An output message: 7.\","), "", 0},
-      {{"-a", "SIMPLE_RESOURCE_OUTPUT", "-b", "7"}, Line("\"body\":\"A status message.\"," + res7), "", 0},
-      {{"-a", "SIMPLE_STATUS_TO_STDERR", "-b", "7"}, "", Line("\"body\":\"A status message: 7.\","), 0},
-      {{"-a", "MIXED_OUTPUT", "-b", "7"}, "",
-       Line("\"body\":\"A status message: 7.\",") + "Raw Status Message.\n", 0},
-      {{"-a", "UNPARSEABLE", "-b", "7"}, Line("\"body\":\"An output message: 7.\"," + res7 + err7), "", 0},
+      {{"-a", "SIMPLE_RESOURCE_OUTPUT", "-b", "7"},
+       Line("\"body\":\"A status message.\"," + res7),
+       "",
+       0},
+      {{"-a", "SIMPLE_STATUS_TO_STDERR", "-b", "7"},
+       "",
+       Line("\"body\":\"A status message: 7.\","),
+       0},
+      {{"-a", "MIXED_OUTPUT", "-b", "7"},
+       "",
+       Line("\"body\":\"A status message: 7.\",") + "Raw Status Message.\n",
+       0},
+      {{"-a", "UNPARSEABLE", "-b", "7"},
+       Line("\"body\":\"An output message: 7.\"," + res7 + err7),
+       "",
+       0},
       {{"-a", "EXIT_WITH_ERROR", "-b", "7"}, "", Line(err7), 1},
-      {{"-a", "EXIT_WITH_WARNING_AND_ERROR", "-b", "7"}, "",
-       Line("\"body\":\"A status message.\",") + Line(err7), 1},
+      {{"-a", "EXIT_WITH_WARNING_AND_ERROR", "-b", "7"},
+       "",
+       Line("\"body\":\"A status message.\",") + Line(err7),
+       1},
       {{"-a", "LONG_OUTPUT", "-b", "2"},
-       Line("\"body\":\"An output message: 0.\",") + Line("\"body\":\"An output message: 1.\","), "", 0},
+       Line("\"body\":\"An output message: 0.\",") + Line("\"body\":\"An output message: 1.\","),
+       "",
+       0},
       {{"-a", "LONG_OUTPUT_W_ERRORS", "-b", "2"},
        Line("\"body\":\"An output message: 0.\",") + Line("\"body\":\"An output message: 1.\","),
-       Line("\"body\":\"A status message: 0.\","), 0},
+       Line("\"body\":\"A status message: 0.\","),
+       0},
       {{"-a", "LONG_OUTPUT_W_RESOURCES", "-b", "1"},
        Line("\"body\":\"An output message: 0.\",") +
            Line("\"body\":\"A resource message: 0.\",\"resource_body\":[{\"name\":\"Resource0\","
                 "\"description\":\"New Resource\"},{\"name\":\"Resource1\",\"description\":\"New "
                 "Resource\",\"int_data\":1},{\"name\":\"Resource2\",\"description\":\"New "
                 "Resource\",\"int_data\":2}],"),
-       Line("\"body\":\"A status message: 0.\","), 0},
+       Line("\"body\":\"A status message: 0.\","),
+       0},
       {{"-a", "LONG_OUTPUT", "-b", "-3"}, "", "", 0},
       {{"-a", "simple_output", "-b", "7"}, "", "", 0},
       {{"-a", "SIMPLE_OUTPUT"}, Line("\"body\":\"An output message: 0.\","), "", 0},
       {{"-b", "7"}, "", "Parameter -a required.\n", 1},
       {{"-a", "", "-b", "7"}, "", "Parameter -a required.\n", 1},
   };
-  for (const ScenarioCase& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.args));
-    RunResult r = RunFrozen(c.args);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, c.status);
-  }
+  ExpectCases(cases, [](const ScenarioCase& c) { return RunFrozen(c.args); });
 }
 
 TEST(VarnletE2eTest, TimestampsFollowTheLocalZone) {
@@ -115,7 +142,8 @@ TEST(VarnletE2eTest, TimestampsFollowTheLocalZone) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err,
               "{\"version\":\"0.0.1\",\"error_details\":{\"error\":\"Error\",\"context\":"
-              "\"Exiting with error -7.\"},\"timestamp\":\"" + c.stamp + "\"}\n");
+              "\"Exiting with error -7.\"},\"timestamp\":\"" +
+                  c.stamp + "\"}\n");
     EXPECT_EQ(r.status, 1);
   }
 }
@@ -137,11 +165,15 @@ TEST(VarnletE2eTest, CommandLineErrorsAndRequests) {
       "use the flag=value format</meaning><default></default><current></current><type>comma "
       "delimited string</type></flag></AllFlags>\n";
   const std::vector<ScenarioCase> cases = {
-      {{"-a", "SIMPLE_OUTPUT", "-b", "word"}, "",
+      {{"-a", "SIMPLE_OUTPUT", "-b", "word"},
+       "",
        "invalid value \"word\" for flag -b: strconv.ParseInt: parsing \"word\": invalid syntax\n" +
            Usage(false),
        2},
-      {{"-a", "SIMPLE_OUTPUT", "-zz"}, "", "flags provided but not defined: -zz\n" + Usage(false), 2},
+      {{"-a", "SIMPLE_OUTPUT", "-zz"},
+       "",
+       "flags provided but not defined: -zz\n" + Usage(false),
+       2},
       {{"-help"}, "", Usage(false), 2},
       {{"-help=syslog"}, "", Usage(false), 2},
       {{"-help=zzz"}, "", "flag: no flags match help pattern \"zzz\"\n", 2},
@@ -151,15 +183,12 @@ TEST(VarnletE2eTest, CommandLineErrorsAndRequests) {
       {{"-only_check_args", "-a", "SIMPLE_OUTPUT"}, "", "", 0},
       {{"-only_check_args", "-zz"}, "", "flags provided but not defined: -zz\n" + Usage(false), 2},
       {{"-a", "UNKNOWN", "-undefok=zz", "-zz"}, "", "", 0},
-      {{"-a", "SIMPLE_OUTPUT", "-HELP"}, "", "flags provided but not defined: -HELP\n" + Usage(false), 2},
+      {{"-a", "SIMPLE_OUTPUT", "-HELP"},
+       "",
+       "flags provided but not defined: -HELP\n" + Usage(false),
+       2},
   };
-  for (const ScenarioCase& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.args));
-    RunResult r = RunTool(c.args);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, c.status);
-  }
+  ExpectCases(cases, [](const ScenarioCase& c) { return RunTool(c.args); });
 }
 
 TEST(VarnletE2eTest, HelpWithABadPatternPrintsTheEngineError) {
@@ -183,8 +212,8 @@ TEST(VarnletE2eTest, FlagsEndAtDoubleDash) {
 // the preloaded clock library's) under that thread's feet.
 TEST(VarnletE2eTest, EndsCleanlyWhileTheLauncherLoggerWorks) {
   if (!HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
-  const std::string marker = "/tmp/initgrove_syslog_dir." + std::to_string(::getuid()) +
-                             "/__tools_varnlet:varnlet";
+  const std::string marker =
+      "/tmp/initgrove_syslog_dir." + std::to_string(::getuid()) + "/__tools_varnlet:varnlet";
   for (int i = 0; i < 3; ++i) {
     ::unlink(marker.c_str());
     RunResult r = RunFrozen({"-a", "SIMPLE_OUTPUT", "-b", "7"});
@@ -195,7 +224,8 @@ TEST(VarnletE2eTest, EndsCleanlyWhileTheLauncherLoggerWorks) {
 }
 
 TEST(VarnletE2eTest, StdoutAndStderrKeepTheirOrderInOneFile) {
-  RunResult r = testing::Run({kTool, "-a", "LONG_OUTPUT_W_ERRORS", "-b", "4"}, {}, /*combined=*/true);
+  RunResult r =
+      testing::Run({kTool, "-a", "LONG_OUTPUT_W_ERRORS", "-b", "4"}, {}, /*combined=*/true);
   std::vector<std::string> bodies;
   for (std::size_t pos = 0; (pos = r.out.find("\"body\":\"", pos)) != std::string::npos;) {
     pos += 8;

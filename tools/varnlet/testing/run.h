@@ -9,9 +9,9 @@ namespace orchard::tools::varnlet::testing {
 
 // What a finished program left behind.
 struct RunResult {
-  std::string out;   // standard output (both streams when combined)
-  std::string err;   // standard error (empty when combined)
-  int status = -1;   // exit status; 128 + signal number when a signal ended it
+  std::string out;  // standard output (both streams when combined)
+  std::string err;  // standard error (empty when combined)
+  int status = -1;  // exit status; 128 + signal number when a signal ended it
 };
 
 // Runs argv[0] (looked up on PATH when it has no slash) with `argv`, the
