@@ -1,0 +1,204 @@
+// Fuzz target: the integer and boolean grammars of flag values, through
+// strconv's parsers and through the flag values that use them, checked
+// against a reference written here from the grammar; and the text and list
+// values' round trips.
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/flag/value.h"
+#include "fuzz/check.h"
+#include "platform/errors/errors.h"
+#include "platform/strconv/strconv.h"
+
+namespace orchard::fuzz {
+namespace {
+
+namespace strconv = platform::strconv;
+using platform::errors::Error;
+
+enum class Outcome { kOk, kSyntax, kRange };
+
+struct Parsed {
+  std::int64_t value = 0;
+  Outcome outcome = Outcome::kOk;
+};
+
+// The value of digit `c`, or -1 when it is none: 0-9, and a-f in either case.
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Whether every underscore of `digits` stands between two digits, or right
+// after the base prefix (`after_prefix`) and before a digit. The characters
+// other than underscores are known to be digits here.
+bool UnderscoresPlaced(std::string_view digits, bool after_prefix) {
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (digits[i] != '_') continue;
+    bool left_ok = i == 0 ? after_prefix : digits[i - 1] != '_';
+    bool right_ok = i + 1 < digits.size() && digits[i + 1] != '_';
+    if (!left_ok || !right_ok) return false;
+  }
+  return true;
+}
+
+// The signed 64-bit integer grammar, step by step as the flag rules give it.
+Parsed ReferenceParseInt(std::string_view text) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  if (text.empty()) return {0, Outcome::kSyntax};
+  bool negative = false;
+  if (text[0] == '+' || text[0] == '-') {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+    if (text.empty()) return {0, Outcome::kSyntax};
+  }
+  unsigned base = 10;
+  bool prefix = false;
+  if (text.size() >= 3 && text[0] == '0') {
+    switch (text[1]) {
+      case 'x':
+      case 'X':
+        base = 16;
+        break;
+      case 'b':
+      case 'B':
+        base = 2;
+        break;
+      case 'o':
+      case 'O':
+        base = 8;
+        break;
+      default:
+        break;
+    }
+    prefix = base != 10;
+  }
+  if (prefix) {
+    text.remove_prefix(2);
+  } else if (text[0] == '0') {
+    base = 8;  // the leading 0 stays: it is a digit
+  }
+  const Parsed range_limit{negative ? kMin : kMax, Outcome::kRange};
+  constexpr std::uint64_t kMaxMagnitude = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t magnitude = 0;
+  for (char c : text) {
+    if (c == '_') continue;
+    int d = DigitValue(c);
+    if (d < 0 || static_cast<unsigned>(d) >= base) return {0, Outcome::kSyntax};
+    const auto digit = static_cast<std::uint64_t>(d);
+    // magnitude * base + digit > 2^64 - 1, asked without overflowing.
+    if (magnitude > (kMaxMagnitude - digit) / base) return range_limit;
+    magnitude = magnitude * base + digit;
+  }
+  if (!UnderscoresPlaced(text, prefix)) return {0, Outcome::kSyntax};
+  constexpr std::uint64_t kTwo63 = std::uint64_t{1} << 63;
+  if (negative) {
+    if (magnitude > kTwo63) return range_limit;
+    return {magnitude == kTwo63 ? kMin : -static_cast<std::int64_t>(magnitude), Outcome::kOk};
+  }
+  if (magnitude >= kTwo63) return range_limit;
+  return {static_cast<std::int64_t>(magnitude), Outcome::kOk};
+}
+
+std::string ExpectedIntError(std::string_view text, Outcome outcome) {
+  if (outcome == Outcome::kOk) return "";
+  return "strconv.ParseInt: parsing " + strconv::Quote(text) +
+         (outcome == Outcome::kSyntax ? ": invalid syntax" : ": value out of range");
+}
+
+void CheckInt(std::string_view text) {
+  const Parsed want = ReferenceParseInt(text);
+  const std::string want_error = ExpectedIntError(text, want.outcome);
+  const std::string shown = Shown(text);
+
+  std::int64_t got = 12345;  // overwritten whatever the outcome
+  Error err = strconv::ParseInt(text, &got);
+  FUZZ_CHECK(got == want.value,
+             shown + " gave " + std::to_string(got) + ", want " + std::to_string(want.value));
+  FUZZ_CHECK(err.message() == want_error,
+             shown + " gave error " + Shown(err.message()) + ", want " + Shown(want_error));
+
+  // The flag value stores the same result and reports the same error.
+  std::int64_t variable = 0;
+  auto value = base::flag::newIntValue(-7, &variable);
+  FUZZ_CHECK(value->String() == "-7", "default of an integer value");
+  Error set_err = value->Set(text);
+  FUZZ_CHECK(variable == want.value, shown + " stored " + std::to_string(variable));
+  FUZZ_CHECK(set_err.message() == want_error, shown + " Set error " + Shown(set_err.message()));
+  const std::string printed = value->String();
+  FUZZ_CHECK(printed == std::to_string(want.value), shown + " printed as " + Shown(printed));
+
+  // The printed form reads back as the same value, without error.
+  std::int64_t again = 0;
+  Error again_err = strconv::ParseInt(printed, &again);
+  FUZZ_CHECK(!again_err && again == variable,
+             "re-reading " + Shown(printed) + " gave " + std::to_string(again));
+}
+
+void CheckBool(std::string_view text) {
+  static const std::string_view kTrue[] = {"1", "t", "T", "TRUE", "true", "True"};
+  static const std::string_view kFalse[] = {"0", "f", "F", "FALSE", "false", "False"};
+  bool accepted = false;
+  bool want = false;
+  for (std::string_view t : kTrue) {
+    if (text == t) accepted = want = true;
+  }
+  for (std::string_view f : kFalse) {
+    if (text == f) accepted = true;
+  }
+  const std::string want_error =
+      accepted ? "" : "strconv.ParseBool: parsing " + strconv::Quote(text) + ": invalid syntax";
+  const std::string shown = Shown(text);
+
+  bool got = !want;
+  Error err = strconv::ParseBool(text, &got);
+  FUZZ_CHECK(got == want, shown + " parsed as the wrong boolean");
+  FUZZ_CHECK(err.message() == want_error, shown + " gave error " + Shown(err.message()));
+
+  bool variable = true;
+  auto value = base::flag::newBoolValue(true, &variable);
+  Error set_err = value->Set(text);
+  FUZZ_CHECK(variable == want, shown + " stored the wrong boolean");
+  FUZZ_CHECK(set_err.message() == want_error, shown + " Set error " + Shown(set_err.message()));
+  FUZZ_CHECK(value->String() == (want ? "true" : "false"), shown + " printed wrongly");
+}
+
+// Text values store anything unchanged; list values split at every comma
+// and print the pieces joined again, so printing and setting agree.
+void CheckTextAndList(std::string_view text) {
+  std::string variable;
+  auto value = base::flag::newStringValue("default", &variable);
+  FUZZ_CHECK(!value->Set(text) && variable == text && value->String() == text,
+             Shown(text) + " did not survive a text value");
+
+  std::vector<std::string> want;
+  for (std::string_view rest = text;;) {
+    std::size_t comma = rest.find(',');
+    want.emplace_back(rest.substr(0, comma));
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  std::vector<std::string> list;
+  auto list_value = base::flag::newStringListValue({"x", "y"}, &list);
+  FUZZ_CHECK(!list_value->Set(text) && list == want, Shown(text) + " split wrongly");
+  FUZZ_CHECK(list_value->String() == text,
+             Shown(text) + " joined as " + Shown(list_value->String()));
+}
+
+}  // namespace
+}  // namespace orchard::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  orchard::fuzz::CheckInt(text);
+  orchard::fuzz::CheckBool(text);
+  orchard::fuzz::CheckTextAndList(text);
+  return 0;
+}
