@@ -1,6 +1,7 @@
 #include "platform/clock/rfc3339.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/clock/civil.h"
 
@@ -45,11 +46,8 @@ char* PutZone(char* p, std::int32_t offset) {
   return PutDigits(p, magnitude / 60 % 60, 2);
 }
 
-}  // namespace
-
-std::string_view FormatRFC3339(const Time& t, std::span<char, kRFC3339MaxSize> buf) {
+std::size_t Format(const Time& t, char* const start) {
   const Civil c = ToCivil(t);
-  char* const start = buf.data();
   char* p = PutYear(start, c.year);
   *p++ = '-';
   p = PutTwo(p, c.month);
@@ -62,7 +60,33 @@ std::string_view FormatRFC3339(const Time& t, std::span<char, kRFC3339MaxSize> b
   *p++ = ':';
   p = PutTwo(p, c.second);
   p = PutZone(p, t.offset);
-  return {start, static_cast<std::size_t>(p - start)};
+  return static_cast<std::size_t>(p - start);
+}
+
+// The text of one whole second in one zone.
+struct LastText {
+  bool valid = false;
+  std::int64_t seconds = 0;
+  std::int32_t offset = 0;
+  std::size_t size = 0;
+  char text[kRFC3339MaxSize] = {};
+};
+
+}  // namespace
+
+std::string_view FormatRFC3339(const Time& t, std::span<char, kRFC3339MaxSize> buf) {
+  // The text depends only on the whole second and the offset, and callers
+  // mostly format one second many times in a row: keep the last text of
+  // each thread.
+  thread_local constinit LastText last{};
+  if (!last.valid || last.seconds != t.seconds || last.offset != t.offset) {
+    last.size = Format(t, last.text);
+    last.seconds = t.seconds;
+    last.offset = t.offset;
+    last.valid = true;
+  }
+  std::memcpy(buf.data(), last.text, last.size);
+  return {buf.data(), last.size};
 }
 
 }  // namespace orchard::platform::clock

@@ -18,7 +18,8 @@ inline constexpr std::size_t kRFC3339MaxSize = 40;
 // The zone is "Z" when the offset is zero, otherwise a sign, two-digit hours,
 // a colon and two-digit minutes; seconds of an offset are not written (an
 // offset of -07:52:58 is written "-07:52"). Years outside 0 to 9999 get more
-// digits or a minus sign. Allocates nothing; safe from any thread.
+// digits or a minus sign. Allocates nothing; safe from any thread. Keeps
+// the last text of each thread, so formatting one second again is a copy.
 std::string_view FormatRFC3339(const Time& t, std::span<char, kRFC3339MaxSize> buf);
 
 }  // namespace orchard::platform::clock

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace orchard::tools::testschema {
 namespace {
@@ -14,30 +15,45 @@ constexpr std::array<bool, 128> kEscapedASCII = [] {
   return table;
 }();
 
+// True for the bytes that end a run of bytes copied unchanged: the escaped
+// ASCII bytes and every byte of 0x80 or above, whose sequence is checked.
+constexpr std::array<bool, 256> kStopsRun = [] {
+  std::array<bool, 256> table{};
+  for (std::size_t b = 0; b < 256; ++b) table[b] = b >= 0x80 || kEscapedASCII[b];
+  return table;
+}();
+
 constexpr char kHex[] = "0123456789abcdef";
 
-void AppendASCIIEscape(std::string& out, unsigned char b) {
+char* PutTwo(char* p, char a, char b) {
+  p[0] = a;
+  p[1] = b;
+  return p + 2;
+}
+
+char* PutASCIIEscape(char* p, unsigned char b) {
   switch (b) {
     case '"':
-      out += "\\\"";
-      return;
+      return PutTwo(p, '\\', '"');
     case '\\':
-      out += "\\\\";
-      return;
+      return PutTwo(p, '\\', '\\');
     case '\n':
-      out += "\\n";
-      return;
+      return PutTwo(p, '\\', 'n');
     case '\r':
-      out += "\\r";
-      return;
+      return PutTwo(p, '\\', 'r');
     case '\t':
-      out += "\\t";
-      return;
+      return PutTwo(p, '\\', 't');
     default: {
       const char escape[] = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 0xf]};
-      out.append(escape, sizeof escape);
+      std::memcpy(p, escape, sizeof escape);
+      return p + sizeof escape;
     }
   }
+}
+
+char* PutText(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
 }
 
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
@@ -75,26 +91,27 @@ std::size_t ValidSequenceLength(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-void AppendJSONString(std::string& out, std::string_view s) {
-  out.push_back('"');
+char* PutJSONString(char* p, std::string_view s) {
+  *p++ = '"';
   std::size_t copied = 0;  // s[copied, i) is still to be copied unchanged
   std::size_t i = 0;
-  const auto flush = [&] { out.append(s.data() + copied, i - copied); };
+  const auto flush = [&] { p = PutText(p, s.substr(copied, i - copied)); };
   while (i < s.size()) {
+    // Most texts are plain ASCII: skip over such a run with one table look-up
+    // a byte, and copy it at once.
+    while (i < s.size() && !kStopsRun[static_cast<unsigned char>(s[i])]) ++i;
+    if (i == s.size()) break;
     const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      if (kEscapedASCII[b]) {
-        flush();
-        AppendASCIIEscape(out, b);
-        copied = i + 1;
-      }
-      ++i;
+    if (b < 0x80) {  // an escaped ASCII byte
+      flush();
+      p = PutASCIIEscape(p, b);
+      copied = ++i;
       continue;
     }
     const std::size_t length = ValidSequenceLength(s, i);
     if (length == 0) {
       flush();
-      out += "\\ufffd";
+      p = PutText(p, "\\ufffd");
       copied = ++i;
       continue;
     }
@@ -102,13 +119,25 @@ void AppendJSONString(std::string& out, std::string_view s) {
     if (length == 3 && b == 0xE2 && s[i + 1] == '\x80' &&
         (s[i + 2] == '\xA8' || s[i + 2] == '\xA9')) {
       flush();
-      out += s[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+      p = PutText(p, s[i + 2] == '\xA8' ? "\\u2028" : "\\u2029");
       copied = i + 3;
     }
     i += length;
   }
   flush();
-  out.push_back('"');
+  *p++ = '"';
+  return p;
+}
+
+void AppendJSONString(std::string& out, std::string_view s) {
+  const std::size_t start = out.size();
+  out.resize(start + MaxJSONStringSize(s.size()));
+  char* const end = PutJSONString(out.data() + start, s);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+char* PutJSONInt(char* p, std::int64_t v) {
+  return std::to_chars(p, p + kMaxJSONIntSize, v).ptr;
 }
 
 void AppendJSONInt(std::string& out, std::int64_t v) {

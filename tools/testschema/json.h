@@ -1,6 +1,7 @@
 // The JSON text of plain values, in the one compact form this tool writes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,7 +19,23 @@ namespace orchard::tools::testschema {
 // holds no raw line feed. Safe from any thread.
 void AppendJSONString(std::string& out, std::string_view s);
 
+// The most bytes the JSON string of a text of `size` bytes takes: every byte
+// escaped to six, and the two quotes.
+constexpr std::size_t MaxJSONStringSize(std::size_t size) { return 6 * size + 2; }
+
+// Writes the JSON string of `s`, as AppendJSONString does, at `p` and returns
+// the end of what it wrote. REQUIRES: `p` has room for
+// MaxJSONStringSize(s.size()) bytes. Safe from any thread.
+char* PutJSONString(char* p, std::string_view s);
+
 // Appends `v` in decimal, with a leading minus sign when negative.
 void AppendJSONInt(std::string& out, std::int64_t v);
+
+// The most bytes the decimal text of a signed 64-bit integer takes.
+inline constexpr std::size_t kMaxJSONIntSize = 20;
+
+// Writes `v` as AppendJSONInt does at `p` and returns the end of what it
+// wrote. REQUIRES: `p` has room for kMaxJSONIntSize bytes.
+char* PutJSONInt(char* p, std::int64_t v);
 
 }  // namespace orchard::tools::testschema

@@ -129,6 +129,19 @@ TEST(JSONStringTest, AgreesWithAnIndependentDecoder) {
   visit(visit, 0);
 }
 
+// Long texts are scanned a word at a time: every byte value, at every
+// position of a text longer than two words, must still be found.
+TEST(JSONStringTest, FindsEveryByteAtEveryPosition) {
+  const std::string plain = "An output message: 1234.";
+  for (int b = 0; b < 256; ++b) {
+    for (std::size_t at = 0; at < plain.size(); ++at) {
+      std::string s = plain;
+      s[at] = static_cast<char>(b);
+      ASSERT_EQ(Quote(s), ExpectedQuote(s)) << "byte " << b << " at " << at;
+    }
+  }
+}
+
 TEST(JSONIntTest, Decimal) {
   const std::pair<std::int64_t, const char*> cases[] = {
       {0, "0"},

@@ -1,6 +1,7 @@
 #include "tools/testschema/testschema.h"
 
 #include <array>
+#include <cstring>
 
 #include "platform/clock/rfc3339.h"
 #include "tools/testschema/json.h"
@@ -8,76 +9,135 @@
 namespace orchard::tools::testschema {
 namespace {
 
-// Writes the members of one JSON object: each Key call puts the comma that
-// separates it from the previous member.
+// Room for what surrounds one member: its key (the longest,
+// "\"resource_body\":", has 16 bytes), the comma before it and the brackets
+// of its value.
+constexpr std::size_t kMemberRoom = 24;
+
+std::size_t TextRoom(const std::string& text) {
+  return kMemberRoom + MaxJSONStringSize(text.size());
+}
+
+// Writes the members of one JSON object into a buffer that has room for
+// them: each Key call puts the comma that separates it from the previous
+// member.
 class Members {
  public:
-  explicit Members(std::string& out) : out_(out) {}
+  explicit Members(char*& p) : p_(p) {}
 
   // `quoted_key` is the key in quotes followed by a colon, e.g. "\"name\":".
-  std::string& Key(std::string_view quoted_key) {
-    if (any_) out_.push_back(',');
+  template <std::size_t N>
+  char*& Key(const char (&quoted_key)[N]) {
+    if (any_) *p_++ = ',';
     any_ = true;
-    out_.append(quoted_key);
-    return out_;
+    std::memcpy(p_, quoted_key, N - 1);
+    p_ += N - 1;
+    return p_;
   }
   bool any() const { return any_; }
 
  private:
-  std::string& out_;
+  char*& p_;
   bool any_ = false;
 };
 
-void AppendResource(std::string& out, const FakeResource& r) {
-  out.push_back('{');
-  Members m(out);
-  if (!r.Name.empty()) AppendJSONString(m.Key("\"name\":"), r.Name);
-  if (!r.Description.empty()) AppendJSONString(m.Key("\"description\":"), r.Description);
-  if (r.IntData != 0) AppendJSONInt(m.Key("\"int_data\":"), r.IntData);
-  out.push_back('}');
+void PutString(char*& p, const std::string& s) { p = PutJSONString(p, s); }
+
+std::size_t ResourceRoom(const FakeResource& r) {
+  return kMemberRoom + TextRoom(r.Name) + TextRoom(r.Description) + kMemberRoom + kMaxJSONIntSize;
 }
 
-void AppendErrorDetail(std::string& out, const ErrorDetail& e) {
-  out.push_back('{');
-  Members m(out);
-  if (!e.Error.empty()) AppendJSONString(m.Key("\"error\":"), e.Error);
-  if (!e.Context.empty()) AppendJSONString(m.Key("\"context\":"), e.Context);
-  out.push_back('}');
+void PutResource(char*& p, const FakeResource& r) {
+  *p++ = '{';
+  Members m(p);
+  if (!r.Name.empty()) PutString(m.Key("\"name\":"), r.Name);
+  if (!r.Description.empty()) PutString(m.Key("\"description\":"), r.Description);
+  if (r.IntData != 0) {
+    char*& q = m.Key("\"int_data\":");
+    q = PutJSONInt(q, r.IntData);
+  }
+  *p++ = '}';
+}
+
+std::size_t ErrorDetailRoom(const ErrorDetail& e) {
+  return kMemberRoom + TextRoom(e.Error) + TextRoom(e.Context);
+}
+
+void PutErrorDetail(char*& p, const ErrorDetail& e) {
+  *p++ = '{';
+  Members m(p);
+  if (!e.Error.empty()) PutString(m.Key("\"error\":"), e.Error);
+  if (!e.Context.empty()) PutString(m.Key("\"context\":"), e.Context);
+  *p++ = '}';
+}
+
+// Runs `put` over room for `room` bytes at the end of `out`, then trims
+// `out` to what it wrote. The room is measured for the worst case, so the
+// text is written in place without checking its size byte by byte.
+template <typename Put>
+void AppendInPlace(std::string& out, std::size_t room, Put put) {
+  const std::size_t start = out.size();
+  out.resize(start + room);
+  char* p = out.data() + start;
+  put(p);
+  out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 }  // namespace
 
-bool SafeDate::AppendUnshadowedMembers(std::string& out) const {
-  Members m(out);
-  if (!message_.Version.empty()) AppendJSONString(m.Key("\"version\":"), message_.Version);
-  if (!message_.Body.empty()) AppendJSONString(m.Key("\"body\":"), message_.Body);
+std::size_t SafeDate::UnshadowedRoom() const {
+  std::size_t room = TextRoom(message_.Version) + TextRoom(message_.Body) + kMemberRoom;
+  for (const FakeResource& r : message_.ResourceBody) room += ResourceRoom(r);
+  if (message_.Error) room += ErrorDetailRoom(*message_.Error);
+  return room;
+}
+
+bool SafeDate::PutUnshadowedMembers(char*& p) const {
+  Members m(p);
+  if (!message_.Version.empty()) PutString(m.Key("\"version\":"), message_.Version);
+  if (!message_.Body.empty()) PutString(m.Key("\"body\":"), message_.Body);
   if (!message_.ResourceBody.empty()) {
-    std::string& list = m.Key("\"resource_body\":");
-    list.push_back('[');
+    char*& list = m.Key("\"resource_body\":");
+    *list++ = '[';
     for (std::size_t i = 0; i < message_.ResourceBody.size(); ++i) {
-      if (i != 0) list.push_back(',');
-      AppendResource(list, message_.ResourceBody[i]);
+      if (i != 0) *list++ = ',';
+      PutResource(list, message_.ResourceBody[i]);
     }
-    list.push_back(']');
+    *list++ = ']';
   }
-  if (message_.Error) AppendErrorDetail(m.Key("\"error_details\":"), *message_.Error);
+  if (message_.Error) PutErrorDetail(m.Key("\"error_details\":"), *message_.Error);
   return m.any();
+}
+
+bool SafeDate::AppendUnshadowedMembers(std::string& out) const {
+  bool any = false;
+  AppendInPlace(out, UnshadowedRoom(), [&](char*& p) { any = PutUnshadowedMembers(p); });
+  return any;
 }
 
 platform::errors::Error OutputMessage::MarshalJSON(std::string& out) const {
   std::array<char, platform::clock::kRFC3339MaxSize> buf;
   const std::string_view timestamp = platform::clock::FormatRFC3339(Timestamp, buf);
+  const SafeDate view(*this);
 
-  // The encoding wrapper: the message viewed as a SafeDate first, then the
-  // timestamp text, left out when empty (it never is).
-  out.push_back('{');
-  bool any = SafeDate(*this).AppendUnshadowedMembers(out);
-  if (!timestamp.empty()) {
-    if (any) out.push_back(',');
-    out.append("\"timestamp\":");
-    AppendJSONString(out, timestamp);
-  }
-  out.push_back('}');
+  AppendInPlace(out, view.UnshadowedRoom() + kMemberRoom + timestamp.size(), [&](char*& p) {
+    // The encoding wrapper: the message viewed as a SafeDate first, then the
+    // timestamp text, left out when empty (it never is).
+    *p++ = '{';
+    const bool any = view.PutUnshadowedMembers(p);
+    if (!timestamp.empty()) {
+      if (any) *p++ = ',';
+      static constexpr char kKey[] = "\"timestamp\":\"";
+      std::memcpy(p, kKey, sizeof kKey - 1);
+      p += sizeof kKey - 1;
+      // The text holds only digits and "-T:+Z", none of which is escaped, so
+      // it goes in as it is.
+      std::memcpy(p, timestamp.data(), timestamp.size());
+      p += timestamp.size();
+      *p++ = '"';
+    }
+    *p++ = '}';
+  });
   return {};
 }
 

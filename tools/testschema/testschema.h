@@ -1,6 +1,7 @@
 // The records of one line of structured output and their JSON encoding.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,6 +59,14 @@ class SafeDate {
   // is shallower and so wins over the view's point-in-time member: that
   // member is never written, and its plain encoding is not offered.
   bool AppendUnshadowedMembers(std::string& out) const;
+
+  // The most bytes PutUnshadowedMembers can write for this message.
+  std::size_t UnshadowedRoom() const;
+
+  // Writes what AppendUnshadowedMembers appends at `p`, advances `p` past it
+  // and returns whether it wrote any member. REQUIRES: `p` has room for
+  // UnshadowedRoom() bytes.
+  bool PutUnshadowedMembers(char*& p) const;
 
  private:
   const OutputMessage& message_;

@@ -1,9 +1,9 @@
 #include "tools/varnlet/scenarios.h"
 
-#include <fmt/format.h>
-
+#include <charconv>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,21 +18,66 @@ using testschema::ErrorDetail;
 using testschema::FakeResource;
 
 constexpr int kErrorExitStatus = 1;
+constexpr std::string_view kResourceDescription = "New Resource";
 
-// Builds a message and writes it at once, so its timestamp is the time of
-// writing. The scenarios go on whatever the write returns.
-void Emit(platform::io::Writer& stream, std::string body, std::vector<FakeResource> resources,
-          std::optional<ErrorDetail> error) {
-  (void)writeOutputMessage(
-      stream, buildOutputMessage(std::move(body), std::move(resources), std::move(error)));
+// The storage of the texts and the resource list of a message, handed from
+// one message to the next so that a long scenario allocates nothing per
+// line. Allocated once per thread and never freed.
+struct Scratch {
+  std::string body;
+  std::vector<FakeResource> resources;
+};
+
+Scratch& TheScratch() {
+  thread_local Scratch* const scratch = new Scratch;
+  return *scratch;
 }
 
-FakeResource NewResource(std::string name, std::int64_t data) {
-  return {.Name = std::move(name), .Description = "New Resource", .IntData = data};
+// Replaces `out` with `prefix`, `n` in decimal (a minus sign when negative)
+// and `suffix`: the format texts' "%d".
+void SetNumbered(std::string& out, std::string_view prefix, std::int64_t n,
+                 std::string_view suffix) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, n);
+  out.assign(prefix);
+  out.append(digits, result.ptr);
+  out.append(suffix);
+}
+
+// Builds a message from the scratch body and resources (and `error`) and
+// writes it at once, so its timestamp is the time of writing; then takes the
+// storage back for the next message. The scenarios go on whatever the write
+// returns.
+void Emit(platform::io::Writer& stream, Scratch& scratch, std::optional<ErrorDetail> error) {
+  testschema::OutputMessage msg = buildOutputMessage(
+      std::move(scratch.body), std::move(scratch.resources), std::move(error));
+  (void)writeOutputMessage(stream, msg);
+  scratch.body = std::move(msg.Body);
+  scratch.resources = std::move(msg.ResourceBody);
+}
+
+// Emits a message with the given body and no resources or error details.
+void EmitBody(platform::io::Writer& stream, std::string_view prefix, std::int64_t n,
+              std::string_view suffix) {
+  Scratch& scratch = TheScratch();
+  SetNumbered(scratch.body, prefix, n, suffix);
+  scratch.resources.clear();
+  Emit(stream, scratch, std::nullopt);
+}
+
+// Sets the scratch resources to the one resource named "Resource1".
+void SetResource1(Scratch& scratch, std::int64_t n) {
+  scratch.resources.resize(1);
+  FakeResource& r = scratch.resources[0];
+  r.Name.assign("Resource1");
+  r.Description.assign(kResourceDescription);
+  r.IntData = n;
 }
 
 ErrorDetail ExitError(std::int64_t n) {
-  return {.Error = "Error", .Context = fmt::format("Exiting with error {}.", n)};
+  ErrorDetail detail{.Error = "Error", .Context = {}};
+  SetNumbered(detail.Context, "Exiting with error ", n, ".");
+  return detail;
 }
 
 // i + k with two's-complement wrap-around: resource numbers run past the loop
@@ -42,14 +87,17 @@ std::int64_t WrappingAdd(std::int64_t i, std::int64_t k) {
 }
 
 void logResourceMessage(std::int64_t i) {
-  std::vector<FakeResource> resources;
-  resources.reserve(3);
-  for (std::int64_t k = 0; k < 3; ++k) {
-    const std::int64_t number = WrappingAdd(i, k);
-    resources.push_back(NewResource(fmt::format("Resource{}", number), number));
+  Scratch& scratch = TheScratch();
+  SetNumbered(scratch.body, "A resource message: ", i, ".");
+  scratch.resources.resize(3);
+  for (std::size_t k = 0; k < 3; ++k) {
+    const std::int64_t number = WrappingAdd(i, static_cast<std::int64_t>(k));
+    FakeResource& r = scratch.resources[k];
+    SetNumbered(r.Name, "Resource", number, "");
+    r.Description.assign(kResourceDescription);
+    r.IntData = number;
   }
-  Emit(platform::io::Stdout(), fmt::format("A resource message: {}.", i), std::move(resources),
-       std::nullopt);
+  Emit(platform::io::Stdout(), scratch, std::nullopt);
 }
 
 bool IsEven(std::int64_t i) { return i % 2 == 0; }
@@ -57,15 +105,18 @@ bool IsEven(std::int64_t i) { return i % 2 == 0; }
 }  // namespace
 
 void logSimpleOutput(std::int64_t n) {
-  Emit(platform::io::Stdout(), fmt::format("An output message: {}.", n), {}, std::nullopt);
+  EmitBody(platform::io::Stdout(), "An output message: ", n, ".");
 }
 
 void logSimpleResource(std::int64_t n) {
-  Emit(platform::io::Stdout(), "A status message.", {NewResource("Resource1", n)}, std::nullopt);
+  Scratch& scratch = TheScratch();
+  scratch.body.assign("A status message.");
+  SetResource1(scratch, n);
+  Emit(platform::io::Stdout(), scratch, std::nullopt);
 }
 
 void logStatusToStdErr(std::int64_t n) {
-  Emit(platform::io::Stderr(), fmt::format("A status message: {}.", n), {}, std::nullopt);
+  EmitBody(platform::io::Stderr(), "A status message: ", n, ".");
 }
 
 void logMixedOutput(std::int64_t n) {
@@ -74,17 +125,25 @@ void logMixedOutput(std::int64_t n) {
 }
 
 void logUnparseableOutput(std::int64_t n) {
-  Emit(platform::io::Stdout(), fmt::format("An output message: {}.", n),
-       {NewResource("Resource1", n)}, ExitError(n));
+  Scratch& scratch = TheScratch();
+  SetNumbered(scratch.body, "An output message: ", n, ".");
+  SetResource1(scratch, n);
+  Emit(platform::io::Stdout(), scratch, ExitError(n));
 }
 
 void exitWithError(std::int64_t n) {
-  Emit(platform::io::Stderr(), "", {}, ExitError(n));
+  Scratch& scratch = TheScratch();
+  scratch.body.clear();
+  scratch.resources.clear();
+  Emit(platform::io::Stderr(), scratch, ExitError(n));
   platform::process::Exit(kErrorExitStatus);
 }
 
 void exitWithWarningAndError(std::int64_t n) {
-  Emit(platform::io::Stderr(), "A status message.", {}, std::nullopt);
+  Scratch& scratch = TheScratch();
+  scratch.body.assign("A status message.");
+  scratch.resources.clear();
+  Emit(platform::io::Stderr(), scratch, std::nullopt);
   exitWithError(n);
 }
 
