@@ -6,8 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <string>
 
 #if defined(__APPLE__)
 #include <crt_externs.h>
@@ -23,9 +22,21 @@ std::vector<std::string> ReadArgs() {
   char** argv = *_NSGetArgv();
   for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
 #else
-  // The kernel's copy of the arguments: NUL-terminated texts in a row.
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The kernel's copy of the arguments: NUL-terminated texts in a row. Read
+  // with plain read(2): a file stream would set up the C++ locale machinery,
+  // a large part of the start-up cost of a statically linked program.
+  std::string all;
+  const int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char chunk[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      all.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+  }
   std::size_t start = 0;
   while (start < all.size()) {
     std::size_t end = all.find('\0', start);
