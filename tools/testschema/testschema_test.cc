@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "tools/testschema/json.h"
 
 namespace orchard::tools::testschema {
 namespace {
@@ -75,6 +79,33 @@ TEST(MarshalJSONTest, AppendsToTheBuffer) {
   EXPECT_EQ(out,
             "previous\n"
             R"({"version":"0.0.1","body":"b","timestamp":"2021-06-01T12:00:00-07:00"})");
+}
+
+// The encoding writes in place into room measured beforehand: texts that
+// escape every byte to six, and many resources with the longest numbers,
+// must come out whole, with nothing written past the room (which the
+// sanitizer builds would catch).
+TEST(MarshalJSONTest, WorstCaseEscapingFits) {
+  std::string out;
+  for (const std::string& worst : {std::string(64, '\x01'), std::string(64, '<'),
+                                  std::string(64, '\xff'), std::string("\xe2\x80\xa8")}) {
+    std::vector<FakeResource> resources(9, FakeResource{worst, worst, INT64_MIN});
+    const OutputMessage m{worst, kPacificNoon, worst, resources, ErrorDetail{worst, worst}};
+    std::string quoted;
+    AppendJSONString(quoted, worst);
+    std::string resource = R"({"name":)" + quoted + R"(,"description":)" + quoted +
+                           R"(,"int_data":-9223372036854775808})";
+    std::string list = resource;
+    for (int i = 1; i < 9; ++i) list += "," + resource;
+    const std::string want = R"({"version":)" + quoted + R"(,"body":)" + quoted +
+                             R"(,"resource_body":[)" + list + R"(],"error_details":{"error":)" +
+                             quoted + R"(,"context":)" + quoted +
+                             R"(},"timestamp":"2021-06-01T12:00:00-07:00"})";
+    out.clear();
+    out.shrink_to_fit();
+    ASSERT_FALSE(m.MarshalJSON(out));
+    EXPECT_EQ(out, want);
+  }
 }
 
 TEST(SafeDateTest, WritesMembersWithoutBracesOrTimestamp) {
