@@ -1,0 +1,38 @@
+// Parsing a typical command line of the tool into a flag set.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/flag/flag.h"
+#include "base/flag/value.h"
+#include "platform/callstack/callstack.h"
+
+namespace orchard::bench {
+namespace {
+
+// Declares the tool's two flags into a new set and parses the typical
+// arguments, as every start does.
+void BM_DeclareAndParse(benchmark::State& state) {
+  const std::vector<std::string> arguments = {"-a", "SIMPLE_OUTPUT", "-b", "7"};
+  for (auto _ : state) {
+    std::unique_ptr<base::flag::FlagSet> set =
+        base::flag::NewFlagSet("varnlet", base::flag::OnErrorReturn);
+    std::string a;
+    std::int64_t b = 0;
+    {
+      platform::callstack::Frame caller("main.init");
+      platform::callstack::Frame declaration("orchard/base/flag.String");
+      set->declareFlag(base::flag::newStringValue("", &a), "a", "string flag");
+      set->declareFlag(base::flag::newIntValue(0, &b), "b", "int flag");
+    }
+    benchmark::DoNotOptimize(set->Parse(arguments));
+    benchmark::DoNotOptimize(b);
+  }
+}
+BENCHMARK(BM_DeclareAndParse);
+
+}  // namespace
+}  // namespace orchard::bench

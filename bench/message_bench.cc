@@ -1,0 +1,96 @@
+// Building and encoding one output message, for each shape a scenario
+// writes, and the whole build-encode-write step of one line.
+#include <benchmark/benchmark.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock/clock.h"
+#include "platform/io/io.h"
+#include "tools/testschema/testschema.h"
+#include "tools/varnlet/message.h"
+
+namespace orchard::bench {
+namespace {
+
+using tools::testschema::ErrorDetail;
+using tools::testschema::FakeResource;
+using tools::testschema::OutputMessage;
+
+// Takes every line and keeps none, so only the tool's own work is measured.
+class DiscardWriter final : public platform::io::Writer {
+ public:
+  platform::errors::Error Write(std::string_view data) override {
+    benchmark::DoNotOptimize(data.data());
+    return {};
+  }
+};
+
+OutputMessage Shape(std::string body, std::vector<FakeResource> resources,
+                    std::optional<ErrorDetail> error) {
+  return tools::varnlet::buildOutputMessage(std::move(body), std::move(resources),
+                                            std::move(error));
+}
+
+// The four shapes of a message: body only; body and one resource; error
+// details without a body; and everything, plus the three-resource message of
+// the long resources scenario.
+OutputMessage BodyOnly() { return Shape("An output message: 500000.", {}, std::nullopt); }
+OutputMessage OneResource() {
+  return Shape("A status message.", {{"Resource1", "New Resource", 500000}}, std::nullopt);
+}
+OutputMessage ErrorOnly() {
+  return Shape("", {}, ErrorDetail{"Error", "Exiting with error 500000."});
+}
+OutputMessage Everything() {
+  return Shape("An output message: 500000.", {{"Resource1", "New Resource", 500000}},
+               ErrorDetail{"Error", "Exiting with error 500000."});
+}
+OutputMessage ThreeResources() {
+  return Shape("A resource message: 500000.",
+               {{"Resource500000", "New Resource", 500000},
+                {"Resource500001", "New Resource", 500001},
+                {"Resource500002", "New Resource", 500002}},
+               std::nullopt);
+}
+
+// MarshalJSON alone, into a buffer reused from one message to the next as
+// the writer reuses its own.
+void BM_MarshalJSON(benchmark::State& state, OutputMessage (*make)()) {
+  const OutputMessage message = make();
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    benchmark::DoNotOptimize(message.MarshalJSON(out));
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * out.size()));
+}
+BENCHMARK_CAPTURE(BM_MarshalJSON, body_only, BodyOnly);
+BENCHMARK_CAPTURE(BM_MarshalJSON, one_resource, OneResource);
+BENCHMARK_CAPTURE(BM_MarshalJSON, error_details, ErrorOnly);
+BENCHMARK_CAPTURE(BM_MarshalJSON, everything, Everything);
+BENCHMARK_CAPTURE(BM_MarshalJSON, three_resources, ThreeResources);
+
+// One line of the long output scenario: read the clock, build, encode and
+// hand the line to the writer.
+void BM_BuildAndWriteLine(benchmark::State& state) {
+  DiscardWriter sink;
+  std::string body = "An output message: 500000.";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tools::varnlet::writeOutputMessage(
+        sink, tools::varnlet::buildOutputMessage(body, {}, std::nullopt)));
+  }
+}
+BENCHMARK(BM_BuildAndWriteLine);
+
+// The clock as each message reads it: the time and the local zone's offset.
+void BM_ClockNow(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(platform::clock::Now());
+}
+BENCHMARK(BM_ClockNow);
+
+}  // namespace
+}  // namespace orchard::bench
