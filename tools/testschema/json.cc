@@ -4,6 +4,10 @@
 #include <charconv>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orchard::tools::testschema {
 namespace {
 
@@ -22,6 +26,30 @@ constexpr std::array<bool, 256> kStopsRun = [] {
   for (std::size_t b = 0; b < 256; ++b) table[b] = b >= 0x80 || kEscapedASCII[b];
   return table;
 }();
+
+// The end of the run of bytes copied unchanged that starts at s[i]: the
+// first byte at or after i that kStopsRun marks, or s.size().
+std::size_t EndOfRun(std::string_view s, std::size_t i) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time. As signed bytes, those of 0x80 and above are
+  // negative, so one "less than 0x20" test finds them and the control bytes.
+  const auto stops = [](const char* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i stop = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
+    for (char c : {'"', '\\', '<', '>', '&'}) {
+      stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(stop));
+  };
+  for (; s.size() - i >= 16; i += 16) {
+    if (const unsigned mask = stops(s.data() + i)) {
+      return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+  }
+#endif
+  while (i < s.size() && !kStopsRun[static_cast<unsigned char>(s[i])]) ++i;
+  return i;
+}
 
 constexpr char kHex[] = "0123456789abcdef";
 
@@ -97,9 +125,8 @@ char* PutJSONString(char* p, std::string_view s) {
   std::size_t i = 0;
   const auto flush = [&] { p = PutText(p, s.substr(copied, i - copied)); };
   while (i < s.size()) {
-    // Most texts are plain ASCII: skip over such a run with one table look-up
-    // a byte, and copy it at once.
-    while (i < s.size() && !kStopsRun[static_cast<unsigned char>(s[i])]) ++i;
+    // Most texts are plain ASCII: skip over such a run, and copy it at once.
+    i = EndOfRun(s, i);
     if (i == s.size()) break;
     const auto b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {  // an escaped ASCII byte

@@ -1,5 +1,6 @@
 #include "tools/varnlet/scenarios.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string>
@@ -34,14 +35,22 @@ Scratch& TheScratch() {
 }
 
 // Replaces `out` with `prefix`, `n` in decimal (a minus sign when negative)
-// and `suffix`: the format texts' "%d".
+// and `suffix`: the format texts' "%d". Puts the text together on the stack
+// and hands it to `out` in one step.
 void SetNumbered(std::string& out, std::string_view prefix, std::int64_t n,
                  std::string_view suffix) {
-  char digits[24];
-  const auto result = std::to_chars(digits, digits + sizeof digits, n);
-  out.assign(prefix);
-  out.append(digits, result.ptr);
-  out.append(suffix);
+  char text[96];
+  constexpr std::size_t kDigitsRoom = 20;  // "-9223372036854775808"
+  if (prefix.size() + kDigitsRoom + suffix.size() > sizeof text) {
+    out.assign(prefix);
+    out.append(std::to_string(n));
+    out.append(suffix);
+    return;
+  }
+  char* p = std::copy(prefix.begin(), prefix.end(), text);
+  p = std::to_chars(p, p + kDigitsRoom, n).ptr;
+  p = std::copy(suffix.begin(), suffix.end(), p);
+  out.assign(text, static_cast<std::size_t>(p - text));
 }
 
 // Builds a message from the scratch body and resources (and `error`) and
