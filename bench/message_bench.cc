@@ -66,7 +66,7 @@ void BM_MarshalJSON(benchmark::State& state, OutputMessage (*make)()) {
     benchmark::DoNotOptimize(message.MarshalJSON(out));
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * out.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(out.size()));
 }
 BENCHMARK_CAPTURE(BM_MarshalJSON, body_only, BodyOnly);
 BENCHMARK_CAPTURE(BM_MarshalJSON, one_resource, OneResource);
