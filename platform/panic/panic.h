@@ -17,7 +17,10 @@ namespace orchard::platform::panic {
 // The exception that carries a panic's text.
 class Panic : public std::exception {
  public:
-  explicit Panic(std::string text) : text_(std::move(text)) {}
+  explicit Panic(std::string text);
+  Panic(const Panic& other);
+  Panic& operator=(const Panic& other) = default;
+  ~Panic() override;
   const std::string& text() const { return text_; }
   const char* what() const noexcept override { return text_.c_str(); }
 
