@@ -53,13 +53,6 @@ std::string ReferenceEncode(std::string_view s) {
   return out;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Reads the four hex digits at the front of `s`; nothing when they are not
 // there.
 std::optional<char32_t> ReadHex4(std::string_view& s) {

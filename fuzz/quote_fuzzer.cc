@@ -113,13 +113,6 @@ std::string ReferenceQuote(std::string_view s) {
   return out;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Reads `digits` hex digits from the front of `s`.
 std::optional<char32_t> ReadHex(std::string_view& s, std::size_t digits) {
   if (s.size() < digits) return std::nullopt;

@@ -33,6 +33,9 @@ bool IsScalarValue(char32_t code);
 // Whether `text` is entirely valid UTF-8.
 bool IsValidUtf8(std::string_view text);
 
+// The value of one hexadecimal digit of either case, or -1.
+int HexValue(char c);
+
 // `text` with each byte that is not part of a valid sequence replaced by
 // U+FFFD.
 std::string ReplaceInvalid(std::string_view text);

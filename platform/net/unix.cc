@@ -39,18 +39,6 @@ int PrepareSocket(int fd) {
   return 0;
 }
 
-int SocketType(SocketKind kind) {
-  switch (kind) {
-    case SocketKind::kDatagram:
-      return SOCK_DGRAM;
-    case SocketKind::kStream:
-      return SOCK_STREAM;
-    case SocketKind::kSeqPacket:
-      return SOCK_SEQPACKET;
-  }
-  return SOCK_STREAM;
-}
-
 // Waits until `fd` can take more data or the deadline passes. Returns 0 when
 // it can, ETIMEDOUT after the deadline, or errno of poll.
 int WaitWritable(int fd, bool has_deadline, std::chrono::steady_clock::time_point deadline) {
@@ -75,6 +63,18 @@ int WaitWritable(int fd, bool has_deadline, std::chrono::steady_clock::time_poin
 }
 
 }  // namespace
+
+int SocketType(SocketKind kind) {
+  switch (kind) {
+    case SocketKind::kDatagram:
+      return SOCK_DGRAM;
+    case SocketKind::kStream:
+      return SOCK_STREAM;
+    case SocketKind::kSeqPacket:
+      return SOCK_SEQPACKET;
+  }
+  return SOCK_STREAM;
+}
 
 const char* NetworkName(SocketKind kind) {
   switch (kind) {

@@ -22,6 +22,9 @@ enum class SocketKind {
 // The network name of `kind`: "unixgram", "unix" or "unixpacket".
 const char* NetworkName(SocketKind kind);
 
+// The socket(2) type of `kind`: SOCK_DGRAM, SOCK_STREAM or SOCK_SEQPACKET.
+int SocketType(SocketKind kind);
+
 // A connected Unix-domain socket. Owns its descriptor and closes it when
 // destroyed. Move-only. One thread at a time may use a connection. Writes
 // never raise SIGPIPE: a write to a peer that went away fails with an error.

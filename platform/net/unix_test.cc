@@ -19,18 +19,6 @@ namespace {
 
 using std::chrono::steady_clock;
 
-int SocketType(SocketKind kind) {
-  switch (kind) {
-    case SocketKind::kDatagram:
-      return SOCK_DGRAM;
-    case SocketKind::kStream:
-      return SOCK_STREAM;
-    case SocketKind::kSeqPacket:
-      return SOCK_SEQPACKET;
-  }
-  return SOCK_STREAM;
-}
-
 // Binds a socket of `type` to `path` and, for connection kinds, listens.
 // Returns the descriptor, or -1.
 int Listen(int type, const std::string& path) {
