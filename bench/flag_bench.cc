@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "base/flag/flag.h"
-#include "base/flag/value.h"
-#include "platform/callstack/callstack.h"
+#include "orchard/base/flag/flag.h"
+#include "orchard/base/flag/value.h"
+#include "orchard/platform/callstack/callstack.h"
 
 namespace orchard::bench {
 namespace {

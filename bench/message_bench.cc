@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock/clock.h"
-#include "platform/io/io.h"
+#include "orchard/platform/clock/clock.h"
+#include "orchard/platform/io/io.h"
 #include "tools/testschema/testschema.h"
 #include "tools/varnlet/message.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/strconv/strconv.h"
+#include "orchard/platform/strconv/strconv.h"
 
 namespace orchard::bench {
 namespace {

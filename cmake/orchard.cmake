@@ -35,7 +35,7 @@ endmacro()
 
 # orchard_library(NAME name SRCS a.cc ... [DEPS target ...])
 # Creates the static library `orchard_<name>` with the repository root on its
-# include path, so headers are included as "base/flag/flag.h".
+# include path, so headers are included as "orchard/base/flag/flag.h".
 function(orchard_library)
   cmake_parse_arguments(ARG "" "NAME" "SRCS;DEPS" ${ARGN})
   orchard_existing_sources(ARG_SRCS)

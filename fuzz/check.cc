@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/io/io.h"
+#include "orchard/platform/io/io.h"
 
 namespace orchard::fuzz {
 

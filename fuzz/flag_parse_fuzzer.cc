@@ -16,15 +16,15 @@
 #include <string_view>
 #include <vector>
 
-#include "base/flag/flag.h"
-#include "base/flag/internal/state.h"
-#include "base/flag/value.h"
+#include "orchard/base/flag/flag.h"
+#include "orchard/base/flag/internal/state.h"
+#include "orchard/base/flag/value.h"
 #include "fuzz/check.h"
-#include "platform/callstack/callstack.h"
-#include "platform/errors/errors.h"
-#include "platform/io/io.h"
-#include "platform/panic/panic.h"
-#include "platform/process/process.h"
+#include "orchard/platform/callstack/callstack.h"
+#include "orchard/platform/errors/errors.h"
+#include "orchard/platform/io/io.h"
+#include "orchard/platform/panic/panic.h"
+#include "orchard/platform/process/process.h"
 
 namespace orchard::fuzz {
 namespace {

@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "base/demangle/demangle.h"
-#include "base/importpath/importpath.h"
+#include "orchard/base/demangle/demangle.h"
+#include "orchard/base/importpath/importpath.h"
 #include "fuzz/check.h"
 #include "fuzz/utf8.h"
-#include "platform/callstack/callstack.h"
+#include "orchard/platform/callstack/callstack.h"
 
 namespace orchard::fuzz {
 namespace {

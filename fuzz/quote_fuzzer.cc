@@ -12,7 +12,7 @@
 
 #include "fuzz/check.h"
 #include "fuzz/utf8.h"
-#include "platform/strconv/strconv.h"
+#include "orchard/platform/strconv/strconv.h"
 
 namespace orchard::fuzz {
 namespace {

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "base/flag/value.h"
+#include "orchard/base/flag/value.h"
 #include "fuzz/check.h"
-#include "platform/errors/errors.h"
-#include "platform/strconv/strconv.h"
+#include "orchard/platform/errors/errors.h"
+#include "orchard/platform/strconv/strconv.h"
 
 namespace orchard::fuzz {
 namespace {

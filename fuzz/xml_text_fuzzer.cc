@@ -11,7 +11,7 @@
 
 #include "fuzz/check.h"
 #include "fuzz/utf8.h"
-#include "platform/xml/xml.h"
+#include "orchard/platform/xml/xml.h"
 
 namespace orchard::fuzz {
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/clock/rfc3339.h"
+#include "orchard/platform/clock/rfc3339.h"
 #include "tools/testschema/json.h"
 
 namespace orchard::tools::testschema {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock/clock.h"
-#include "platform/errors/errors.h"
+#include "orchard/platform/clock/clock.h"
+#include "orchard/platform/errors/errors.h"
 
 namespace orchard::tools::testschema {
 

@@ -1,7 +1,7 @@
 #include "tools/varnlet/dispatch.h"
 
-#include "platform/io/io.h"
-#include "platform/process/process.h"
+#include "orchard/platform/io/io.h"
+#include "orchard/platform/process/process.h"
 #include "tools/varnlet/scenarios.h"
 
 namespace orchard::tools::varnlet {

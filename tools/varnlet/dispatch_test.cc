@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/process/process.h"
+#include "orchard/platform/process/process.h"
 #include "tools/varnlet/test_streams.h"
 
 namespace orchard::tools::varnlet {

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "base/flag/flag.h"
-#include "base/grove/grove.h"
-#include "platform/callstack/callstack.h"
-#include "platform/process/process.h"
+#include "orchard/base/flag/flag.h"
+#include "orchard/base/grove/grove.h"
+#include "orchard/platform/callstack/callstack.h"
+#include "orchard/platform/process/process.h"
 #include "tools/varnlet/dispatch.h"
 
 namespace {

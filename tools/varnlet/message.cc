@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/clock/clock.h"
+#include "orchard/platform/clock/clock.h"
 
 namespace orchard::tools::varnlet {
 namespace {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/errors/errors.h"
-#include "platform/io/io.h"
+#include "orchard/platform/errors/errors.h"
+#include "orchard/platform/io/io.h"
 #include "tools/testschema/testschema.h"
 
 namespace orchard::tools::varnlet {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock/clock.h"
+#include "orchard/platform/clock/clock.h"
 
 namespace orchard::tools::varnlet {
 namespace {

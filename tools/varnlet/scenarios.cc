@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/io/io.h"
-#include "platform/process/process.h"
+#include "orchard/platform/io/io.h"
+#include "orchard/platform/process/process.h"
 #include "tools/varnlet/message.h"
 
 namespace orchard::tools::varnlet {

@@ -1,0 +1,142 @@
+// Stamps in a program whose build supplies none.
+#include "orchard/base/build/build.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace orchard::base::build {
+namespace {
+
+struct Row {
+  const char* name;
+  Stamp* stamp;
+  const char* default_text;  // "" for none
+};
+
+const Row kStamps[] = {
+    {"_BUILD_INFO", &_BUILD_INFO, "redacted@redacted:."},
+    {"_BUILD_TOOL", &_BUILD_TOOL, "unknown"},
+    {"_BUILD_DIRECTORY", &_BUILD_DIRECTORY, "."},
+    {"_BUILD_HOSTNAME", &_BUILD_HOSTNAME, "redacted"},
+    {"_BUILD_CLIENT", &_BUILD_CLIENT, "redacted"},
+    {"_BUILD_TIMESTAMP", &_BUILD_TIMESTAMP, "0"},
+    {"_BUILD_CLIENT_MINT_STATUS", &_BUILD_CLIENT_MINT_STATUS, "unknown"},
+    {"_BUILD_DEPOT_PATH", &_BUILD_DEPOT_PATH, "redacted"},
+    {"_BUILD_TARGET", &_BUILD_TARGET, "unknown"},
+    {"_BUILD_COMPILER", &_BUILD_COMPILER, "unknown"},
+    {"_CAIRN_SNAPSHOT", &_CAIRN_SNAPSHOT, "unknown"},
+    {"_CAIRN_USER", &_CAIRN_USER, "unknown"},
+    {"_CAIRN_WORKSPACE_ID", &_CAIRN_WORKSPACE_ID, "unknown"},
+    {"_CAIRN_WORKSPACE_NAME", &_CAIRN_WORKSPACE_NAME, "unknown"},
+    {"_VERIFIABLE", &_VERIFIABLE, "0"},
+    {"_BUILD_CHANGELIST", &_BUILD_CHANGELIST, ""},
+};
+
+TEST(BuildDefaultsTest, EveryStampButTheChangelistGetsItsDefault) {
+  for (const Row& row : kStamps) {
+    EXPECT_EQ(row.stamp->value(), "") << row.name << " before initialisation";
+  }
+  InitPackage();
+  for (const Row& row : kStamps) {
+    EXPECT_EQ(row.stamp->value(), row.default_text) << row.name;
+  }
+  EXPECT_EQ(Time(), platform::clock::Local(0));
+  EXPECT_EQ(TimeUnixSeconds(), 0);
+  EXPECT_EQ(CL(), 0);
+}
+
+TEST(BuildDefaultsTest, TableHoldsTheFifteenDefaults) {
+  const auto& table = defaultValues();
+  EXPECT_EQ(table.size(), 15u);
+  for (const Row& row : kStamps) {
+    auto it = table.find(row.stamp);
+    if (*row.default_text == '\0') {
+      EXPECT_EQ(it, table.end()) << row.name << " has no default";
+    } else {
+      ASSERT_NE(it, table.end()) << row.name;
+      EXPECT_EQ(it->second, row.default_text) << row.name;
+    }
+  }
+}
+
+TEST(BuildDefaultsTest, AnyTextIsKeptEvenABlank) {
+  _BUILD_HOSTNAME = " ";
+  _BUILD_TIMESTAMP = "yesterday";
+  InitPackage();
+  EXPECT_EQ(_BUILD_HOSTNAME.value(), " ");
+  EXPECT_EQ(_BUILD_TIMESTAMP.value(), "yesterday") << "not a number, but not empty";
+  EXPECT_EQ(Time(), platform::clock::Local(0));
+  EXPECT_EQ(_BUILD_CLIENT.value(), "redacted");
+}
+
+TEST(BuildDefaultsTest, DefaultsAreAppliedOnce) {
+  InitPackage();
+  _BUILD_TOOL = "";
+  InitPackage();
+  EXPECT_EQ(_BUILD_TOOL.value(), "");
+}
+
+TEST(BuildReadingTest, TimestampAndChangelistReadAsDecimalNumbers) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    const char* text;
+    std::int64_t want;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"0", 0},
+      {"1690000000", 1690000000},
+      {"+1690000000", 1690000000},
+      {"-86400", -86400},
+      {"+0042", 42},
+      {"-0", 0},
+      {"9223372036854775807", kMax},
+      {"9223372036854775808", kMax},
+      {"+99999999999999999999999999", kMax},
+      {"-9223372036854775808", kMin},
+      {"-9223372036854775809", kMin},
+      {"-99999999999999999999999999", kMin},
+      {"+", 0},
+      {"-", 0},
+      {"++1", 0},
+      {"+-1", 0},
+      {" 42", 0},
+      {"42 ", 0},
+      {"42\n", 0},
+      {"4 2", 0},
+      {"0x1F", 0},
+      {"1e3", 0},
+      {"1.5", 0},
+      {"1,000", 0},
+      {"\xd9\xa1\xd9\xa2", 0},  // Arabic-Indic digits are not decimal digits here
+      {"unknown", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("text \"") + c.text + "\"");
+    _BUILD_CHANGELIST = c.text;
+    _BUILD_TIMESTAMP = c.text;
+    EXPECT_EQ(CL(), c.want);
+    EXPECT_EQ(TimeUnixSeconds(), c.want);
+    EXPECT_EQ(Time().seconds, c.want);
+    EXPECT_EQ(Time().nanoseconds, 0);
+  }
+}
+
+TEST(BuildReadingTest, TimeIsInTheLocalZone) {
+  // A zone rule that needs no zone files: three hours east of UTC.
+  ASSERT_EQ(::setenv("TZ", "XYZ-3", 1), 0);
+  platform::clock::ReloadLocalZone();
+  _BUILD_TIMESTAMP = "1690000000";
+  platform::clock::Time t = Time();
+  EXPECT_EQ(t.seconds, 1690000000);
+  EXPECT_EQ(t.nanoseconds, 0);
+  EXPECT_EQ(t.offset, 3 * 3600);
+}
+
+}  // namespace
+}  // namespace orchard::base::build

@@ -1,0 +1,239 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "orchard/base/flag/flag.h"
+#include "orchard/base/flag/sets_testing.h"
+#include "orchard/platform/callstack/callstack.h"
+
+namespace orchard::base::flag {
+namespace {
+
+using testing_support::CommandLineTest;
+using testing_support::DeclareFrom;
+using testing_support::MakeFlag;
+using testing_support::PanicText;
+
+// The flag's import path is that of the code that called the declaration,
+// whatever form its frame's name has; only "main" makes a flag important.
+TEST_F(CommandLineTest, DeclarationRecordsTheCallersImportPath) {
+  struct Case {
+    const char* caller;  // name of the frame that calls String
+    const char* import_path;
+    bool important;
+  };
+  const Case cases[] = {
+      {"main.init", "main", true},
+      {"main.main", "main", true},
+      {"main.init.0", "main", true},
+      {"main.registerFlags", "main", true},
+      {"orchard/base/toollog.init", "orchard/base/toollog", false},
+      {"orchard/base/grove.Init.func1", "orchard/base/grove.Init", false},
+      {"mainly.init", "mainly", false},
+      {"main/sub.init", "main/sub", false},
+      {"__go_init_main", "main", true},
+      {"orchard_tools_test_bin.main", "orchard/tools/test/bin", false},
+      {"orchard..z2fbase..z2ftoollog.init", "orchard/base/toollog", false},
+      {"nodot", "???", false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caller);
+    std::string name("f");
+    name += std::to_string(n++);
+    DeclareFrom(c.caller, [&] { return String(name, "", "usage"); });
+    const Flag* flag = CommandLine().Lookup(name);
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(flag->ImportPath, c.import_path);
+    EXPECT_EQ(flag->Important, c.important);
+  }
+}
+
+TEST_F(CommandLineTest, DeclarationWithoutAnIdentifiableCaller) {
+  String("no_frame", "", "usage");
+  {
+    platform::callstack::Frame unknown(platform::callstack::Frame::Unidentified{});
+    String("unknown_frame", "", "usage");
+  }
+  for (const char* name : {"no_frame", "unknown_frame"}) {
+    SCOPED_TRACE(name);
+    const Flag* flag = CommandLine().Lookup(name);
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(flag->ImportPath, "???");
+    EXPECT_FALSE(flag->Important);
+  }
+}
+
+// Each package-level declaration counts its own frame, so every kind
+// attributes the flag to its caller; the variable starts at the default and
+// DefValue is the value's text at declaration.
+TEST_F(CommandLineTest, EachKindRecordsDefaultAndCaller) {
+  struct Case {
+    const char* name;
+    std::function<bool()> declare;  // declares `name`; true when the variable holds the default
+    const char* def_value;
+  };
+  const Case cases[] = {
+      {"bool_true", [] { return *Bool("bool_true", true, "u") == true; }, "true"},
+      {"bool_false", [] { return *Bool("bool_false", false, "u") == false; }, "false"},
+      {"int_neg", [] { return *Int("int_neg", -1, "u") == -1; }, "-1"},
+      {"int_zero", [] { return *Int("int_zero", 0, "u") == 0; }, "0"},
+      {"int_min", [] { return *Int("int_min", INT64_MIN, "u") == INT64_MIN; },
+       "-9223372036854775808"},
+      {"text", [] { return *String("text", "x \"y\"", "u") == "x \"y\""; }, "x \"y\""},
+      {"text_empty", [] { return String("text_empty", "", "u")->empty(); }, ""},
+      {"list_empty", [] { return StringList("list_empty", {}, "u")->empty(); }, ""},
+      {"list_xy",
+       [] {
+         return *StringList("list_xy", {"x", "y"}, "u") == std::vector<std::string>{"x", "y"};
+       },
+       "x,y"},
+      {"list_one_empty",
+       [] { return *StringList("list_one_empty", {""}, "u") == std::vector<std::string>{""}; }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(DeclareFrom("main.init", c.declare));
+    const Flag* flag = CommandLine().Lookup(c.name);
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(flag->Name, c.name);
+    EXPECT_EQ(flag->Usage, "u");
+    EXPECT_EQ(flag->DefValue, c.def_value);
+    EXPECT_EQ(flag->Value->String(), c.def_value);
+    EXPECT_EQ(flag->ImportPath, "main");
+    EXPECT_TRUE(flag->Important);
+    EXPECT_FALSE(flag->Hidden);
+  }
+  EXPECT_EQ(out_.str(), "");
+}
+
+// DefValue is taken once: setting the variable later does not change it.
+TEST_F(CommandLineTest, DefValueIsTakenAtDeclaration) {
+  std::int64_t* b = DeclareFrom("main.init", [] { return Int("b", 0, "int flag"); });
+  Flag* flag = CommandLine().Lookup("b");
+  ASSERT_NE(flag, nullptr);
+  ASSERT_FALSE(flag->Value->Set("7"));
+  EXPECT_EQ(*b, 7);
+  EXPECT_EQ(flag->DefValue, "0");
+}
+
+// A second declaration of a name in CommandLine is allowed only when the
+// pair (name, import path of the NEW declarer) is replaceable.
+TEST_F(CommandLineTest, RedeclarationFollowsTheReplaceableTable) {
+  constexpr const char* kMain = "main.init";
+  constexpr const char* kToollog = "orchard/base/toollog.init";
+  constexpr const char* kCloseout = "orchard/ledgerworks/jobs/closeout.init";
+  struct Case {
+    const char* first;
+    const char* second;
+    const char* name;
+    const char* refusal;  // after the set's name and a blank; nullptr: replaced
+  };
+  const Case cases[] = {
+      {kToollog, kMain, "v", nullptr},
+      {kMain, kMain, "v", nullptr},
+      {kToollog, kMain, "version", nullptr},
+      {kToollog, kCloseout, "version", nullptr},
+      {kCloseout, kCloseout, "version", nullptr},
+      {kMain, kToollog, "v",
+       "flag redefined: v first defined at: \"main\" redefined at: \"orchard/base/toollog\""},
+      {kToollog, kCloseout, "v",
+       "flag redefined: v first defined at: \"orchard/base/toollog\" redefined at: "
+       "\"orchard/ledgerworks/jobs/closeout\""},
+      {kCloseout, kToollog, "version",
+       "flag redefined: version first defined at: \"orchard/ledgerworks/jobs/closeout\" "
+       "redefined at: \"orchard/base/toollog\""},
+      {kToollog, kToollog, "v",
+       "flag redefined: v first defined at: \"orchard/base/toollog\" redefined at: "
+       "\"orchard/base/toollog\""},
+      {kMain, kMain, "a", "flag redefined: a first defined at: \"main\" redefined at: \"main\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " then " + c.second + " declare " + c.name);
+    TearDown();
+    SetUp();
+    std::string* first = DeclareFrom(c.first, [&] { return String(c.name, "first", "u1"); });
+    std::string* second = nullptr;
+    std::string panic = PanicText(
+        [&] { second = DeclareFrom(c.second, [&] { return String(c.name, "second", "u2"); }); });
+    Flag* flag = CommandLine().Lookup(c.name);
+    ASSERT_NE(flag, nullptr);
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(panic, "<no panic>");
+      EXPECT_EQ(out_.str(), "");
+      EXPECT_EQ(flag->DefValue, "second");
+      EXPECT_EQ(flag->Usage, "u2");
+      // Only the new flag is reachable: the old variable keeps its default.
+      ASSERT_FALSE(flag->Value->Set("parsed"));
+      EXPECT_EQ(*second, "parsed");
+      EXPECT_EQ(*first, "first");
+      // Its declarer still owns the replaced variable, as a package's global would.
+      static auto* const replaced = new std::vector<std::string*>();
+      replaced->push_back(first);
+    } else {
+      std::string text = CommandLine().Name() + " " + c.refusal;
+      EXPECT_EQ(panic, text);
+      EXPECT_EQ(out_.str(), text + "\n");
+      EXPECT_EQ(second, nullptr);
+      EXPECT_EQ(flag->DefValue, "first");
+      EXPECT_EQ(flag->Usage, "u1");
+    }
+  }
+}
+
+// Sets other than CommandLine know no replaceable names; import paths are
+// quoted with escapes in the message.
+TEST(InstallTest, OtherSetsRefuseEveryRedefinition) {
+  std::unique_ptr<FlagSet> set = NewFlagSet("other", OnErrorReturn);
+  platform::io::StringWriter out;
+  set->SetOutput(&out);
+  set->install(MakeFlag("v", "main", "first"));
+  std::string panic = PanicText([&] { set->install(MakeFlag("v", "main", "second")); });
+  EXPECT_EQ(panic, "other flag redefined: v first defined at: \"main\" redefined at: \"main\"");
+  EXPECT_EQ(out.str(), panic + "\n");
+  EXPECT_EQ(set->Lookup("v")->DefValue, "first");
+
+  out.clear();
+  panic = PanicText([&] { set->install(MakeFlag("v", "we\"ird\\path\n")); });
+  EXPECT_EQ(panic,
+            "other flag redefined: v first defined at: \"main\" redefined at: "
+            "\"we\\\"ird\\\\path\\n\"");
+  EXPECT_EQ(out.str(), panic + "\n");
+}
+
+TEST(InstallTest, FirstInstallCreatesTheDeclaredFlags) {
+  std::unique_ptr<FlagSet> set = NewFlagSet("s", OnErrorReturn);
+  EXPECT_EQ(set->formal, nullptr);
+  EXPECT_EQ(set->Lookup("x"), nullptr);
+  std::shared_ptr<Flag> flag = MakeFlag("x", "imported");
+  set->install(flag);
+  ASSERT_NE(set->formal, nullptr);
+  EXPECT_EQ(set->Lookup("x"), flag.get());
+  EXPECT_EQ(set->actual, nullptr);
+}
+
+// declareFlag on a set of one's own: the import path is still that of the
+// frame two below declareFlag, where a package-level declaration would have
+// its caller.
+TEST(InstallTest, DeclareFlagIntoAnotherSet) {
+  std::unique_ptr<FlagSet> set = NewFlagSet("s", OnErrorReturn);
+  std::int64_t variable = 0;
+  {
+    platform::callstack::Frame caller("main.init");
+    platform::callstack::Frame declaration("orchard/base/flag.Int");
+    set->declareFlag(newIntValue(5, &variable), "n", "count");
+  }
+  const Flag* flag = set->Lookup("n");
+  ASSERT_NE(flag, nullptr);
+  EXPECT_EQ(variable, 5);
+  EXPECT_EQ(flag->DefValue, "5");
+  EXPECT_EQ(flag->ImportPath, "main");
+  EXPECT_TRUE(flag->Important);
+}
+
+}  // namespace
+}  // namespace orchard::base::flag

@@ -1,0 +1,55 @@
+#include "orchard/base/flag/internal/state.h"
+
+#include "orchard/platform/callstack/callstack.h"
+#include "orchard/platform/errors/errors.h"
+#include "orchard/platform/process/process.h"
+
+namespace orchard::base::flag::internal {
+namespace {
+
+// Filled on first use by the main thread and never destroyed. A plain
+// pointer and not a function-local static: declaring undefok reaches
+// Package() again (through CommandLine()), and by then the pointer must
+// already lead to the state under construction.
+State* state = nullptr;
+
+}  // namespace
+
+State& Package() {
+  if (state != nullptr) return *state;
+  state = new State();
+  state->errHelp = platform::errors::New("flag: help requested");
+  state->imported = std::make_unique<std::set<std::string>>();
+  state->commandLine = NewFlagSet(ProgramPath(), OnErrorExit);
+  state->replaceableFlags = {
+      {"v", "main"},
+      {"version", "main"},
+      {"version", "orchard/ledgerworks/jobs/closeout"},
+  };
+  {
+    // The library's own flag is declared from the package's initialisation,
+    // so its import path is the library's and it is not important.
+    platform::callstack::Frame frame("orchard/base/flag.init");
+    declareUndefok(*state);
+  }
+  return *state;
+}
+
+std::string ProgramPath() {
+  const std::vector<std::string>& args = platform::process::Args();
+  return args.empty() ? std::string(kNoProgramPath) : args[0];
+}
+
+bool IsCommandLine(const FlagSet& set) {
+  return state != nullptr && state->commandLine.get() == &set;
+}
+
+}  // namespace orchard::base::flag::internal
+
+namespace orchard::base::flag {
+
+FlagSet& CommandLine() { return *internal::Package().commandLine; }
+
+const platform::errors::Error& ErrHelp() { return internal::Package().errHelp; }
+
+}  // namespace orchard::base::flag

@@ -1,0 +1,48 @@
+// The adaptor that presents a value of the platform's own flag facility as a
+// flag value of this library, so that flags declared there can be imported
+// into CommandLine.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "orchard/base/flag/value.h"
+#include "orchard/platform/stdflag/stdflag.h"
+
+namespace orchard::base::flag {
+
+// Read-backs of both sides hold the same alternatives, so one passes through
+// unchanged.
+static_assert(std::is_same_v<DynamicValue, platform::stdflag::DynamicValue>);
+
+// Wraps one value of the platform's flag facility, shared with the facility.
+// Offers Get, Set, String and IsBoolFlag; offers no TypeDescription. Main
+// thread only.
+class standardFlag final : public Value, public BoolFlag {
+ public:
+  // REQUIRES: value != nullptr.
+  explicit standardFlag(std::shared_ptr<platform::stdflag::Value> value)
+      : value_(std::move(value)) {}
+
+  // The wrapped value's read-back when it offers one (stdflag::Getter);
+  // otherwise no value (std::monostate).
+  DynamicValue Get() const override;
+  // Forwards to the wrapped value's Set and returns its error unchanged.
+  platform::errors::Error Set(std::string_view text) override;
+  // Forwards to the wrapped value's String.
+  std::string String() const override;
+  // The wrapped value's answer when it offers one (stdflag::BoolFlag);
+  // otherwise false.
+  bool IsBoolFlag() const override;
+
+  // The wrapped value.
+  const std::shared_ptr<platform::stdflag::Value>& wrapped() const { return value_; }
+
+ private:
+  std::shared_ptr<platform::stdflag::Value> value_;
+};
+
+}  // namespace orchard::base::flag

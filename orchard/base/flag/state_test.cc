@@ -1,0 +1,106 @@
+#include "orchard/base/flag/internal/state.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "orchard/base/flag/flag.h"
+#include "orchard/base/flag/sets_testing.h"
+#include "orchard/platform/io/io.h"
+#include "orchard/platform/process/process.h"
+
+namespace orchard::base::flag {
+namespace {
+
+using testing_support::CommandLineTest;
+using testing_support::DeclareFrom;
+
+TEST(PackageStateTest, CreatedOnFirstUse) {
+  internal::State& state = internal::Package();
+  EXPECT_EQ(&internal::Package(), &state);
+  EXPECT_EQ(ErrHelp().message(), "flag: help requested");
+  EXPECT_TRUE(ErrHelp() == ErrHelp());
+  EXPECT_TRUE(ErrHelp() == state.errHelp);
+  ASSERT_NE(state.imported, nullptr);
+  EXPECT_EQ(state.replaceableFlags, (std::set<std::pair<std::string, std::string>>{
+                                        {"v", "main"},
+                                        {"version", "main"},
+                                        {"version", "orchard/ledgerworks/jobs/closeout"},
+                                    }));
+  EXPECT_EQ(&CommandLine(), state.commandLine.get());
+  EXPECT_TRUE(internal::IsCommandLine(CommandLine()));
+  EXPECT_EQ(CommandLine().Name(), platform::process::Args()[0]);
+  EXPECT_EQ(CommandLine().errorHandling, OnErrorExit);
+  EXPECT_FALSE(CommandLine().Usage);
+  EXPECT_EQ(&CommandLine().Output(), &platform::io::Stderr());
+}
+
+TEST(PackageStateTest, OtherSetsAreNotCommandLine) {
+  std::unique_ptr<FlagSet> set = NewFlagSet(CommandLine().Name(), OnErrorExit);
+  EXPECT_FALSE(internal::IsCommandLine(*set));
+}
+
+// The library's own flag is there from the start, declared by the library.
+TEST(PackageStateTest, UndefokIsTheLibrarysOwn) {
+  const Flag* undefok = CommandLine().Lookup("undefok");
+  ASSERT_NE(undefok, nullptr);
+  EXPECT_EQ(undefok->ImportPath, "orchard/base/flag");
+  EXPECT_FALSE(undefok->Important);
+  EXPECT_FALSE(undefok->Hidden);
+  EXPECT_EQ(undefok->DefValue, "");
+}
+
+// Whatever declaration reaches the package first, undefok is attributed to
+// the library and the first flag to its own caller.
+TEST(PackageStateDeathTest, FirstUseFromADeclaration) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        DeclareFrom("main.init", [] { return Bool("first", false, "u"); });
+        CommandLine().VisitAll([](Flag& flag) {
+          (void)platform::io::Stderr().Write(flag.Name + " " + flag.ImportPath + "\n");
+        });
+        platform::process::Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^first main\nundefok orchard/base/flag\n$");
+}
+
+TEST(PackageStateDeathTest, NamedAfterTheProgramPath) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    std::vector<std::string> args;
+    const char* name;
+  };
+  const Case cases[] = {
+      {{"/opt/bin/tool", "-a", "x"}, "/opt/bin/tool"},
+      {{""}, ""},
+      {{}, internal::kNoProgramPath},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          platform::process::SetArgsForTesting(c.args);
+          (void)platform::io::Stderr().Write("[" + CommandLine().Name() + "]");
+          platform::process::Exit(0);
+        },
+        ::testing::ExitedWithCode(0), std::string("^\\[") + c.name + "\\]$");
+  }
+}
+
+// In the tool's shape: a and b from main, syslog_on_start from a library,
+// undefok from the flag library.
+TEST_F(CommandLineTest, VisitAllOverTheToolsFlags) {
+  DeclareFrom("main.init", [] { return Int("b", 0, "int flag"); });
+  DeclareFrom("orchard/base/toollog.init", [] { return Bool("syslog_on_start", true, "log"); });
+  DeclareFrom("main.init", [] { return String("a", "", "string flag"); });
+  std::vector<std::string> visited;
+  CommandLine().VisitAll([&](Flag& flag) { visited.push_back(flag.Name); });
+  EXPECT_EQ(visited, (std::vector<std::string>{"a", "b", "syslog_on_start", "undefok"}));
+}
+
+}  // namespace
+}  // namespace orchard::base::flag

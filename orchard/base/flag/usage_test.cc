@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "orchard/base/flag/flag.h"
+#include "orchard/base/flag/internal/state.h"
+#include "orchard/base/flag/sets_testing.h"
+#include "orchard/base/taskstatus/taskstatus.h"
+#include "orchard/platform/io/io.h"
+#include "orchard/platform/process/process.h"
+
+namespace orchard::base::flag {
+namespace {
+
+using testing_support::CaptureStderr;
+using testing_support::CommandLineTest;
+using testing_support::DeclareFrom;
+using testing_support::FakeValue;
+using testing_support::MakeFlag;
+using testing_support::PanicText;
+
+// A set writing into a string, holding flags of every kind.
+class ListingTest : public ::testing::Test {
+ protected:
+  ListingTest() : set_(NewFlagSet("tool", OnErrorReturn)) { set_->SetOutput(&out_); }
+
+  // Declares through declareFlag, as the package-level declarations do, with
+  // `caller` as the declaring package's frame.
+  void Declare(const char* caller, std::shared_ptr<Value> value, const std::string& name,
+               const std::string& usage) {
+    platform::callstack::Frame package(caller);
+    platform::callstack::Frame declaration("orchard/base/flag.declare");
+    set_->declareFlag(std::move(value), name, usage);
+  }
+
+  // The tool's four flags: a and b from main, the others from libraries.
+  void DeclareToolFlags() {
+    Declare("main.init", newStringValue("", &a_), "a", "string flag");
+    Declare("main.init", newIntValue(0, &b_), "b", "int flag");
+    Declare("orchard/base/toollog.init", newBoolValue(true, &syslog_), "syslog_on_start",
+            "log the start");
+    Declare("orchard/base/flag.init", newStringListValue({}, &undefok_), "undefok",
+            "tolerated names");
+  }
+
+  static constexpr const char* kToolLines =
+      "  -a=\"\": string flag\n"
+      "  -b=0: int flag\n"
+      "  -syslog_on_start=true: log the start\n"
+      "  -undefok=: tolerated names\n";
+
+  std::string a_;
+  std::int64_t b_ = 0;
+  bool syslog_ = false;
+  std::vector<std::string> undefok_;
+  platform::io::StringWriter out_;
+  std::unique_ptr<FlagSet> set_;
+};
+
+// Text defaults are quoted with escapes; every other kind, lists and
+// imported flags included, shows its default as it is.
+TEST_F(ListingTest, PrintFlagLines) {
+  std::string text;
+  std::int64_t number = 0;
+  bool boolean = false;
+  std::vector<std::string> list;
+  struct Case {
+    Case(std::shared_ptr<Value> v, const char* l)
+        : value(std::move(v)), def(value->String()), line(l) {}
+    std::shared_ptr<Value> value;
+    std::string def;  // taken now: cases of one kind share a variable
+    const char* line;
+  };
+  const Case cases[] = {
+      {newStringValue("", &text), "  -f=\"\": usage text\n"},
+      {newStringValue("q\"b\\s\nt\x01", &text), "  -f=\"q\\\"b\\\\s\\nt\\x01\": usage text\n"},
+      {newStringValue("h\xc3\xa9 ho", &text), "  -f=\"h\xc3\xa9 ho\": usage text\n"},
+      {newIntValue(-1, &number), "  -f=-1: usage text\n"},
+      {newBoolValue(false, &boolean), "  -f=false: usage text\n"},
+      {newStringListValue({}, &list), "  -f=: usage text\n"},
+      {newStringListValue({"x\"y", "z\n"}, &list), "  -f=x\"y,z\n: usage text\n"},
+      {std::make_shared<FakeValue>("\"q\""), "  -f=\"q\": usage text\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Flag flag;
+    flag.Name = "f";
+    flag.Usage = "usage text";
+    flag.Value = c.value;
+    flag.DefValue = c.def;
+    out_.clear();
+    set_->printFlag(flag);
+    EXPECT_EQ(out_.str(), c.line);
+  }
+}
+
+TEST_F(ListingTest, ListingShowsTheDefaultNotTheCurrentValue) {
+  DeclareToolFlags();
+  ASSERT_FALSE(set_->Lookup("b")->Value->Set("7"));
+  ASSERT_FALSE(set_->Lookup("a")->Value->Set("X"));
+  set_->PrintDefaults();
+  EXPECT_EQ(out_.str(), kToolLines);
+}
+
+TEST_F(ListingTest, PrintDefaultsSkipsHiddenAndFilteredFlags) {
+  set_->PrintDefaults();
+  EXPECT_EQ(out_.str(), "");  // an empty set lists nothing
+
+  DeclareToolFlags();
+  set_->Lookup("syslog_on_start")->Hidden = true;
+  set_->PrintDefaults();
+  EXPECT_EQ(out_.str(),
+            "  -a=\"\": string flag\n"
+            "  -b=0: int flag\n"
+            "  -undefok=: tolerated names\n");
+
+  out_.clear();
+  set_->printFilter = [](const Flag& flag) { return flag.Name != "a"; };
+  set_->PrintDefaults();
+  EXPECT_EQ(out_.str(),
+            "  -b=0: int flag\n"
+            "  -undefok=: tolerated names\n");
+}
+
+TEST_F(ListingTest, PrintDefaultsFilteredIgnoresTheSetsFilter) {
+  DeclareToolFlags();
+  set_->Lookup("b")->Hidden = true;
+  set_->printFilter = [](const Flag&) { return false; };
+  struct Case {
+    const char* what;
+    PrintFilter filter;
+    const char* listing;
+  };
+  const Case cases[] = {
+      {"no filter: the important flags", nullptr, "  -a=\"\": string flag\n"},
+      {"accepts all but hidden", [](const Flag&) { return true; },
+       "  -a=\"\": string flag\n"
+       "  -syslog_on_start=true: log the start\n"
+       "  -undefok=: tolerated names\n"},
+      {"accepts nothing", [](const Flag&) { return false; }, ""},
+      {"by import path", [](const Flag& f) { return f.ImportPath == "orchard/base/flag"; },
+       "  -undefok=: tolerated names\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    out_.clear();
+    set_->PrintDefaultsFiltered(c.filter);
+    EXPECT_EQ(out_.str(), c.listing);
+  }
+}
+
+TEST_F(ListingTest, UsageOfAnotherSet) {
+  DeclareToolFlags();
+  // Without a hook: the header with the set's name, then PrintDefaults,
+  // which honours the set's filter.
+  set_->printFilter = [](const Flag& flag) { return flag.Name != "b"; };
+  set_->usage();
+  EXPECT_EQ(out_.str(),
+            "Usage of tool:\n"
+            "  -a=\"\": string flag\n"
+            "  -syslog_on_start=true: log the start\n"
+            "  -undefok=: tolerated names\n");
+
+  out_.clear();
+  int calls = 0;
+  set_->Usage = [&] { ++calls; };
+  set_->usage();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(ListingTest, ErrorfWritesTheErrorThenTheUsage) {
+  DeclareToolFlags();
+  set_->Usage = [this] { (void)out_.Write("USAGE\n"); };
+  platform::errors::Error err = set_->errorf("flag needs an argument: -a");
+  EXPECT_EQ(err.message(), "flag needs an argument: -a");
+  EXPECT_EQ(out_.str(), "flag needs an argument: -a\nUSAGE\n");
+
+  out_.clear();
+  set_->Usage = nullptr;
+  set_->errorf("bad flag syntax: ---a");
+  EXPECT_EQ(out_.str(), std::string("bad flag syntax: ---a\nUsage of tool:\n") + kToolLines);
+}
+
+TEST_F(ListingTest, HandleErrorReturnsOrPanics) {
+  platform::errors::Error err = platform::errors::New("invalid value \"x\" for flag -b: bad");
+  EXPECT_TRUE(set_->handleError(err) == err);  // the very error
+
+  set_->setErrorHandling(OnErrorPanic);
+  EXPECT_EQ(PanicText([&] { set_->handleError(err); }), err.message());
+
+  for (ErrorHandling handling : {3, -1}) {
+    set_->errorHandling = handling;  // past setErrorHandling's check
+    EXPECT_EQ(PanicText([&] { set_->handleError(err); }), "unknown value of FlagSet.errorHandling");
+  }
+  EXPECT_EQ(out_.str(), "");
+}
+
+// Writes a line on standard error from the task-status hook, so that its
+// place among the other writes shows.
+void ShowTaskStatus() {
+  taskstatus::SetHook([](const std::string& status) {
+    (void)platform::io::Stderr().Write("status: " + status + "\n");
+  });
+}
+
+TEST_F(ListingTest, ExitOnErrorSetEndsWithStatusTwoAfterTheHook) {
+  DeclareToolFlags();
+  set_->SetOutput(nullptr);
+  set_->setErrorHandling(OnErrorExit);
+  EXPECT_EXIT(
+      {
+        ShowTaskStatus();
+        set_->handleError(set_->errorf("flags provided but not defined: -x"));
+      },
+      ::testing::ExitedWithCode(2),
+      std::string("^flags provided but not defined: -x\nUsage of tool:\n") + kToolLines +
+          "status: flags provided but not defined: -x\n$");
+}
+
+// The default Usage of CommandLine: header on standard error, important
+// flags on CommandLine's output, whatever filter the set holds.
+TEST_F(CommandLineTest, DefaultUsage) {
+  DeclareFrom("main.init", [] { return String("a", "", "string flag"); });
+  DeclareFrom("main.init", [] { return Int("b", 0, "int flag"); });
+  DeclareFrom("orchard/base/toollog.init", [] { return Bool("syslog_on_start", true, "log"); });
+  CommandLine().printFilter = [](const Flag&) { return true; };
+  std::string header = CaptureStderr([] { CommandLine().usage(); });
+  CommandLine().printFilter = nullptr;
+  EXPECT_EQ(header, "Usage of " + platform::process::Args()[0] + ":\n");
+  EXPECT_EQ(out_.str(), "  -a=\"\": string flag\n  -b=0: int flag\n");
+
+  out_.clear();
+  EXPECT_EQ(CaptureStderr([] { PrintDefaultsFiltered(nullptr); }), "");
+  EXPECT_EQ(out_.str(), "  -a=\"\": string flag\n  -b=0: int flag\n");
+}
+
+TEST_F(CommandLineTest, ReplacedUsage) {
+  int calls = 0;
+  SetUsage([&] { ++calls; });
+  std::string written = CaptureStderr([] { CommandLine().usage(); });
+  SetUsage(nullptr);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(written, "");
+  EXPECT_EQ(out_.str(), "");
+}
+
+// defaultUsage of CommandLine lists every flag that is not hidden, under a
+// header with the set's name, all on the set's output.
+TEST_F(CommandLineTest, DefaultUsageOfCommandLineListsEveryFlag) {
+  DeclareFrom("main.init", [] { return String("a", "", "string flag"); });
+  DeclareFrom("main.init", [] { return Int("b", 0, "int flag"); });
+  DeclareFrom("orchard/base/toollog.init", [] { return Bool("syslog_on_start", true, "log"); });
+  DeclareFrom("main.init", [] { return Bool("secret", false, "hidden"); });
+  CommandLine().Lookup("secret")->Hidden = true;
+  const Flag* undefok = CommandLine().Lookup("undefok");
+  ASSERT_NE(undefok, nullptr);
+  EXPECT_EQ(CaptureStderr([] { defaultUsage(CommandLine()); }), "");
+  EXPECT_EQ(out_.str(), "Usage of " + CommandLine().Name() +
+                            ":\n"
+                            "  -a=\"\": string flag\n"
+                            "  -b=0: int flag\n"
+                            "  -syslog_on_start=true: log\n"
+                            "  -undefok=: " +
+                            undefok->Usage + "\n");
+}
+
+// The order on a parse error of CommandLine: error line, header, listing,
+// task-status hook, exit 2. The child starts afresh, so the program path
+// and CommandLine's flags are the test's own.
+TEST(CommandLineDeathTest, ParseErrorWritesInOrderThenExitsWithTwo) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        platform::process::SetArgsForTesting({"prog", "-x"});
+        DeclareFrom("main.init", [] { return String("a", "", "string flag"); });
+        DeclareFrom("main.init", [] { return Int("b", 0, "int flag"); });
+        DeclareFrom("orchard/base/toollog.init",
+                    [] { return Bool("syslog_on_start", true, "log"); });
+        ShowTaskStatus();
+        FlagSet& set = CommandLine();
+        set.handleError(set.errorf("flags provided but not defined: -x"));
+      },
+      ::testing::ExitedWithCode(2),
+      "^flags provided but not defined: -x\n"
+      "Usage of prog:\n"
+      "  -a=\"\": string flag\n"
+      "  -b=0: int flag\n"
+      "status: flags provided but not defined: -x\n$");
+}
+
+}  // namespace
+}  // namespace orchard::base::flag

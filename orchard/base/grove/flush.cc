@@ -1,0 +1,40 @@
+#include "orchard/base/grove/flush.h"
+
+#include <mutex>
+#include <vector>
+
+namespace orchard::base::grove {
+namespace {
+
+// Shared by the main thread and the start-up flusher, so never destroyed.
+struct FlushList {
+  std::mutex list_lock;  // guards list
+  std::vector<FlushFunc> list;
+  std::mutex run;  // held while a Flush runs the functions
+};
+
+FlushList& TheFlushList() {
+  static FlushList* const flush = new FlushList();
+  return *flush;
+}
+
+}  // namespace
+
+void AddFlush(FlushFunc f) {
+  FlushList& flush = TheFlushList();
+  std::lock_guard<std::mutex> lock(flush.list_lock);
+  flush.list.push_back(std::move(f));
+}
+
+void Flush() {
+  FlushList& flush = TheFlushList();
+  std::lock_guard<std::mutex> running(flush.run);
+  std::vector<FlushFunc> taken;
+  {
+    std::lock_guard<std::mutex> lock(flush.list_lock);
+    taken = flush.list;
+  }
+  for (auto it = taken.rbegin(); it != taken.rend(); ++it) (*it)();
+}
+
+}  // namespace orchard::base::grove

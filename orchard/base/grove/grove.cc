@@ -1,0 +1,77 @@
+#include "orchard/base/grove/grove.h"
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "orchard/base/build/build.h"
+#include "orchard/base/flag/flag.h"
+#include "orchard/base/grove/internal.h"
+#include "orchard/base/securityhook/securityhook.h"
+#include "orchard/base/toollog/toollog.h"
+#include "orchard/platform/callstack/callstack.h"
+#include "orchard/platform/panic/panic.h"
+#include "orchard/platform/stdlog/stdlog.h"
+
+namespace orchard::base::grove {
+namespace internal {
+
+std::vector<initFunc>& initFuncs() {
+  static std::vector<initFunc>* const funcs = new std::vector<initFunc>();
+  return *funcs;
+}
+
+void callInitFuncs() {
+  // Taken once: what a start-up function registers during the pass is not run.
+  std::vector<initFunc> taken = initFuncs();
+  for (const initFunc& entry : taken) entry.f();
+}
+
+void startupFlusher(std::chrono::nanoseconds delay) {
+  std::this_thread::sleep_for(delay);
+  Flush();
+}
+
+void startFlusher() {
+  std::thread([] { startupFlusher(kFlushDelay); }).detach();
+}
+
+}  // namespace internal
+
+namespace {
+
+std::atomic<std::uint32_t> initialized{0};
+
+}  // namespace
+
+void InitPackage() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  flag::CommandLine();
+  securityhook::InitPackage();
+  build::InitPackage();
+  toollog::InitPackage();
+  platform::callstack::Frame frame("orchard/base/grove.init");
+  RegisterInit(internal::startFlusher);
+  RegisterInit(toollog::Init);
+}
+
+void Init() {
+  platform::callstack::Frame frame("orchard/base/grove.Init");
+  std::uint32_t expected = 0;
+  if (!initialized.compare_exchange_strong(expected, 1)) {
+    platform::stdlog::Print(kCalledMultipleTimes);
+    platform::panic::Raise(kCalledMultipleTimes);
+  }
+  flag::Parse();
+  internal::callInitFuncs();
+}
+
+void RegisterInit(InitFunc f) {
+  platform::callstack::Frame frame("orchard/base/grove.RegisterInit");
+  platform::callstack::FrameInfo caller = platform::callstack::Lookup(1);
+  internal::initFuncs().push_back({std::move(f), std::string(caller.name)});
+}
+
+}  // namespace orchard::base::grove

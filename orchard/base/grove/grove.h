@@ -1,0 +1,38 @@
+// The start-up sequence: one call that completes a program's start.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "orchard/base/grove/flush.h"
+
+namespace orchard::base::grove {
+
+// A start-up function: takes nothing, returns nothing.
+using InitFunc = std::function<void()>;
+
+// Runs the package initialisation of the start-up package and of what it
+// builds on, in this order: the flag library, the file check points, the build
+// stamps, the launch logger; then registers the two start-up functions (the
+// start-up flusher's starter, then the launch logger's Init). Idempotent.
+// Call from the program's own package initialisation, on the main thread,
+// before declaring the program's flags.
+void InitPackage();
+
+// Completes the start: parses the command line into the process-wide flag
+// set (a rejected command line, a help request or an argument-check run ends
+// the process there), then runs the registered start-up functions in
+// registration order on the calling thread. Call once, from the main thread;
+// a second call writes "YYYY/MM/DD hh:mm:ss grove.Init/InitArchive: called
+// multiple times" to standard error and panics with that text.
+void Init();
+
+// Registers a start-up function for Init to run. Call while packages
+// initialise, on the main thread (a start-up function may register, but what
+// it registers does not run).
+void RegisterInit(InitFunc f);
+
+// The text of the repeated-start panic.
+inline constexpr const char* kCalledMultipleTimes = "grove.Init/InitArchive: called multiple times";
+
+}  // namespace orchard::base::grove

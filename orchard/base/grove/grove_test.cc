@@ -1,0 +1,94 @@
+#include "orchard/base/grove/grove.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "orchard/base/flag/flag.h"
+#include "orchard/base/grove/internal.h"
+#include "orchard/platform/callstack/callstack.h"
+#include "orchard/platform/panic/panic.h"
+#include "orchard/platform/process/process.h"
+
+namespace orchard::base::grove {
+namespace {
+
+using ::testing::ExitedWithCode;
+
+// Each test runs in a process of its own; the command line it parses is the
+// one it sets here, not the test runner's.
+void UseCommandLine(std::vector<std::string> args) {
+  platform::process::SetArgsForTesting(std::move(args));
+}
+
+TEST(GroveTest, InitParsesThenRunsStartupFunctionsInOrder) {
+  UseCommandLine({"prog", "-n", "5"});
+  std::int64_t* n = flag::Int("n", 0, "a number");
+  std::vector<std::string> calls;
+  RegisterInit([&] { calls.push_back("a:" + std::to_string(*n)); });
+  RegisterInit([&] {
+    calls.push_back("b");
+    RegisterInit([&] { calls.push_back("late"); });
+  });
+  RegisterInit([&] { calls.push_back("c"); });
+  Init();
+  EXPECT_EQ(calls, (std::vector<std::string>{"a:5", "b", "c"}));
+}
+
+TEST(GroveTest, RegisterInitRecordsTheRegisteringFunction) {
+  platform::callstack::Frame frame("orchard/base/toollog.init");
+  RegisterInit([] {});
+  ASSERT_FALSE(internal::initFuncs().empty());
+  EXPECT_EQ(internal::initFuncs().back().caller, "orchard/base/toollog.init");
+}
+
+TEST(GroveDeathTest, SecondInitLogsADatedLineAndPanics) {
+  UseCommandLine({"prog"});
+  Init();
+  try {
+    Init();
+    FAIL() << "second Init returned";
+  } catch (const platform::panic::Panic& p) {
+    EXPECT_EQ(p.text(), "grove.Init/InitArchive: called multiple times");
+  }
+  auto second_init = []() noexcept { Init(); };
+  EXPECT_EXIT(second_init(), ExitedWithCode(2),
+              "^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} "
+              "grove.Init/InitArchive: called multiple times\n"
+              "panic: grove.Init/InitArchive: called multiple times\n$");
+}
+
+TEST(GroveDeathTest, RejectedCommandLineRunsNoStartupFunction) {
+  UseCommandLine({"prog", "-undeclared"});
+  RegisterInit([] { platform::process::Exit(9); });
+  EXPECT_EXIT(Init(), ExitedWithCode(2), "flags provided but not defined: -undeclared");
+}
+
+TEST(FlushTest, RunsInReverseOrderAndSurvivesAPanic) {
+  std::vector<std::string> calls;
+  Flush();  // an empty list: takes and releases both locks
+  AddFlush([&] { calls.push_back("a"); });
+  AddFlush([&] { calls.push_back("b"); });
+  AddFlush([&] { calls.push_back("c"); });
+  Flush();
+  EXPECT_EQ(calls, (std::vector<std::string>{"c", "b", "a"}));
+
+  AddFlush([] { platform::panic::Raise("flush failed"); });
+  EXPECT_THROW(Flush(), platform::panic::Panic);
+  calls.clear();
+  EXPECT_THROW(Flush(), platform::panic::Panic);  // would deadlock had the run lock stayed held
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST(FlushTest, StartupFlusherFlushesAfterItsDelay) {
+  bool flushed = false;
+  AddFlush([&] { flushed = true; });
+  internal::startupFlusher(std::chrono::nanoseconds(1));
+  EXPECT_TRUE(flushed);
+  EXPECT_EQ(internal::kFlushDelay, std::chrono::seconds(3));
+}
+
+}  // namespace
+}  // namespace orchard::base::grove

@@ -1,0 +1,33 @@
+#include <atomic>
+
+#include "orchard/base/securityhook/securityhook.h"
+
+namespace orchard::base::securityhook {
+namespace {
+
+// The checker slots, empty at start and read as a whole from any thread.
+// Constant-initialised and trivially destructible, so a check may run at any
+// point of the process's life.
+std::atomic<FileCheckHook> fileHook{nullptr};
+std::atomic<DialHook> dialHook{nullptr};
+
+}  // namespace
+
+platform::errors::Error CheckFileOperation(int perm, const std::string& path, std::int64_t op,
+                                           const std::vector<std::string>& args) {
+  FileCheckHook checker = fileHook.load();
+  if (checker == nullptr) return {};
+  return checker(perm, path, op, args);
+}
+
+platform::errors::Error CheckNetConnection(const std::string& network, const std::string& address) {
+  DialHook checker = dialHook.load();
+  if (checker == nullptr) return {};
+  return checker(network, address);
+}
+
+void SetFileChecker(FileCheckHook checker) { fileHook.store(checker); }
+
+void SetDialChecker(DialHook checker) { dialHook.store(checker); }
+
+}  // namespace orchard::base::securityhook

@@ -1,0 +1,23 @@
+#include "orchard/base/taskstatus/taskstatus.h"
+
+#include <utility>
+
+namespace orchard::base::taskstatus {
+namespace {
+
+// Never destroyed, so Set stays usable while the process ends.
+Hook& CurrentHook() {
+  static Hook* const hook = new Hook();
+  return *hook;
+}
+
+}  // namespace
+
+void Set(const std::string& status) {
+  const Hook& hook = CurrentHook();
+  if (hook) hook(status);
+}
+
+void SetHook(Hook hook) { CurrentHook() = std::move(hook); }
+
+}  // namespace orchard::base::taskstatus

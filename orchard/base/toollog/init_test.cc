@@ -1,0 +1,64 @@
+// The package initialisation, the flag and the start-up function.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "orchard/base/flag/flag.h"
+#include "orchard/base/toollog/testing.h"
+#include "orchard/base/toollog/toollog.h"
+
+namespace orchard::base::toollog {
+namespace {
+
+TEST_F(ToollogTest, FlagIsDeclaredOnceAsThisPackages) {
+  InitPackage();  // a second initialisation declares nothing again
+  flag::Flag* f = flag::CommandLine().Lookup("syslog_on_start");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Usage,
+            "syslog() on program start-up.  We collect these logs to identify used (vs obsolete) "
+            "binaries");
+  EXPECT_EQ(f->DefValue, "true");
+  EXPECT_EQ(f->ImportPath, "orchard/base/toollog");
+  EXPECT_FALSE(f->Important);
+  EXPECT_TRUE(flag::IsBoolean(f));
+  EXPECT_FALSE(syslogOnStartDone().Raised());
+}
+
+// With the flag off nothing is built or touched; only the signal is raised.
+TEST_F(ToollogTest, InitWithFlagOffTouchesNothing) {
+  Listener log(SOCK_DGRAM, Path("log1"));
+  ASSERT_TRUE(log.ok());
+  ASSERT_FALSE(flag::CommandLine().Lookup("syslog_on_start")->Value->Set("false"));
+  bool hostAsked = false;
+  settings().hostName = [&hostAsked] {
+    hostAsked = true;
+    return std::string(kHost);
+  };
+  Init();
+  EXPECT_TRUE(syslogOnStartDone().Raised());
+  EXPECT_FALSE(hostAsked) << "no record built";
+  EXPECT_TRUE(dials_.empty());
+  struct stat st;
+  EXPECT_NE(::lstat(Path("base").c_str(), &st), 0) << "no directory";
+  EXPECT_EQ(log.Received(), std::nullopt);
+}
+
+// With the flag on, Init returns at once and the background task sends the
+// record with the process arguments, then raises the signal.
+TEST_F(ToollogTest, InitRunsTheLoggerOnABackgroundTask) {
+  settings().hostName = [] { return std::string("ci-3.corp.orchard.example"); };
+  Listener relay(SOCK_STREAM, Path("kiln"));
+  ASSERT_TRUE(relay.ok());
+  Init();
+  syslogOnStartDone().Wait();
+  std::optional<std::string> text = relay.Received();
+  ASSERT_TRUE(text.has_value());
+  EXPECT_NE(text->find("host_name: \"ci-3.corp.orchard.example\""), std::string::npos) << *text;
+  EXPECT_NE(text->find(" argv: \"/usr/bin/prog\" argv: \"-a\" argv: \"x y\""), std::string::npos)
+      << *text;
+}
+
+}  // namespace
+}  // namespace orchard::base::toollog

@@ -1,0 +1,126 @@
+// The marker directory and file that limit the system log to once a day.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "orchard/base/toollog/internal.h"
+#include "orchard/base/toollog/testing.h"
+
+namespace orchard::base::toollog {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(MarkerNameTest, SlashesThenDotsBecomeUnderscores) {
+  struct Case {
+    const char* label;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"//tools/demo:demo.main", "__tools_demo:demo_main"},
+      {"unknown", "unknown"},
+      {"../..", "_____"},
+      {"a b/c-d.e", "a b_c-d_e"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(markerFileName(c.label), c.name) << c.label;
+}
+
+TEST(JoinPathTest, JoinsAndCleans) {
+  struct Case {
+    const char* dir;
+    const char* name;
+    const char* joined;
+  };
+  const Case cases[] = {
+      {"/tmp", "initgrove_syslog_dir.0", "/tmp/initgrove_syslog_dir.0"},
+      {"/tmp/", "x", "/tmp/x"},
+      {"/tmp//a///", "x", "/tmp/a/x"},
+      {"/tmp/./a", "./x", "/tmp/a/x"},
+      {"/tmp/a/..", "x", "/tmp/x"},
+      {"/..", "x", "/x"},
+      {"a/../..", "x", "../x"},
+      {"rel", "x", "rel/x"},
+      {"", "x", "x"},
+      {"/tmp/d", "", "/tmp/d"},
+      {"", "", ""},
+      {".", ".", "."},
+      {"/", "", "/"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(joinPath(c.dir, c.name), c.joined) << '"' << c.dir << "\" + \"" << c.name << '"';
+  }
+}
+
+TEST_F(ToollogTest, FirstLaunchMakesThePrivateDirectoryAndSaysYes) {
+  ::umask(022);
+  std::optional<std::string> marker = shouldLog("//tools/demo:demo.main", Path("base/deeper"));
+  std::string dir = Path("base/deeper/initgrove_syslog_dir." + std::to_string(::getuid()));
+  ASSERT_TRUE(marker.has_value());
+  EXPECT_EQ(*marker, dir + "/__tools_demo:demo_main");
+  struct stat st;
+  ASSERT_EQ(::lstat(dir.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // Asking does not write the marker.
+  EXPECT_NE(::access(marker->c_str(), F_OK), 0);
+}
+
+// The marker's age against the fixture's clock decides; exactly one day
+// counts as old.
+TEST_F(ToollogTest, MarkerAgeDecides) {
+  struct Case {
+    const char* name;
+    std::chrono::system_clock::duration age;
+    bool yes;
+  };
+  const Case cases[] = {
+      {"one hour", 1h, false},
+      {"a second short of a day", 24h - 1s, false},
+      {"a nanosecond short of a day", 24h - 1ns, false},
+      {"exactly a day", 24h, true},
+      {"two days", 48h, true},
+      {"in the future", -1h, false},
+  };
+  const std::string label = "//tools/demo:demo.main";
+  ASSERT_TRUE(shouldLog(label, Path("base")).has_value());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeMarker(Marker(label));
+    SetMtime(Marker(label), now_ - c.age);
+    std::optional<std::string> marker = shouldLog(label, Path("base"));
+    EXPECT_EQ(marker.has_value(), c.yes);
+    if (marker) {
+      EXPECT_EQ(*marker, Marker(label));
+    }
+  }
+}
+
+TEST_F(ToollogTest, WriteMarkerCreatesPrivateEmptyFileOrTruncates) {
+  ::umask(0);
+  ASSERT_EQ(::mkdir(Path("m").c_str(), 0700), 0);
+  std::string marker = Path("m/label");
+  writeMarker(marker);
+  struct stat st;
+  ASSERT_EQ(::stat(marker.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_size, 0);
+
+  ASSERT_EQ(::truncate(marker.c_str(), 10), 0);
+  SetMtime(marker, now_ - 48h);
+  writeMarker(marker);
+  ASSERT_EQ(::stat(marker.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 0);
+  EXPECT_GE(MtimeNs(marker), std::chrono::nanoseconds(now_.time_since_epoch()).count());
+
+  // An empty marker from long ago counts from now once rewritten.
+  SetMtime(marker, now_ - 72h);
+  writeMarker(marker);
+  EXPECT_GE(MtimeNs(marker), std::chrono::nanoseconds(now_.time_since_epoch()).count());
+}
+
+}  // namespace
+}  // namespace orchard::base::toollog

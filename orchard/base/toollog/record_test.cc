@@ -1,0 +1,120 @@
+// The launch record and its two texts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "orchard/base/build/build.h"
+#include "orchard/base/toollog/internal.h"
+#include "orchard/base/toollog/testing.h"
+#include "orchard/base/toollog/toollog.h"
+
+namespace orchard::base::toollog {
+namespace {
+
+Log Sample() {
+  Log t;
+  t.HostName = "mac-\"7\".local";
+  t.Language = "cpp";
+  t.Argv = {"/usr/bin/prog", "-b", "tab\there"};
+  t.LogTimestamp = 1700000000;
+  t.Uid = 501;
+  t.LogPath = "//tools/demo:demo.main";
+  t.BuildTimestamp = 1690000000;
+  t.Version = "12345";
+  t.Os = "MAC_OS";
+  return t;
+}
+
+constexpr const char* kSampleText =
+    "host_name: \"mac-\\\"7\\\".local\" language: \"cpp\" log_timestamp: 1700000000 uid: 501 "
+    "log_path: \"//tools/demo:demo.main\" build_timestamp: 1690000000 version: \"12345\" "
+    "logger: \"syslog_cpp\" os: MAC_OS";
+
+TEST(MessageTest, TextWithAndWithoutArgumentsAndMetaData) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> argv;
+    std::vector<MetaDataEntry> meta;
+    bool withArgs;
+    std::string tail;  // what follows the fixed fields
+  };
+  const Case cases[] = {
+      {"no arguments asked", Sample().Argv, {}, false, ""},
+      {"one piece per argument, program path first",
+       Sample().Argv,
+       {},
+       true,
+       " argv: \"/usr/bin/prog\" argv: \"-b\" argv: \"tab\\there\""},
+      {"empty argument list ends with one blank", {}, {}, true, " "},
+      {"an empty argument is quoted", {""}, {}, true, " argv: \"\""},
+      {"meta data after the arguments",
+       {"p"},
+       {{"k", "v w"}, {"q\"", ""}},
+       true,
+       " argv: \"p\" meta_data < key: \"k\" value: \"v w\" > meta_data < key: \"q\\\"\" value: "
+       "\"\" >"},
+      {"meta data without arguments",
+       {"p"},
+       {{"k", "v"}},
+       false,
+       " meta_data < key: \"k\" value: \"v\" >"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log t = Sample();
+    t.Argv = c.argv;
+    t.MetaData = c.meta;
+    EXPECT_EQ(Message(t, c.withArgs), std::string(kSampleText) + c.tail);
+  }
+}
+
+TEST(MessageTest, NegativeUserIdPrintsSigned) {
+  Log t = Sample();
+  t.Uid = -2;
+  EXPECT_NE(Message(t, false).find(" uid: -2 "), std::string::npos);
+}
+
+TEST_F(ToollogTest, SyslogMessageCarriesProgramAndPidButNoArguments) {
+  Log t = Sample();
+  EXPECT_EQ(syslogMessage(t),
+            std::string("<38>/usr/bin/prog[4242]: ToolLogProto sluice_tag=magpie_initgrove ") +
+                kSampleText);
+}
+
+TEST_F(ToollogTest, SyslogMessageWithoutProcessArguments) {
+  settings().args = [] { return std::vector<std::string>{}; };
+  EXPECT_EQ(syslogMessage(Sample()),
+            std::string("<38>[4242]: ToolLogProto sluice_tag=magpie_initgrove ") + kSampleText);
+}
+
+TEST_F(ToollogTest, EntryGathersTheLaunch) {
+  settings().uid = [] { return 501u; };
+  build::_BUILD_TARGET = "//tools/varnlet:varnlet";
+  build::_BUILD_TIMESTAMP = "1690000000";
+  build::_BUILD_CHANGELIST = "+0123";
+  std::vector<std::string> args = {"/bin/x", "--syslog_on_start=true"};
+  Log t = Entry(args);
+  EXPECT_EQ(t.HostName, kHost);
+  EXPECT_EQ(t.Language, "cpp");
+  EXPECT_EQ(t.Argv, args);
+  EXPECT_EQ(t.LogTimestamp,
+            std::chrono::duration_cast<std::chrono::seconds>(now_.time_since_epoch()).count());
+  EXPECT_EQ(t.Uid, 501);
+  EXPECT_EQ(t.LogPath, "//tools/varnlet:varnlet");
+  EXPECT_EQ(t.BuildTimestamp, 1690000000);
+  EXPECT_EQ(t.Version, "123");
+  EXPECT_EQ(t.Os, "MAC_OS");
+  EXPECT_TRUE(t.MetaData.empty());
+}
+
+// Times before the epoch still count whole seconds downwards.
+TEST_F(ToollogTest, EntryTimeIsWholeSecondsRoundedDown) {
+  settings().now = [] {
+    return std::chrono::system_clock::time_point(std::chrono::milliseconds(-1500));
+  };
+  EXPECT_EQ(Entry({}).LogTimestamp, -2);
+}
+
+}  // namespace
+}  // namespace orchard::base::toollog

@@ -1,0 +1,360 @@
+// The background work end to end, run on the test's own thread: relay,
+// system log, daily limit and marker, with sockets bound in a temporary
+// directory.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "orchard/base/toollog/internal.h"
+#include "orchard/base/toollog/testing.h"
+#include "orchard/base/toollog/toollog.h"
+
+namespace orchard::base::toollog {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::net::SocketKind;
+
+constexpr const char* kLabel = "//tools/demo:demo.main";
+constexpr const char* kCorpHost = "ci-3.corp.orchard.example";
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+TEST_F(ToollogTest, SystemLogGetsOneExactLineAndTheMarkerIsWritten) {
+  Listener log(SOCK_DGRAM, Path("log1"));
+  ASSERT_TRUE(log.ok());
+  Log t = Record(kLabel);
+  t.LogTimestamp = 1700000000;
+  t.BuildTimestamp = 1690000000;
+  t.Version = "0";
+  t.Uid = 0;
+  SyslogOnStart(t);
+  EXPECT_EQ(log.Received(),
+            "<38>/usr/bin/prog[4242]: ToolLogProto sluice_tag=magpie_initgrove "
+            "host_name: \"build-7.example.net\" language: \"cpp\" log_timestamp: 1700000000 "
+            "uid: 0 log_path: \"//tools/demo:demo.main\" build_timestamp: 1690000000 "
+            "version: \"0\" logger: \"syslog_cpp\" os: MAC_OS");
+  EXPECT_EQ(log.Received(), std::nullopt) << "one line only";
+  EXPECT_TRUE(Exists(Marker(kLabel)));
+  EXPECT_TRUE(syslogOnStartDone().Raised());
+}
+
+// Marker younger than a day: nothing is sent and the marker keeps its time.
+// A day old or older, or missing: a line is sent and the marker rewritten.
+TEST_F(ToollogTest, DailyLimit) {
+  struct Case {
+    const char* name;
+    std::optional<std::chrono::system_clock::duration> age;  // none: no marker
+    bool sent;
+  };
+  const Case cases[] = {
+      {"no marker", std::nullopt, true},
+      {"marker an hour old", 1h, false},
+      {"marker a second short of a day", 24h - 1s, false},
+      {"marker exactly a day old", 24h, true},
+      {"marker three days old", 72h, true},
+  };
+  Listener log(SOCK_DGRAM, Path("log1"));
+  ASSERT_TRUE(log.ok());
+  ASSERT_TRUE(shouldLog(kLabel, Path("base")).has_value());  // makes the directory
+  const std::string marker = Marker(kLabel);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::unlink(marker.c_str());
+    std::int64_t before = -1;
+    if (c.age) {
+      writeMarker(marker);
+      SetMtime(marker, now_ - *c.age);
+      before = MtimeNs(marker);
+    }
+    SyslogOnStart(Record(kLabel));
+    std::optional<std::string> line = log.Received();
+    EXPECT_EQ(line.has_value(), c.sent);
+    if (c.sent) {
+      EXPECT_GE(MtimeNs(marker), std::chrono::nanoseconds(now_.time_since_epoch()).count())
+          << "marker rewritten";
+    } else {
+      EXPECT_EQ(MtimeNs(marker), before) << "marker untouched";
+    }
+  }
+}
+
+// A marker directory that is not this user's private directory: nothing is
+// sent, nothing is written, and the directory is left as it was.
+TEST_F(ToollogTest, UnusableMarkerDirectory) {
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    const char* name;
+    bool needsRoot;
+    // Makes the bad directory at `dir`; `elsewhere` is a spare path.
+    void (*make)(const std::string& dir, const std::string& elsewhere);
+  };
+  const Case cases[] = {
+      {"symbolic link to a good directory", false,
+       [](const std::string& dir, const std::string& elsewhere) {
+         ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+         ASSERT_EQ(::symlink(elsewhere.c_str(), dir.c_str()), 0);
+       }},
+      {"mode 0755", false,
+       [](const std::string& dir, const std::string&) {
+         ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+         ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+       }},
+      {"mode 0500 from the creation mask", false,
+       [](const std::string&, const std::string&) { ::umask(0277); }},
+      {"owned by another user", true,
+       [](const std::string& dir, const std::string&) {
+         ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+         ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+       }},
+      {"a file in its place", false,
+       [](const std::string& dir, const std::string&) { writeMarker(dir); }},
+  };
+  Listener log(SOCK_DGRAM, Path("log1"));
+  ASSERT_TRUE(log.ok());
+  ASSERT_EQ(::mkdir(Path("base").c_str(), 0755), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && !root) continue;
+    std::string cmd = "rm -rf '" + MarkerDir() + "' '" + Path("elsewhere") + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    mode_t mask = ::umask(022);
+    c.make(MarkerDir(), Path("elsewhere"));
+    struct stat st_before {};
+    bool existed = ::lstat(MarkerDir().c_str(), &st_before) == 0;
+
+    SyslogOnStart(Record(kLabel));
+    ::umask(mask);
+
+    EXPECT_EQ(log.Received(), std::nullopt);
+    EXPECT_TRUE(dials_.empty());
+    EXPECT_FALSE(Exists(Marker(kLabel)));
+    EXPECT_FALSE(Exists(Path("elsewhere/__tools_demo:demo_main")));
+    struct stat st_after {};
+    ASSERT_EQ(::lstat(MarkerDir().c_str(), &st_after), 0);
+    if (existed) {
+      EXPECT_EQ(st_after.st_mode, st_before.st_mode) << "never changes an existing directory";
+      EXPECT_EQ(st_after.st_uid, st_before.st_uid);
+    } else {
+      EXPECT_EQ(st_after.st_mode & 07777, 0500u) << "made under the mask, then refused";
+    }
+  }
+}
+
+TEST_F(ToollogTest, NoSystemLogAllSixAttemptsInOrderAndMarkerStillWritten) {
+  SyslogOnStart(Record(kLabel));
+  const std::vector<std::pair<SocketKind, std::string>> want = {
+      {SocketKind::kDatagram, Path("log1")},  {SocketKind::kDatagram, Path("log2")},
+      {SocketKind::kStream, Path("log1")},    {SocketKind::kStream, Path("log2")},
+      {SocketKind::kSeqPacket, Path("log1")}, {SocketKind::kSeqPacket, Path("log2")},
+  };
+  EXPECT_EQ(dials_, want);
+  EXPECT_TRUE(Exists(Marker(kLabel)));
+  EXPECT_TRUE(syslogOnStartDone().Raised());
+}
+
+// The first connection made takes the line; the attempts stop there.
+TEST_F(ToollogTest, FirstSystemLogThatConnectsTakesTheLine) {
+  struct Case {
+    const char* name;
+    int type;
+    const char* endpoint;
+    std::size_t attempts;
+  };
+  const Case cases[] = {
+      {"datagram on the second path", SOCK_DGRAM, "log2", 2},
+      {"stream on the first path", SOCK_STREAM, "log1", 3},
+      {"stream on the second path", SOCK_STREAM, "log2", 4},
+      {"sequenced packets on the second path", SOCK_SEQPACKET, "log2", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dials_.clear();
+    ::unlink(Marker(kLabel).c_str());
+    ::unlink(Path(c.endpoint).c_str());
+    Listener log(c.type, Path(c.endpoint));
+    ASSERT_TRUE(log.ok());
+    SyslogOnStart(Record(kLabel));
+    EXPECT_EQ(dials_.size(), c.attempts);
+    std::optional<std::string> line = log.Received();
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(*line, syslogMessage(Record(kLabel)));
+    EXPECT_TRUE(Exists(Marker(kLabel)));
+  }
+}
+
+// The relay takes every start, with its arguments, at the default address
+// in the working directory; the system log and the marker are left alone.
+TEST_F(ToollogTest, CorporateHostSendsToTheRelay) {
+  settings().kilnAddress = Settings::Defaults().kilnAddress;
+  settings().hostName = [] { return std::string(kCorpHost); };
+  Listener relay(SOCK_STREAM, Path("@grove-toollogger-kiln"));
+  Listener log(SOCK_DGRAM, Path("log1"));
+  ASSERT_TRUE(relay.ok() && log.ok());
+  ASSERT_EQ(::chdir(dir_.c_str()), 0);
+  for (int start = 0; start < 2; ++start) {
+    SyslogOnStart(Record(kLabel));
+    std::optional<std::string> text = relay.Received();
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, Message(Record(kLabel), true));
+    EXPECT_NE(text->find(" argv: \"/usr/bin/prog\" argv: \"-a\" argv: \"x y\""), std::string::npos);
+  }
+  EXPECT_EQ(log.Received(), std::nullopt);
+  EXPECT_FALSE(Exists(Path("base")));
+  EXPECT_EQ(dials_.front(),
+            std::make_pair(SocketKind::kStream, std::string("@grove-toollogger-kiln")));
+  EXPECT_TRUE(syslogOnStartDone().Raised());
+}
+
+// Only host names that end with a corporate suffix try the relay; without a
+// relay they go on to the system log with its daily limit.
+TEST_F(ToollogTest, CorporateSuffixDecidesWhetherTheRelayIsTried) {
+  struct Case {
+    const char* host;
+    bool relay;
+  };
+  const Case cases[] = {
+      {"ci-3.corp.orchard.example", true},
+      {"db.prod.orchard.example", true},
+      {".corp.orchard.example", true},
+      {"corp.orchard.example", false},
+      {"ci-3.corp.orchard.example.", false},
+      {"ci-3.CORP.orchard.example", false},
+      {"", false},
+  };
+  Listener log(SOCK_DGRAM, Path("log1"));
+  ASSERT_TRUE(log.ok());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    std::string host = c.host;
+    settings().hostName = [host] { return host; };
+    dials_.clear();
+    ::unlink(Marker(kLabel).c_str());
+    SyslogOnStart(Record(kLabel));
+    ASSERT_FALSE(dials_.empty());
+    EXPECT_EQ(dials_.front() == std::make_pair(SocketKind::kStream, Path("kiln")), c.relay);
+    EXPECT_TRUE(log.Received().has_value());
+    EXPECT_TRUE(Exists(Marker(kLabel)));
+  }
+}
+
+// A relay listening as user `uid` in a child process. Run() reports, once
+// the logger is done, whether a connection came and what it carried.
+class ForeignRelay {
+ public:
+  ForeignRelay(const std::string& path, unsigned uid) {
+    int ready[2], go[2], result[2];
+    if (::pipe(ready) != 0 || ::pipe(go) != 0 || ::pipe(result) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // The child sees the end of `go` only once no process holds its
+      // writing end but the parent.
+      ::close(ready[0]);
+      ::close(go[1]);
+      ::close(result[0]);
+      Child(path, uid, ready[1], go[0], result[1]);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    ::close(result[1]);
+    go_ = go[1];
+    result_ = result[0];
+    char c = 0;
+    ok_ = pid_ > 0 && ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+  }
+
+  bool ok() const { return ok_; }
+
+  // "none" when no connection was waiting, else "got:" and what it carried.
+  std::string Report() {
+    ::close(go_);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(result_, buf, sizeof buf)) > 0;) {
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(result_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    return out;
+  }
+
+ private:
+  [[noreturn]] static void Child(const std::string& path, unsigned uid, int ready, int go,
+                                 int result) {
+    if (uid != 0 && (::setgid(uid) != 0 || ::setuid(uid) != 0)) ::_exit(1);
+    Listener relay(SOCK_STREAM, path);
+    if (!relay.ok()) ::_exit(1);
+    char c = 'r';
+    if (::write(ready, &c, 1) != 1) ::_exit(1);
+    while (::read(go, &c, 1) > 0) {
+    }
+    std::optional<std::string> got = relay.Received();
+    std::string out = got ? "got:" + *got : "none";
+    if (::write(result, out.data(), out.size()) < 0) ::_exit(1);
+    ::_exit(0);
+  }
+
+  pid_t pid_ = -1;
+  int go_ = -1;
+  int result_ = -1;
+  bool ok_ = false;
+};
+
+// The relay receives the whole command line, so only one run by root or by
+// this process's own user gets it; any other is treated as a failed relay.
+TEST_F(ToollogTest, RelayOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a relay as another user";
+  struct Case {
+    const char* name;
+    unsigned relayUid;
+    unsigned ownUid;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"relay of another user", 65534, 0, false},
+      {"relay of another user, neither root", 65533, 65534, false},
+      {"relay of the same user", 65534, 65534, true},
+      {"relay of root", 0, 65534, true},
+  };
+  ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+  settings().hostName = [] { return std::string(kCorpHost); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings().uid = [&c] { return c.ownUid; };
+    ::unlink(Path("kiln").c_str());
+    ::unlink(Marker(kLabel).c_str());
+    ForeignRelay relay(Path("kiln"), c.relayUid);
+    ASSERT_TRUE(relay.ok());
+    Listener log(SOCK_DGRAM, Path("log1"));
+    ASSERT_TRUE(log.ok());
+    Log t = Record(kLabel);
+    SyslogOnStart(t);
+    if (c.accepted) {
+      EXPECT_EQ(relay.Report(), "got:" + Message(t, true));
+      EXPECT_EQ(log.Received(), std::nullopt);
+    } else {
+      EXPECT_EQ(relay.Report(), "got:") << "connected, sent nothing";
+      // On to the system log path. Its marker check runs as the faked user,
+      // whose directory root cannot own, so only a directory owned by the
+      // real user sends the line.
+      EXPECT_EQ(log.Received().has_value(), c.ownUid == ::getuid());
+    }
+    ::unlink(Path("log1").c_str());
+  }
+}
+
+}  // namespace
+}  // namespace orchard::base::toollog

@@ -1,0 +1,69 @@
+// Test fixture of the launch logger: a temporary directory for the marker
+// base and the sockets, fixed host name, clock, ids and arguments, and a
+// record of every connection attempt.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "orchard/base/toollog/internal.h"
+#include "orchard/base/toollog/toollog.h"
+#include "orchard/platform/fs/fs.h"
+#include "orchard/platform/net/unix.h"
+
+namespace orchard::base::toollog {
+
+// A socket bound in the fixture's directory. Closes itself.
+class Listener {
+ public:
+  // Binds a socket of `type` (SOCK_DGRAM, SOCK_STREAM, SOCK_SEQPACKET) to
+  // `path` and, for connection kinds, listens. ok() tells whether it worked.
+  Listener(int type, const std::string& path);
+  ~Listener();
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  // What arrived, without waiting: one datagram or packet, or, for a stream,
+  // everything of the first waiting connection up to its end. Nothing when
+  // nothing came.
+  std::optional<std::string> Received();
+
+ private:
+  int type_;
+  int fd_;
+};
+
+class ToollogTest : public testing::Test {
+ protected:
+  static constexpr int kPid = 4242;
+  static constexpr const char* kHost = "build-7.example.net";
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // A path in the fixture's directory.
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  // The marker directory under the fixture's marker base for this user.
+  std::string MarkerDir() const;
+  // The marker file of `label`.
+  std::string Marker(const std::string& label) const;
+  // A record like Entry makes, for the fixture's sources and `label`.
+  Log Record(const std::string& label) const;
+  // Sets the modification time of `path`, without following a symbolic link.
+  void SetMtime(const std::string& path, std::chrono::system_clock::time_point t) const;
+  // The modification time of `path` in nanoseconds, or -1.
+  std::int64_t MtimeNs(const std::string& path) const;
+
+  std::string dir_;
+  std::chrono::system_clock::time_point now_;  // what the fixture's clock says
+  std::vector<std::pair<platform::net::SocketKind, std::string>> dials_;
+};
+
+}  // namespace orchard::base::toollog

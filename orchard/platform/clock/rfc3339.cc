@@ -1,0 +1,92 @@
+#include "orchard/platform/clock/rfc3339.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "orchard/platform/clock/civil.h"
+
+namespace orchard::platform::clock {
+namespace {
+
+// Appends the decimal digits of `v`, zero-padded to at least `width`.
+char* PutDigits(char* p, std::uint64_t v, int width) {
+  char digits[20];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  while (n < width) digits[n++] = '0';
+  while (n > 0) *p++ = digits[--n];
+  return p;
+}
+
+char* PutTwo(char* p, int v) { return PutDigits(p, static_cast<std::uint64_t>(v), 2); }
+
+char* PutYear(char* p, std::int64_t year) {
+  std::uint64_t magnitude = static_cast<std::uint64_t>(year);
+  if (year < 0) {
+    *p++ = '-';
+    magnitude = 0 - magnitude;
+  }
+  return PutDigits(p, magnitude, 4);
+}
+
+char* PutZone(char* p, std::int32_t offset) {
+  if (offset == 0) {
+    *p++ = 'Z';
+    return p;
+  }
+  *p++ = offset < 0 ? '-' : '+';
+  const std::uint64_t magnitude =
+      offset < 0 ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(offset))
+                 : static_cast<std::uint64_t>(offset);
+  p = PutDigits(p, magnitude / 3600, 2);
+  *p++ = ':';
+  return PutDigits(p, magnitude / 60 % 60, 2);
+}
+
+std::size_t Format(const Time& t, char* const start) {
+  const Civil c = ToCivil(t);
+  char* p = PutYear(start, c.year);
+  *p++ = '-';
+  p = PutTwo(p, c.month);
+  *p++ = '-';
+  p = PutTwo(p, c.day);
+  *p++ = 'T';
+  p = PutTwo(p, c.hour);
+  *p++ = ':';
+  p = PutTwo(p, c.minute);
+  *p++ = ':';
+  p = PutTwo(p, c.second);
+  p = PutZone(p, t.offset);
+  return static_cast<std::size_t>(p - start);
+}
+
+// The text of one whole second in one zone.
+struct LastText {
+  bool valid = false;
+  std::int64_t seconds = 0;
+  std::int32_t offset = 0;
+  std::size_t size = 0;
+  char text[kRFC3339MaxSize] = {};
+};
+
+}  // namespace
+
+std::string_view FormatRFC3339(const Time& t, std::span<char, kRFC3339MaxSize> buf) {
+  // The text depends only on the whole second and the offset, and callers
+  // mostly format one second many times in a row: keep the last text of
+  // each thread.
+  thread_local constinit LastText last{};
+  if (!last.valid || last.seconds != t.seconds || last.offset != t.offset) {
+    last.size = Format(t, last.text);
+    last.seconds = t.seconds;
+    last.offset = t.offset;
+    last.valid = true;
+  }
+  std::memcpy(buf.data(), last.text, last.size);
+  return {buf.data(), last.size};
+}
+
+}  // namespace orchard::platform::clock

@@ -1,0 +1,84 @@
+#include "orchard/platform/clock/rfc3339.h"
+
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "orchard/platform/clock/civil.h"
+
+namespace orchard::platform::clock {
+namespace {
+
+std::string Format(const Time& t) {
+  std::array<char, kRFC3339MaxSize> buf;
+  return std::string(FormatRFC3339(t, buf));
+}
+
+struct FormatCase {
+  const char* what;
+  Time time;
+  const char* want;
+};
+
+TEST(RFC3339Test, Formats) {
+  const FormatCase cases[] = {
+      {"zero offset is Z", {1622570400, 0, 0}, "2021-06-01T18:00:00Z"},
+      {"negative whole hours", {1622574000, 0, -7 * 3600}, "2021-06-01T12:00:00-07:00"},
+      {"positive half hour", {1622574000, 0, 5 * 3600 + 30 * 60}, "2021-06-02T00:30:00+05:30"},
+      {"negative half hour", {1622574000, 0, -(2 * 3600 + 30 * 60)}, "2021-06-01T16:30:00-02:30"},
+      {"offset seconds dropped, wall clock keeps them",
+       {-3000000000, 0, -28378},
+       "1874-12-07T10:47:02-07:52"},
+      {"fraction truncated, not rounded",
+       {1622574000, 999'999'999, -7 * 3600},
+       "2021-06-01T12:00:00-07:00"},
+      {"offset under a minute is not Z", {0, 0, 30}, "1970-01-01T00:00:30+00:00"},
+      {"negative offset under a minute", {0, 0, -30}, "1969-12-31T23:59:30-00:00"},
+      {"second before the epoch", {-1, 0, 0}, "1969-12-31T23:59:59Z"},
+      {"offset crosses back a day", {0, 0, -8 * 3600}, "1969-12-31T16:00:00-08:00"},
+      {"leap day", {951868799, 0, 0}, "2000-02-29T23:59:59Z"},
+      {"last four-digit second", {253402300799, 0, 0}, "9999-12-31T23:59:59Z"},
+      {"first day of year 1", {-62135596800, 0, 0}, "0001-01-01T00:00:00Z"},
+      {"five-digit year", {253402300800, 0, 0}, "10000-01-01T00:00:00Z"},
+      {"year before 0", {-62135596800 - 366 * 86400 - 1, 0, 0}, "-0001-12-31T23:59:59Z"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Format(c.time), c.want) << c.what;
+}
+
+TEST(RFC3339Test, ExtremesFitTheBuffer) {
+  constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr auto kMinOffset = std::numeric_limits<std::int32_t>::min();
+  constexpr auto kMaxOffset = std::numeric_limits<std::int32_t>::max();
+  for (const Time& t : {Time{kMin, 0, kMinOffset}, Time{kMax, 999'999'999, kMaxOffset},
+                        Time{kMin, 0, kMaxOffset}, Time{kMax, 0, kMinOffset}}) {
+    std::array<char, kRFC3339MaxSize> buf;
+    const std::string_view text = FormatRFC3339(t, buf);
+    EXPECT_LE(text.size(), kRFC3339MaxSize);
+    EXPECT_EQ(text.front() == '-', t.seconds < 0) << text;
+  }
+}
+
+// The calendar arithmetic against the C library's, over a wide sweep of
+// instants on both sides of the epoch.
+TEST(CivilTest, AgreesWithGmtime) {
+  constexpr std::int64_t kFrom = -62135596800;  // year 1
+  constexpr std::int64_t kTo = 253402300799;    // year 9999
+  constexpr std::int64_t kStep = 1'000'003;     // not a whole number of days
+  for (std::int64_t s = kFrom; s <= kTo; s += kStep) {
+    const time_t t = static_cast<time_t>(s);
+    struct tm want {};
+    ASSERT_NE(::gmtime_r(&t, &want), nullptr);
+    const Civil got = ToCivil({s, 0, 0});
+    ASSERT_EQ(got, (Civil{want.tm_year + 1900LL, want.tm_mon + 1, want.tm_mday, want.tm_hour,
+                          want.tm_min, want.tm_sec}))
+        << s;
+  }
+}
+
+}  // namespace
+}  // namespace orchard::platform::clock

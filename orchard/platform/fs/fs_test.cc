@@ -1,0 +1,243 @@
+// The file layer with no hook installed (this binary never installs one).
+#include "orchard/platform/fs/fs.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <limits>
+
+#include "orchard/platform/fs/fs_testing.h"
+
+namespace orchard::platform::fs {
+namespace {
+
+using testing::ScratchDir;
+using testing::WriteFile;
+
+std::string ErrorText(const std::string& op, const std::string& path, int err) {
+  return op + " " + path + ": " + std::strerror(err);
+}
+
+// Sets the process's umask for the life of the object.
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+  ~Umask() { ::umask(old_); }
+
+ private:
+  mode_t old_;
+};
+
+TEST(FsTest, OrdinaryBehaviourWithoutHook) {
+  ScratchDir dir;
+  testing::ExpectOrdinaryBehaviour(dir.path());
+}
+
+TEST(FileTest, DescriptorIsCloseOnExecAndCreatedUnderUmask) {
+  ScratchDir dir;
+  Umask mask(022);
+  File file;
+  ASSERT_FALSE(OpenFile(dir / "f", O_WRONLY | O_CREAT | O_TRUNC, 0666, &file));
+  EXPECT_TRUE(::fcntl(file.fd(), F_GETFD) & FD_CLOEXEC);
+  FileInfo info;
+  ASSERT_FALSE(Lstat(dir / "f", &info));
+  EXPECT_EQ(info.perm, 0644u);
+}
+
+TEST(FileTest, TruncatesAnExistingFile) {
+  ScratchDir dir;
+  WriteFile(dir / "f", "old contents");
+  File file;
+  ASSERT_FALSE(OpenFile(dir / "f", O_WRONLY | O_CREAT | O_TRUNC, 0600, &file));
+  EXPECT_EQ(testing::ReadFile(dir / "f"), "");
+}
+
+TEST(FileTest, OwnershipMovesAndEndsWithTheObject) {
+  ScratchDir dir;
+  File first;
+  EXPECT_FALSE(first.valid());
+  EXPECT_EQ(first.fd(), -1);
+  ASSERT_FALSE(OpenFile(dir / "f", O_WRONLY | O_CREAT, 0600, &first));
+  int fd = first.fd();
+  {
+    File second(std::move(first));
+    EXPECT_FALSE(first.valid());  // NOLINT(bugprone-use-after-move): moved-from state is defined
+    EXPECT_EQ(second.fd(), fd);
+    EXPECT_NE(::fcntl(fd, F_GETFD), -1);
+  }
+  EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "destruction must close the descriptor";
+  EXPECT_EQ(errno, EBADF);
+}
+
+TEST(FileTest, OpeningIntoAnOpenFileClosesTheOldDescriptor) {
+  ScratchDir dir;
+  File file;
+  ASSERT_FALSE(OpenFile(dir / "a", O_WRONLY | O_CREAT, 0600, &file));
+  int old_fd = file.fd();
+  ASSERT_FALSE(OpenFile(dir / "b", O_WRONLY | O_CREAT, 0600, &file));
+  // The new descriptor may reuse the old number; otherwise the old one is gone.
+  if (file.fd() != old_fd) {
+    EXPECT_EQ(::fcntl(old_fd, F_GETFD), -1);
+  }
+}
+
+TEST(FileTest, FailedOpenLeavesTheFileAsItWas) {
+  ScratchDir dir;
+  File file;
+  ASSERT_FALSE(OpenFile(dir / "a", O_WRONLY | O_CREAT, 0600, &file));
+  int fd = file.fd();
+  EXPECT_TRUE(OpenFile(dir / "missing", O_RDONLY, 0, &file));
+  EXPECT_EQ(file.fd(), fd);
+  EXPECT_NE(::fcntl(fd, F_GETFD), -1);
+}
+
+TEST(FileTest, SecondCloseReportsAClosedFile) {
+  ScratchDir dir;
+  File file;
+  ASSERT_FALSE(OpenFile(dir / "f", O_WRONLY | O_CREAT, 0600, &file));
+  EXPECT_FALSE(file.Close());
+  EXPECT_FALSE(file.valid());
+  EXPECT_EQ(file.Close().message(), "close " + (dir / "f") + ": file already closed");
+}
+
+TEST(MkdirAllTest, MakesMissingParentsWithTheModeUnderUmask) {
+  ScratchDir dir;
+  Umask mask(027);
+  ASSERT_FALSE(MkdirAll(dir / "a/b/c", 0777));
+  for (const char* part : {"a", "a/b", "a/b/c"}) {
+    SCOPED_TRACE(part);
+    FileInfo info;
+    ASSERT_FALSE(Lstat(dir / part, &info));
+    EXPECT_TRUE(info.is_dir);
+    EXPECT_EQ(info.perm, 0750u);
+  }
+}
+
+TEST(MkdirAllTest, ExistingDirectoryIsSuccessAndKeepsItsMode) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir((dir / "d").c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((dir / "d").c_str(), 0755), 0);
+  EXPECT_FALSE(MkdirAll(dir / "d", 0700));
+  EXPECT_FALSE(MkdirAll(dir.path(), 0700));
+  FileInfo info;
+  ASSERT_FALSE(Lstat(dir / "d", &info));
+  EXPECT_EQ(info.perm, 0755u);
+}
+
+TEST(MkdirAllTest, AcceptsSeparatorsAtTheEndAndRepeated) {
+  ScratchDir dir;
+  EXPECT_FALSE(MkdirAll(dir / "x//y/", 0700));
+  FileInfo info;
+  ASSERT_FALSE(Lstat(dir / "x/y", &info));
+  EXPECT_TRUE(info.is_dir);
+}
+
+TEST(MkdirAllTest, SymbolicLinkToADirectoryCountsAsOne) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir((dir / "real").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink((dir / "real").c_str(), (dir / "link").c_str()), 0);
+  EXPECT_FALSE(MkdirAll(dir / "link", 0700));
+  EXPECT_FALSE(MkdirAll(dir / "link/inner", 0700));
+  FileInfo info;
+  ASSERT_FALSE(Lstat(dir / "real/inner", &info));
+  EXPECT_TRUE(info.is_dir);
+}
+
+TEST(MkdirAllTest, FailsWhenANonDirectoryStandsInTheWay) {
+  ScratchDir dir;
+  WriteFile(dir / "file", "");
+  ASSERT_EQ(::symlink((dir / "file").c_str(), (dir / "link_to_file").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str()), 0);
+  struct Case {
+    std::string path;
+    std::string want;
+  };
+  const Case cases[] = {
+      {dir / "file", ErrorText("mkdir", dir / "file", ENOTDIR)},
+      {dir / "file/sub/leaf", ErrorText("mkdir", dir / "file", ENOTDIR)},
+      {dir / "link_to_file", ErrorText("mkdir", dir / "link_to_file", ENOTDIR)},
+      {dir / "dangling", ErrorText("mkdir", dir / "dangling", EEXIST)},
+      {"", ErrorText("mkdir", "", ENOENT)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(MkdirAll(c.path, 0700).message(), c.want);
+  }
+  FileInfo info;
+  EXPECT_TRUE(Lstat(dir / "file/sub", &info));
+}
+
+TEST(LstatTest, ReportsKindOwnerAndPermission) {
+  ScratchDir dir;
+  WriteFile(dir / "file", "x");
+  ASSERT_EQ(::chmod((dir / "file").c_str(), 0640), 0);
+  ASSERT_EQ(::mkdir((dir / "dir").c_str(), 0700), 0);
+  ASSERT_EQ(::chmod((dir / "dir").c_str(), 0711), 0);
+  ASSERT_EQ(::symlink((dir / "dir").c_str(), (dir / "link").c_str()), 0);
+  struct Case {
+    const char* name;
+    bool is_dir;
+    bool is_symlink;
+  };
+  for (const Case& c :
+       {Case{"file", false, false}, Case{"dir", true, false}, Case{"link", false, true}}) {
+    SCOPED_TRACE(c.name);
+    FileInfo info;
+    ASSERT_FALSE(Lstat(dir / c.name, &info));
+    EXPECT_EQ(info.uid, static_cast<unsigned>(::getuid()));
+    EXPECT_EQ(info.is_dir, c.is_dir);
+    EXPECT_EQ(info.is_symlink, c.is_symlink);
+    if (!c.is_symlink) {
+      EXPECT_EQ(info.perm, std::string(c.name) == "file" ? 0640u : 0711u);
+    }
+  }
+}
+
+// Sets the modification time of `path` without following a link.
+bool SetMtime(const std::string& path, std::time_t sec, long nsec) {
+  struct timespec times[2] = {{0, UTIME_OMIT}, {sec, nsec}};
+  return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+TEST(LstatTest, ModificationTimeInNanoseconds) {
+  ScratchDir dir;
+  WriteFile(dir / "f", "");
+  ASSERT_TRUE(SetMtime(dir / "f", 1'700'000'000, 123'456'789));
+  FileInfo info;
+  ASSERT_FALSE(Lstat(dir / "f", &info));
+  EXPECT_EQ(info.mtime_unix_ns, 1'700'000'000'123'456'789);
+}
+
+TEST(LstatTest, TimesBeyondNanosecondRangeSaturate) {
+  ScratchDir dir;
+  WriteFile(dir / "f", "");
+  // Year 2400: representable by the file system on many platforms, but not
+  // in int64 nanoseconds (which end in 2262).
+  const std::time_t far_future = 13'569'465'600;
+  FileInfo info;
+  if (!SetMtime(dir / "f", far_future, 0) || !!Lstat(dir / "f", &info)) {
+    GTEST_SKIP() << "the file system does not keep such a time";
+  }
+  struct stat st;
+  ASSERT_EQ(::lstat((dir / "f").c_str(), &st), 0);
+  if (st.st_mtime != far_future) GTEST_SKIP() << "the file system clamps the time";
+  EXPECT_EQ(info.mtime_unix_ns, std::numeric_limits<std::int64_t>::max());
+}
+
+TEST(LstatTest, MissingPathLeavesInfoAsItWas) {
+  ScratchDir dir;
+  FileInfo info;
+  info.uid = 4242;
+  EXPECT_EQ(Lstat(dir / "missing", &info).message(), ErrorText("lstat", dir / "missing", ENOENT));
+  EXPECT_EQ(Lstat(dir / "missing/below", &info).message(),
+            ErrorText("lstat", dir / "missing/below", ENOENT));
+  EXPECT_EQ(info.uid, 4242u);
+}
+
+}  // namespace
+}  // namespace orchard::platform::fs

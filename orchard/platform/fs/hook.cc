@@ -1,0 +1,38 @@
+#include <atomic>
+#include <vector>
+
+#include "orchard/platform/fs/fs.h"
+#include "orchard/platform/fs/internal/internal.h"
+#include "orchard/platform/panic/panic.h"
+
+namespace orchard::platform::fs {
+namespace {
+
+// The installed file hook, read as a whole from any thread. `filled` is
+// separate from the hook so that even a null hook counts as the one filling
+// of the slot. Both are constant-initialised and trivially destructible, so
+// they are usable at any point of the process's life.
+std::atomic<bool> filled{false};
+std::atomic<FileHook> fileHook{nullptr};
+
+}  // namespace
+
+void SetFileHook(FileHook hook) {
+  if (filled.exchange(true)) panic::Raise(kFileHookSetTwice);
+  fileHook.store(hook);
+}
+
+FileHook CurrentFileHook() { return fileHook.load(); }
+
+namespace internal {
+
+errors::Error Check(int perm, const std::string& path, std::int64_t op, std::string_view op_name) {
+  FileHook hook = fileHook.load();
+  if (hook == nullptr) return {};
+  errors::Error refusal = hook(perm, path, op, std::vector<std::string>{});
+  if (!refusal) return {};
+  return errors::Errorf("{} {}: {}", op_name, path, refusal.message());
+}
+
+}  // namespace internal
+}  // namespace orchard::platform::fs

@@ -1,0 +1,40 @@
+#include "orchard/platform/io/io.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace orchard::platform::io {
+
+errors::Error FdWriter::Write(std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd_, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errors::Errorf("write {}: {}", name_, std::strerror(errno));
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+errors::Error StringWriter::Write(std::string_view data) {
+  text_.append(data);
+  return {};
+}
+
+Writer& Stdout() {
+  static FdWriter* const writer = new FdWriter(STDOUT_FILENO, "/dev/stdout");
+  return *writer;
+}
+
+Writer& Stderr() {
+  static FdWriter* const writer = new FdWriter(STDERR_FILENO, "/dev/stderr");
+  return *writer;
+}
+
+void IgnoreBrokenPipe() { std::signal(SIGPIPE, SIG_IGN); }
+
+}  // namespace orchard::platform::io

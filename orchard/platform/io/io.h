@@ -1,0 +1,57 @@
+// Text writers: where messages, listings and output lines go.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "orchard/platform/errors/errors.h"
+
+namespace orchard::platform::io {
+
+// Something that takes text. Write hands over the whole text or reports why
+// it could not.
+class Writer {
+ public:
+  virtual ~Writer() = default;
+  // Writes all of `data`; returns the error of the write, or none.
+  virtual errors::Error Write(std::string_view data) = 0;
+};
+
+// Writes straight to a file descriptor with no buffer of its own: one Write
+// is one write(2) call (more only when the kernel takes part of the text or
+// a signal interrupts the call), so lines written from one thread to two
+// descriptors that lead to one place keep their order. Thread-compatible; the
+// descriptor is not owned.
+class FdWriter final : public Writer {
+ public:
+  // `name` names the stream in error texts, e.g. "/dev/stdout".
+  FdWriter(int fd, std::string_view name) : fd_(fd), name_(name) {}
+  errors::Error Write(std::string_view data) override;
+
+ private:
+  int fd_;
+  std::string_view name_;
+};
+
+// Collects what is written, for tests and for building texts.
+class StringWriter final : public Writer {
+ public:
+  errors::Error Write(std::string_view data) override;
+  const std::string& str() const { return text_; }
+  void clear() { text_.clear(); }
+
+ private:
+  std::string text_;
+};
+
+// The process's standard output and standard error (descriptors 1 and 2).
+// Never destroyed, so usable from any thread until the process ends.
+Writer& Stdout();
+Writer& Stderr();
+
+// Makes a write to a pipe or socket whose reader went away fail with an
+// error (EPIPE) instead of killing the process with SIGPIPE. Process-wide;
+// idempotent.
+void IgnoreBrokenPipe();
+
+}  // namespace orchard::platform::io

@@ -1,0 +1,24 @@
+#include <atomic>
+
+#include "orchard/platform/net/net.h"
+#include "orchard/platform/panic/panic.h"
+
+namespace orchard::platform::net {
+namespace {
+
+// Both constant-initialised, so they are ready before any package
+// initialises. `filled` is separate from the hook so that even a null hook
+// counts as the one filling of the slot.
+std::atomic<bool> filled{false};
+std::atomic<DialHook> dialHook{nullptr};
+
+}  // namespace
+
+void SetDialHook(DialHook hook) {
+  if (filled.exchange(true)) panic::Raise(kDialHookSetTwice);
+  dialHook.store(hook);
+}
+
+DialHook CurrentDialHook() { return dialHook.load(); }
+
+}  // namespace orchard::platform::net

@@ -1,0 +1,31 @@
+// The network layer: Unix-domain sockets, and the network-dial hook slot that
+// a check point may fill.
+#pragma once
+
+#include <string>
+
+#include "orchard/platform/errors/errors.h"
+#include "orchard/platform/net/unix.h"
+
+namespace orchard::platform::net {
+
+// A check for an outgoing connection: takes the network kind ("unix",
+// "unixgram", "unixpacket", ...) and the address, returns an error to refuse
+// or none to allow.
+using DialHook = errors::Error (*)(const std::string& network, const std::string& address);
+
+// Fills the process-wide network-dial hook slot with `hook`, atomically. The
+// slot is filled once: a second call panics with "SetDialHook called more
+// than once". Call during package initialisation, before other threads run;
+// safe from any thread all the same. The network layer keeps the hook but
+// does not ask it before it connects.
+void SetDialHook(DialHook hook);
+
+// The hook in the slot, or nullptr when the slot is empty. Safe from any
+// thread.
+DialHook CurrentDialHook();
+
+// The panic text of a second SetDialHook.
+inline constexpr const char* kDialHookSetTwice = "SetDialHook called more than once";
+
+}  // namespace orchard::platform::net

@@ -1,0 +1,95 @@
+#include "orchard/platform/process/process.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#if defined(__APPLE__)
+#include <crt_externs.h>
+#endif
+
+namespace orchard::platform::process {
+namespace {
+
+std::vector<std::string> ReadArgs() {
+  std::vector<std::string> args;
+#if defined(__APPLE__)
+  int argc = *_NSGetArgc();
+  char** argv = *_NSGetArgv();
+  for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
+#else
+  // The kernel's copy of the arguments: NUL-terminated texts in a row. Read
+  // with plain read(2): a file stream would set up the C++ locale machinery,
+  // a large part of the start-up cost of a statically linked program.
+  std::string all;
+  const int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char chunk[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      all.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+  }
+  std::size_t start = 0;
+  while (start < all.size()) {
+    std::size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    args.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+#endif
+  return args;
+}
+
+std::vector<std::string>& ArgsStorage() {
+  static std::vector<std::string>* const args = new std::vector<std::string>(ReadArgs());
+  return *args;
+}
+
+// Set only by tests; read by Exit from any thread.
+std::atomic<ExitHook>& ExitHookSlot() {
+  static std::atomic<ExitHook> hook{nullptr};
+  return hook;
+}
+
+}  // namespace
+
+const std::vector<std::string>& Args() { return ArgsStorage(); }
+
+void SetArgsForTesting(std::vector<std::string> args) { ArgsStorage() = std::move(args); }
+
+int Pid() { return static_cast<int>(::getpid()); }
+
+unsigned Uid() { return static_cast<unsigned>(::getuid()); }
+
+std::string Hostname() {
+  char name[256];
+  if (::gethostname(name, sizeof name) != 0) return "";
+  name[sizeof name - 1] = '\0';
+  return name;
+}
+
+void OpenClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open returns the lowest free number, which is this one.
+    int opened = ::open("/dev/null", O_RDWR);
+    if (opened != fd && opened >= 0) ::close(opened);
+  }
+}
+
+void Exit(int status) {
+  if (ExitHook hook = ExitHookSlot().load()) hook(status);
+  std::_Exit(status);
+}
+
+void SetExitHookForTesting(ExitHook hook) { ExitHookSlot().store(hook); }
+
+}  // namespace orchard::platform::process

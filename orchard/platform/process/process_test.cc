@@ -1,0 +1,67 @@
+#include "orchard/platform/process/process.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace orchard::platform::process {
+namespace {
+
+TEST(ProcessTest, ArgsStartWithTheProgramPath) {
+  ASSERT_FALSE(Args().empty());
+  EXPECT_NE(Args()[0].find("platform_process_test"), std::string::npos);
+  SetArgsForTesting({"prog", "-a", ""});
+  EXPECT_EQ(Args(), (std::vector<std::string>{"prog", "-a", ""}));
+}
+
+TEST(ProcessTest, IdsAndHostName) {
+  EXPECT_EQ(Pid(), static_cast<int>(::getpid()));
+  EXPECT_EQ(Uid(), static_cast<unsigned>(::getuid()));
+  char name[256] = {};
+  ::gethostname(name, sizeof name - 1);
+  EXPECT_EQ(Hostname(), name);
+}
+
+TEST(ProcessDeathTest, ClosedStandardDescriptorsLeadNowhere) {
+  EXPECT_EXIT(
+      {
+        ::close(1);
+        OpenClosedStandardDescriptors();
+        int next = ::dup(0);  // a file opened now must not become standard output
+        Exit(next > 2 && ::fcntl(1, F_GETFD) != -1 && ::write(1, "x", 1) == 1 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST(ProcessDeathTest, ExitEndsWithStatus) { EXPECT_EXIT(Exit(3), testing::ExitedWithCode(3), ""); }
+
+struct ExitSeen {
+  int status;
+};
+
+void ThrowingHook(int status) { throw ExitSeen{status}; }
+void ReturningHook(int) {}
+
+TEST(ProcessTest, ExitHookThatThrowsKeepsTheProcess) {
+  SetExitHookForTesting(ThrowingHook);
+  int seen = -1;
+  try {
+    Exit(7);
+  } catch (const ExitSeen& e) {
+    seen = e.status;
+  }
+  SetExitHookForTesting(nullptr);
+  EXPECT_EQ(seen, 7);
+}
+
+TEST(ProcessDeathTest, ExitStillEndsWhenTheHookReturns) {
+  EXPECT_EXIT(
+      {
+        SetExitHookForTesting(ReturningHook);
+        Exit(4);
+      },
+      testing::ExitedWithCode(4), "");
+}
+
+}  // namespace
+}  // namespace orchard::platform::process

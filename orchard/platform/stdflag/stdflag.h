@@ -1,0 +1,86 @@
+// The platform's own command-line flag facility: a process-wide registry in
+// which code may declare flags. The flag library imports whatever is declared
+// here into its own process-wide set before it parses the command line, so
+// the facility itself only records declarations and a parsed mark.
+//
+// Everything here is for the main thread only and is not locked.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "orchard/platform/errors/errors.h"
+
+namespace orchard::platform::stdflag {
+
+// A dynamically typed value as a Getter reads it back; std::monostate is "no
+// value".
+using DynamicValue =
+    std::variant<std::monostate, bool, std::int64_t, std::string, std::vector<std::string>>;
+
+// The value object of a flag: its text form and its parse operation.
+class Value {
+ public:
+  virtual ~Value() = default;
+  // The current value as text.
+  virtual std::string String() const = 0;
+  // Parses `text` into the value; returns the parse error, or none.
+  virtual errors::Error Set(std::string_view text) = 0;
+};
+
+// Optional capability of a Value, found with dynamic_cast: reads the current
+// value back.
+class Getter {
+ public:
+  virtual ~Getter() = default;
+  virtual DynamicValue Get() const = 0;
+};
+
+// Optional capability of a Value, found with dynamic_cast: true for a boolean
+// flag, which may be given without an argument.
+class BoolFlag {
+ public:
+  virtual ~BoolFlag() = default;
+  virtual bool IsBoolFlag() const = 0;
+};
+
+// One declared flag.
+struct Flag {
+  std::string Name;                       // without dashes
+  std::string Usage;                      // one-line help text
+  std::shared_ptr<stdflag::Value> Value;  // shared with whoever imports the flag
+  std::string DefValue;                   // Value->String() at declaration
+};
+
+// Declares a flag named `name` with the value object `value` (not null); the
+// default text is value->String(), taken now. A name already declared stops
+// the process with the panic "stdflag: flag redefined: NAME".
+void Var(std::shared_ptr<Value> value, const std::string& name, const std::string& usage);
+
+// Declares a boolean flag (its value offers Getter and BoolFlag) holding
+// `value`; returns its variable, which lives until the process ends. Panics
+// as Var does.
+bool* Bool(const std::string& name, bool value, const std::string& usage);
+
+// Declares a text flag (its value offers Getter) holding `value`; returns its
+// variable, which lives until the process ends. Panics as Var does.
+std::string* String(const std::string& name, const std::string& value, const std::string& usage);
+
+// Calls fn once for every declared flag in ascending byte order of the
+// names. The list is taken before the first call, so flags declared by fn
+// are not visited.
+void VisitAll(const std::function<void(const Flag&)>& fn);
+
+// Whether Parse has run.
+bool Parsed();
+
+// Parses an empty argument list, which only marks the facility parsed.
+// Idempotent.
+void Parse();
+
+}  // namespace orchard::platform::stdflag

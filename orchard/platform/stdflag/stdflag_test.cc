@@ -1,0 +1,112 @@
+#include "orchard/platform/stdflag/stdflag.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "orchard/platform/panic/panic.h"
+
+namespace orchard::platform::stdflag {
+namespace {
+
+// A value with neither optional capability.
+class PlainValue final : public Value {
+ public:
+  std::string String() const override { return text; }
+  errors::Error Set(std::string_view t) override {
+    text = t;
+    return {};
+  }
+  std::string text = "plain";
+};
+
+std::vector<Flag> Visited() {
+  std::vector<Flag> flags;
+  VisitAll([&flags](const Flag& f) { flags.push_back(f); });
+  return flags;
+}
+
+TEST(StdflagTest, VisitsInByteOrderWithDeclaredTexts) {
+  Var(std::make_shared<PlainValue>(), "b", "usage of b");
+  String("ab", "x", "usage of ab");
+  Bool("a_b", true, "usage of a_b");
+  String("B", "", "usage of B");
+  std::vector<std::string> names;
+  for (const Flag& f : Visited()) names.push_back(f.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"B", "a_b", "ab", "b"}));
+
+  const Flag a_b = Visited()[1];
+  EXPECT_EQ(a_b.Usage, "usage of a_b");
+  EXPECT_EQ(a_b.DefValue, "true");
+  EXPECT_EQ(Visited()[3].DefValue, "plain");
+}
+
+TEST(StdflagTest, DefaultTextIsTakenAtDeclaration) {
+  std::string* s = String("s", "before", "");
+  Visited()[0].Value->Set("after");
+  EXPECT_EQ(*s, "after");
+  EXPECT_EQ(Visited()[0].Value->String(), "after");
+  EXPECT_EQ(Visited()[0].DefValue, "before");
+}
+
+TEST(StdflagTest, OwnKindsOfferReadBackAndBooleanAnswer) {
+  bool* b = Bool("b", false, "");
+  String("s", "text", "");
+  Var(std::make_shared<PlainValue>(), "v", "");
+  const std::vector<Flag> flags = Visited();
+
+  auto* bool_getter = dynamic_cast<const Getter*>(flags[0].Value.get());
+  auto* bool_flag = dynamic_cast<const BoolFlag*>(flags[0].Value.get());
+  ASSERT_NE(bool_getter, nullptr);
+  ASSERT_NE(bool_flag, nullptr);
+  EXPECT_TRUE(bool_flag->IsBoolFlag());
+  EXPECT_FALSE(flags[0].Value->Set("T"));
+  EXPECT_TRUE(*b);
+  EXPECT_EQ(bool_getter->Get(), DynamicValue(true));
+  EXPECT_EQ(flags[0].Value->Set("yes").message(),
+            "strconv.ParseBool: parsing \"yes\": invalid syntax");
+
+  auto* string_getter = dynamic_cast<const Getter*>(flags[1].Value.get());
+  ASSERT_NE(string_getter, nullptr);
+  EXPECT_EQ(dynamic_cast<const BoolFlag*>(flags[1].Value.get()), nullptr);
+  EXPECT_EQ(string_getter->Get(), DynamicValue(std::string("text")));
+
+  EXPECT_EQ(dynamic_cast<const Getter*>(flags[2].Value.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<const BoolFlag*>(flags[2].Value.get()), nullptr);
+}
+
+TEST(StdflagTest, RedefinitionPanicsAndKeepsTheFirstFlag) {
+  String("x", "first", "");
+  try {
+    Bool("x", true, "");
+    FAIL() << "the second declaration was accepted";
+  } catch (const panic::Panic& p) {
+    EXPECT_EQ(p.text(), "stdflag: flag redefined: x");
+  }
+  ASSERT_EQ(Visited().size(), 1U);
+  EXPECT_EQ(Visited()[0].DefValue, "first");
+}
+
+TEST(StdflagTest, FlagsDeclaredWhileVisitingAreNotVisited) {
+  String("a", "", "");
+  int calls = 0;
+  VisitAll([&calls](const Flag&) {
+    ++calls;
+    String("z", "", "");
+  });
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(Visited().size(), 2U);
+}
+
+TEST(StdflagTest, ParseOnlyMarksParsed) {
+  EXPECT_FALSE(Parsed());
+  Parse();
+  EXPECT_TRUE(Parsed());
+  Parse();
+  EXPECT_TRUE(Parsed());
+}
+
+}  // namespace
+}  // namespace orchard::platform::stdflag

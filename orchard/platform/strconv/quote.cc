@@ -1,0 +1,157 @@
+#include <utf8proc.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "orchard/platform/strconv/strconv.h"
+
+namespace orchard::platform::strconv {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// One character decoded from UTF-8; size 0 means the bytes at that position
+// start no valid sequence.
+struct Decoded {
+  char32_t code = 0;
+  std::size_t size = 0;
+};
+
+bool IsContinuation(unsigned char b, unsigned char lo = 0x80, unsigned char hi = 0xbf) {
+  return b >= lo && b <= hi;
+}
+
+// Decodes the character at the front of `s` strictly: overlong forms,
+// surrogates, code points above U+10FFFF and truncated sequences are refused.
+Decoded DecodeFront(std::string_view s) {
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  if (b0 < 0x80) return {b0, 1};
+
+  std::size_t size = 0;
+  char32_t code = 0;
+  // Bounds of the second byte, which is where overlongs, surrogates and
+  // values past U+10FFFF show.
+  unsigned char lo = 0x80;
+  unsigned char hi = 0xbf;
+  if (b0 >= 0xc2 && b0 <= 0xdf) {
+    size = 2;
+    code = b0 & 0x1fU;
+  } else if (b0 >= 0xe0 && b0 <= 0xef) {
+    size = 3;
+    code = b0 & 0x0fU;
+    if (b0 == 0xe0) lo = 0xa0;
+    if (b0 == 0xed) hi = 0x9f;
+  } else if (b0 >= 0xf0 && b0 <= 0xf4) {
+    size = 4;
+    code = b0 & 0x07U;
+    if (b0 == 0xf0) lo = 0x90;
+    if (b0 == 0xf4) hi = 0x8f;
+  } else {
+    return {};
+  }
+  if (s.size() < size) return {};
+  for (std::size_t i = 1; i < size; ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (i == 1 ? !IsContinuation(b, lo, hi) : !IsContinuation(b)) return {};
+    code = (code << 6) | (b & 0x3fU);
+  }
+  return {code, size};
+}
+
+bool IsPrint(char32_t code) {
+  if (code == U' ') return true;
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(code))) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+    case UTF8PROC_CATEGORY_MN:
+    case UTF8PROC_CATEGORY_MC:
+    case UTF8PROC_CATEGORY_ME:
+    case UTF8PROC_CATEGORY_ND:
+    case UTF8PROC_CATEGORY_NL:
+    case UTF8PROC_CATEGORY_NO:
+    case UTF8PROC_CATEGORY_PC:
+    case UTF8PROC_CATEGORY_PD:
+    case UTF8PROC_CATEGORY_PS:
+    case UTF8PROC_CATEGORY_PE:
+    case UTF8PROC_CATEGORY_PI:
+    case UTF8PROC_CATEGORY_PF:
+    case UTF8PROC_CATEGORY_PO:
+    case UTF8PROC_CATEGORY_SM:
+    case UTF8PROC_CATEGORY_SC:
+    case UTF8PROC_CATEGORY_SK:
+    case UTF8PROC_CATEGORY_SO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Appends a backslash, `letter` and the low `digits` hex digits of `value`.
+void AppendHexEscape(std::string& out, char letter, std::uint32_t value, int digits) {
+  out += '\\';
+  out += letter;
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+    out += kHexDigits[(value >> shift) & 0xfU];
+  }
+}
+
+// Appends the escape of a character that is not printable.
+void AppendEscapedCode(std::string& out, char32_t code) {
+  // Control characters with a letter escape of their own, and the letters.
+  constexpr std::string_view kNamed = "\a\b\f\n\r\t\v";
+  constexpr std::string_view kLetters = "abfnrtv";
+  if (code < 0x80) {
+    const std::size_t i = kNamed.find(static_cast<char>(code));
+    if (i != std::string_view::npos) {
+      out += '\\';
+      out += kLetters[i];
+      return;
+    }
+  }
+  const auto value = static_cast<std::uint32_t>(code);
+  if (value < 0x20 || value == 0x7f) {
+    AppendHexEscape(out, 'x', value, 2);
+  } else if (value < 0x10000) {
+    AppendHexEscape(out, 'u', value, 4);
+  } else {
+    AppendHexEscape(out, 'U', value, 8);
+  }
+}
+
+}  // namespace
+
+void AppendQuoted(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size() + 2);
+  out += '"';
+  while (!text.empty()) {
+    const Decoded d = DecodeFront(text);
+    if (d.size == 0) {
+      AppendHexEscape(out, 'x', static_cast<unsigned char>(text[0]), 2);
+      text.remove_prefix(1);
+      continue;
+    }
+    if (d.code == U'"' || d.code == U'\\') {
+      out += '\\';
+      out += static_cast<char>(d.code);
+    } else if (IsPrint(d.code)) {
+      out.append(text.substr(0, d.size));
+    } else {
+      AppendEscapedCode(out, d.code);
+    }
+    text.remove_prefix(d.size);
+  }
+  out += '"';
+}
+
+std::string Quote(std::string_view text) {
+  std::string out;
+  AppendQuoted(out, text);
+  return out;
+}
+
+}  // namespace orchard::platform::strconv
