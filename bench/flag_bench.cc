@@ -19,14 +19,14 @@ void BM_DeclareAndParse(benchmark::State& state) {
   const std::vector<std::string> arguments = {"-a", "SIMPLE_OUTPUT", "-b", "7"};
   for (auto _ : state) {
     std::unique_ptr<base::flag::FlagSet> set =
-        base::flag::NewFlagSet("varnlet", base::flag::OnErrorReturn);
+        base::flag::NewFlagSet("varnlet", base::flag::ErrorHandling::kOnErrorReturn);
     std::string a;
     std::int64_t b = 0;
     {
       platform::callstack::Frame caller("main.init");
       platform::callstack::Frame declaration("orchard/base/flag.String");
-      set->declareFlag(base::flag::newStringValue("", &a), "a", "string flag");
-      set->declareFlag(base::flag::newIntValue(0, &b), "b", "int flag");
+      set->DeclareFlag(base::flag::NewStringValue("", &a), "a", "string flag");
+      set->DeclareFlag(base::flag::NewIntValue(0, &b), "b", "int flag");
     }
     benchmark::DoNotOptimize(set->Parse(arguments));
     benchmark::DoNotOptimize(b);

@@ -30,7 +30,7 @@ class DiscardWriter final : public platform::io::Writer {
 
 OutputMessage Shape(std::string body, std::vector<FakeResource> resources,
                     std::optional<ErrorDetail> error) {
-  return tools::varnlet::buildOutputMessage(std::move(body), std::move(resources),
+  return tools::varnlet::BuildOutputMessage(std::move(body), std::move(resources),
                                             std::move(error));
 }
 
@@ -80,8 +80,8 @@ void BM_BuildAndWriteLine(benchmark::State& state) {
   DiscardWriter sink;
   std::string body = "An output message: 500000.";
   for (auto _ : state) {
-    benchmark::DoNotOptimize(tools::varnlet::writeOutputMessage(
-        sink, tools::varnlet::buildOutputMessage(body, {}, std::nullopt)));
+    benchmark::DoNotOptimize(tools::varnlet::WriteOutputMessage(
+        sink, tools::varnlet::BuildOutputMessage(body, {}, std::nullopt)));
   }
 }
 BENCHMARK(BM_BuildAndWriteLine);

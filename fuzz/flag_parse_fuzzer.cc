@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/check.h"
 #include "orchard/base/flag/flag.h"
 #include "orchard/base/flag/internal/state.h"
 #include "orchard/base/flag/value.h"
-#include "fuzz/check.h"
 #include "orchard/platform/callstack/callstack.h"
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/io/io.h"
@@ -59,7 +59,7 @@ struct Variables {
 // declaring package's, as for the package-level declarations.
 void Declare(flag::FlagSet& set, std::shared_ptr<flag::Value> value, const char* name) {
   platform::callstack::Frame frame("orchard/fuzz.Declare");
-  set.declareFlag(std::move(value), name, std::string("usage of ") + name);
+  set.DeclareFlag(std::move(value), name, std::string("usage of ") + name);
 }
 
 // Flags of every kind, from the main package (important) and from a library
@@ -67,19 +67,19 @@ void Declare(flag::FlagSet& set, std::shared_ptr<flag::Value> value, const char*
 void DeclareAll(flag::FlagSet& set, Variables& vars) {
   {
     platform::callstack::Frame frame("main.init");
-    Declare(set, flag::newStringValue("x", &vars.a), "a");
-    Declare(set, flag::newIntValue(0, &vars.b), "b");
-    Declare(set, flag::newBoolValue(false, &vars.v), "v");
-    Declare(set, flag::newStringListValue({"p", "q"}, &vars.list), "list");
+    Declare(set, flag::NewStringValue("x", &vars.a), "a");
+    Declare(set, flag::NewIntValue(0, &vars.b), "b");
+    Declare(set, flag::NewBoolValue(false, &vars.v), "v");
+    Declare(set, flag::NewStringListValue({"p", "q"}, &vars.list), "list");
   }
   {
     platform::callstack::Frame frame("orchard/fuzz.init");
-    Declare(set, flag::newIntValue(7, &vars.n), "n");
-    Declare(set, flag::newBoolValue(true, &vars.q), "q");
-    Declare(set, flag::newStringValue("", &vars.s), "s");
-    Declare(set, flag::newBoolValue(false, &vars.h), "h");
+    Declare(set, flag::NewIntValue(7, &vars.n), "n");
+    Declare(set, flag::NewBoolValue(true, &vars.q), "q");
+    Declare(set, flag::NewStringValue("", &vars.s), "s");
+    Declare(set, flag::NewBoolValue(false, &vars.h), "h");
   }
-  set.Lookup("h")->Hidden = true;
+  set.Lookup("h")->hidden = true;
 }
 
 std::string Joined(const std::vector<std::string>& list) {
@@ -90,7 +90,7 @@ std::string Joined(const std::vector<std::string>& list) {
 
 // Every flag still prints, and prints its variable.
 void CheckValues(const flag::FlagSet& set, const Variables& vars, const std::string& shown) {
-  auto printed = [&set](const char* name) { return set.Lookup(name)->Value->String(); };
+  auto printed = [&set](const char* name) { return set.Lookup(name)->value->String(); };
   FUZZ_CHECK(printed("a") == vars.a, shown + ": a prints " + Shown(printed("a")));
   FUZZ_CHECK(printed("b") == std::to_string(vars.b), shown + ": b prints " + Shown(printed("b")));
   FUZZ_CHECK(printed("v") == (vars.v ? "true" : "false"), shown + ": v prints wrongly");
@@ -99,10 +99,9 @@ void CheckValues(const flag::FlagSet& set, const Variables& vars, const std::str
   FUZZ_CHECK(printed("q") == (vars.q ? "true" : "false"), shown + ": q prints wrongly");
   FUZZ_CHECK(printed("s") == vars.s, shown + ": s prints wrongly");
   FUZZ_CHECK(printed("h") == (vars.h ? "true" : "false"), shown + ": h prints wrongly");
-  if (set.actual == nullptr) return;
-  for (const auto& [name, f] : *set.actual) {
-    FUZZ_CHECK(set.Lookup(name) == f.get(), shown + ": set flag " + Shown(name) + " not declared");
-  }
+  set.Visit([&](flag::Flag& f) {
+    FUZZ_CHECK(set.Lookup(f.name) == &f, shown + ": set flag " + Shown(f.name) + " not declared");
+  });
 }
 
 bool IsSuffix(const std::vector<std::string>& tail, const std::vector<std::string>& all) {
@@ -114,14 +113,13 @@ bool IsSuffix(const std::vector<std::string>& tail, const std::vector<std::strin
 }
 
 // The usage text the set writes after an error: its header and every flag
-// that is not hidden.
-std::string UsageOf(flag::FlagSet& set) {
+// that is not hidden. `before` is the set's output, restored afterwards.
+std::string UsageOf(flag::FlagSet& set, platform::io::Writer* before) {
   platform::io::StringWriter usage;
-  platform::io::Writer* before = set.output;
   set.SetOutput(&usage);
-  flag::defaultUsage(set);
+  flag::DefaultUsage(set);
   set.SetOutput(before);
-  return usage.str();
+  return usage.Str();
 }
 
 // Whether a listing has a line for the hidden flag h (listing lines follow
@@ -150,12 +148,13 @@ void CheckParse(const std::string& undefok, const std::vector<std::string>& args
   const std::string shown = ShownInput(undefok, args);
   flag::internal::State& state = flag::internal::Package();
   // Each input starts with the switch off and its own undefok list.
-  state.onlyCheckArgs = false;
-  state.undefOK->clear();
-  if (!undefok.empty()) (void)flag::CommandLine().Lookup("undefok")->Value->Set(undefok);
+  state.only_check_args = false;
+  state.undef_ok->clear();
+  if (!undefok.empty()) (void)flag::CommandLine().Lookup("undefok")->value->Set(undefok);
 
   Variables vars;
-  std::unique_ptr<flag::FlagSet> set = flag::NewFlagSet(kSetName, flag::OnErrorReturn);
+  std::unique_ptr<flag::FlagSet> set =
+      flag::NewFlagSet(kSetName, flag::ErrorHandling::kOnErrorReturn);
   platform::io::StringWriter out;
   set->SetOutput(&out);
   DeclareAll(*set, vars);
@@ -167,20 +166,20 @@ void CheckParse(const std::string& undefok, const std::vector<std::string>& args
   } catch (const ExitRequested& exit) {
     exit_status = exit.status;
   } catch (const platform::panic::Panic& p) {
-    Fail("Parse panicked", shown + ": " + p.text());
+    Fail("Parse panicked", shown + ": " + p.Text());
   } catch (const std::exception& e) {
     Fail("Parse threw", shown + ": " + e.what());
   }
 
   CheckValues(*set, vars, shown);
   FUZZ_CHECK(IsSuffix(set->Args(), args), shown + ": the arguments left are not a tail");
-  const std::string& written = out.str();
-  const std::string usage = UsageOf(*set);
+  const std::string& written = out.Str();
+  const std::string usage = UsageOf(*set, &out);
   FUZZ_CHECK(!ListsHidden(usage), "the hidden flag is listed: " + usage);
 
   if (exit_status == 0) {
     // The check-only switch ends a parse that found nothing wrong.
-    FUZZ_CHECK(state.onlyCheckArgs && written.empty(),
+    FUZZ_CHECK(state.only_check_args && written.empty(),
                shown + ": exit 0 without the switch, or after output " + Shown(written));
     return;
   }
@@ -201,7 +200,7 @@ void CheckParse(const std::string& undefok, const std::vector<std::string>& args
   FUZZ_CHECK(exit_status == -1, shown + ": exit status " + std::to_string(exit_status));
 
   if (!err) {
-    FUZZ_CHECK(!state.onlyCheckArgs, shown + ": the check-only switch did not end the run");
+    FUZZ_CHECK(!state.only_check_args, shown + ": the check-only switch did not end the run");
     FUZZ_CHECK(written.empty(), shown + ": success after output " + Shown(written));
     return;
   }
@@ -214,9 +213,9 @@ void CheckParse(const std::string& undefok, const std::vector<std::string>& args
     return;
   }
   // Any other error: its message first, then the usage listing.
-  FUZZ_CHECK(IsParseMessage(err.message()), shown + ": unexpected error " + Shown(err.message()));
-  FUZZ_CHECK(written == err.message() + "\n" + usage,
-             shown + ": error " + Shown(err.message()) + " but output " + Shown(written));
+  FUZZ_CHECK(IsParseMessage(err.Message()), shown + ": unexpected error " + Shown(err.Message()));
+  FUZZ_CHECK(written == err.Message() + "\n" + usage,
+             shown + ": error " + Shown(err.Message()) + " but output " + Shown(written));
 }
 
 }  // namespace

@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "orchard/base/demangle/demangle.h"
-#include "orchard/base/importpath/importpath.h"
 #include "fuzz/check.h"
 #include "fuzz/utf8.h"
+#include "orchard/base/demangle/demangle.h"
+#include "orchard/base/importpath/importpath.h"
 #include "orchard/platform/callstack/callstack.h"
 
 namespace orchard::fuzz {
@@ -178,7 +178,7 @@ std::string ShownStack(const std::vector<std::string>& names, int skip) {
 void CheckDecoder(std::string_view name) {
   namespace demangle = base::demangle;
   const std::string shown = Shown(name);
-  FUZZ_CHECK(demangle::isMangledName(name) == IsMangled(name), shown + " mangled test");
+  FUZZ_CHECK(demangle::IsMangledName(name) == IsMangled(name), shown + " mangled test");
   FUZZ_CHECK(demangle::HasMangledPackagePath(name) == name.starts_with("orchard..z2f"),
              shown + " newer-scheme test");
   const std::string decoded = demangle::NewDemangle(name);

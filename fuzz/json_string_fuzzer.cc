@@ -143,11 +143,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string shown = Shown(input);
 
   // The encoder appends: what was in the buffer before stays.
-  const std::string_view kBefore = "{\"k\":";
-  std::string out(kBefore);
+  const std::string_view k_before = "{\"k\":";
+  std::string out(k_before);
   orchard::tools::testschema::AppendJSONString(out, input);
-  FUZZ_CHECK(out.starts_with(kBefore), shown + ": the text before was changed");
-  const std::string_view encoded = std::string_view(out).substr(kBefore.size());
+  FUZZ_CHECK(out.starts_with(k_before), shown + ": the text before was changed");
+  const std::string_view encoded = std::string_view(out).substr(k_before.size());
 
   FUZZ_CHECK(IsValidUtf8(encoded), shown + " encoded as invalid UTF-8 " + Shown(encoded));
   FUZZ_CHECK(encoded.find_first_of("\n<>&") == std::string_view::npos,

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "orchard/base/flag/value.h"
 #include "fuzz/check.h"
+#include "orchard/base/flag/value.h"
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/strconv/strconv.h"
 
@@ -122,16 +122,16 @@ void CheckInt(std::string_view text) {
   Error err = strconv::ParseInt(text, &got);
   FUZZ_CHECK(got == want.value,
              shown + " gave " + std::to_string(got) + ", want " + std::to_string(want.value));
-  FUZZ_CHECK(err.message() == want_error,
-             shown + " gave error " + Shown(err.message()) + ", want " + Shown(want_error));
+  FUZZ_CHECK(err.Message() == want_error,
+             shown + " gave error " + Shown(err.Message()) + ", want " + Shown(want_error));
 
   // The flag value stores the same result and reports the same error.
   std::int64_t variable = 0;
-  auto value = base::flag::newIntValue(-7, &variable);
+  auto value = base::flag::NewIntValue(-7, &variable);
   FUZZ_CHECK(value->String() == "-7", "default of an integer value");
   Error set_err = value->Set(text);
   FUZZ_CHECK(variable == want.value, shown + " stored " + std::to_string(variable));
-  FUZZ_CHECK(set_err.message() == want_error, shown + " Set error " + Shown(set_err.message()));
+  FUZZ_CHECK(set_err.Message() == want_error, shown + " Set error " + Shown(set_err.Message()));
   const std::string printed = value->String();
   FUZZ_CHECK(printed == std::to_string(want.value), shown + " printed as " + Shown(printed));
 
@@ -160,13 +160,13 @@ void CheckBool(std::string_view text) {
   bool got = !want;
   Error err = strconv::ParseBool(text, &got);
   FUZZ_CHECK(got == want, shown + " parsed as the wrong boolean");
-  FUZZ_CHECK(err.message() == want_error, shown + " gave error " + Shown(err.message()));
+  FUZZ_CHECK(err.Message() == want_error, shown + " gave error " + Shown(err.Message()));
 
   bool variable = true;
-  auto value = base::flag::newBoolValue(true, &variable);
+  auto value = base::flag::NewBoolValue(true, &variable);
   Error set_err = value->Set(text);
   FUZZ_CHECK(variable == want, shown + " stored the wrong boolean");
-  FUZZ_CHECK(set_err.message() == want_error, shown + " Set error " + Shown(set_err.message()));
+  FUZZ_CHECK(set_err.Message() == want_error, shown + " Set error " + Shown(set_err.Message()));
   FUZZ_CHECK(value->String() == (want ? "true" : "false"), shown + " printed wrongly");
 }
 
@@ -174,7 +174,7 @@ void CheckBool(std::string_view text) {
 // and print the pieces joined again, so printing and setting agree.
 void CheckTextAndList(std::string_view text) {
   std::string variable;
-  auto value = base::flag::newStringValue("default", &variable);
+  auto value = base::flag::NewStringValue("default", &variable);
   FUZZ_CHECK(!value->Set(text) && variable == text && value->String() == text,
              Shown(text) + " did not survive a text value");
 
@@ -186,7 +186,7 @@ void CheckTextAndList(std::string_view text) {
     rest.remove_prefix(comma + 1);
   }
   std::vector<std::string> list;
-  auto list_value = base::flag::newStringListValue({"x", "y"}, &list);
+  auto list_value = base::flag::NewStringListValue({"x", "y"}, &list);
   FUZZ_CHECK(!list_value->Set(text) && list == want, Shown(text) + " split wrongly");
   FUZZ_CHECK(list_value->String() == text,
              Shown(text) + " joined as " + Shown(list_value->String()));

@@ -103,11 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string shown = Shown(input);
 
   // The escaper appends: what was in the buffer before stays.
-  const std::string_view kBefore = "<a>";
-  std::string out(kBefore);
+  const std::string_view k_before = "<a>";
+  std::string out(k_before);
   orchard::platform::xml::AppendEscapedText(out, input);
-  FUZZ_CHECK(out.starts_with(kBefore), shown + ": the text before was changed");
-  const std::string_view escaped = std::string_view(out).substr(kBefore.size());
+  FUZZ_CHECK(out.starts_with(k_before), shown + ": the text before was changed");
+  const std::string_view escaped = std::string_view(out).substr(k_before.size());
 
   const std::optional<std::string> unescaped = Unescape(escaped);
   FUZZ_CHECK(unescaped.has_value(), shown + " escaped as no well-formed text: " + Shown(escaped));

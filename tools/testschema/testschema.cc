@@ -34,7 +34,7 @@ class Members {
     p_ += N - 1;
     return p_;
   }
-  bool any() const { return any_; }
+  bool Any() const { return any_; }
 
  private:
   char*& p_;
@@ -44,30 +44,30 @@ class Members {
 void PutString(char*& p, const std::string& s) { p = PutJSONString(p, s); }
 
 std::size_t ResourceRoom(const FakeResource& r) {
-  return kMemberRoom + TextRoom(r.Name) + TextRoom(r.Description) + kMemberRoom + kMaxJSONIntSize;
+  return kMemberRoom + TextRoom(r.name) + TextRoom(r.description) + kMemberRoom + kMaxJSONIntSize;
 }
 
 void PutResource(char*& p, const FakeResource& r) {
   *p++ = '{';
   Members m(p);
-  if (!r.Name.empty()) PutString(m.Key("\"name\":"), r.Name);
-  if (!r.Description.empty()) PutString(m.Key("\"description\":"), r.Description);
-  if (r.IntData != 0) {
+  if (!r.name.empty()) PutString(m.Key("\"name\":"), r.name);
+  if (!r.description.empty()) PutString(m.Key("\"description\":"), r.description);
+  if (r.int_data != 0) {
     char*& q = m.Key("\"int_data\":");
-    q = PutJSONInt(q, r.IntData);
+    q = PutJSONInt(q, r.int_data);
   }
   *p++ = '}';
 }
 
 std::size_t ErrorDetailRoom(const ErrorDetail& e) {
-  return kMemberRoom + TextRoom(e.Error) + TextRoom(e.Context);
+  return kMemberRoom + TextRoom(e.error) + TextRoom(e.context);
 }
 
 void PutErrorDetail(char*& p, const ErrorDetail& e) {
   *p++ = '{';
   Members m(p);
-  if (!e.Error.empty()) PutString(m.Key("\"error\":"), e.Error);
-  if (!e.Context.empty()) PutString(m.Key("\"context\":"), e.Context);
+  if (!e.error.empty()) PutString(m.Key("\"error\":"), e.error);
+  if (!e.context.empty()) PutString(m.Key("\"context\":"), e.context);
   *p++ = '}';
 }
 
@@ -86,27 +86,27 @@ void AppendInPlace(std::string& out, std::size_t room, Put put) {
 }  // namespace
 
 std::size_t SafeDate::UnshadowedRoom() const {
-  std::size_t room = TextRoom(message_.Version) + TextRoom(message_.Body) + kMemberRoom;
-  for (const FakeResource& r : message_.ResourceBody) room += ResourceRoom(r);
-  if (message_.Error) room += ErrorDetailRoom(*message_.Error);
+  std::size_t room = TextRoom(message_.version) + TextRoom(message_.body) + kMemberRoom;
+  for (const FakeResource& r : message_.resource_body) room += ResourceRoom(r);
+  if (message_.error) room += ErrorDetailRoom(*message_.error);
   return room;
 }
 
 bool SafeDate::PutUnshadowedMembers(char*& p) const {
   Members m(p);
-  if (!message_.Version.empty()) PutString(m.Key("\"version\":"), message_.Version);
-  if (!message_.Body.empty()) PutString(m.Key("\"body\":"), message_.Body);
-  if (!message_.ResourceBody.empty()) {
+  if (!message_.version.empty()) PutString(m.Key("\"version\":"), message_.version);
+  if (!message_.body.empty()) PutString(m.Key("\"body\":"), message_.body);
+  if (!message_.resource_body.empty()) {
     char*& list = m.Key("\"resource_body\":");
     *list++ = '[';
-    for (std::size_t i = 0; i < message_.ResourceBody.size(); ++i) {
+    for (std::size_t i = 0; i < message_.resource_body.size(); ++i) {
       if (i != 0) *list++ = ',';
-      PutResource(list, message_.ResourceBody[i]);
+      PutResource(list, message_.resource_body[i]);
     }
     *list++ = ']';
   }
-  if (message_.Error) PutErrorDetail(m.Key("\"error_details\":"), *message_.Error);
-  return m.any();
+  if (message_.error) PutErrorDetail(m.Key("\"error_details\":"), *message_.error);
+  return m.Any();
 }
 
 bool SafeDate::AppendUnshadowedMembers(std::string& out) const {
@@ -117,23 +117,23 @@ bool SafeDate::AppendUnshadowedMembers(std::string& out) const {
 
 platform::errors::Error OutputMessage::MarshalJSON(std::string& out) const {
   std::array<char, platform::clock::kRFC3339MaxSize> buf;
-  const std::string_view timestamp = platform::clock::FormatRFC3339(Timestamp, buf);
+  const std::string_view stamp = platform::clock::FormatRFC3339(timestamp, buf);
   const SafeDate view(*this);
 
-  AppendInPlace(out, view.UnshadowedRoom() + kMemberRoom + timestamp.size(), [&](char*& p) {
+  AppendInPlace(out, view.UnshadowedRoom() + kMemberRoom + stamp.size(), [&](char*& p) {
     // The encoding wrapper: the message viewed as a SafeDate first, then the
     // timestamp text, left out when empty (it never is).
     *p++ = '{';
     const bool any = view.PutUnshadowedMembers(p);
-    if (!timestamp.empty()) {
+    if (!stamp.empty()) {
       if (any) *p++ = ',';
       static constexpr char kKey[] = "\"timestamp\":\"";
       std::memcpy(p, kKey, sizeof kKey - 1);
       p += sizeof kKey - 1;
       // The text holds only digits and "-T:+Z", none of which is escaped, so
       // it goes in as it is.
-      std::memcpy(p, timestamp.data(), timestamp.size());
-      p += timestamp.size();
+      std::memcpy(p, stamp.data(), stamp.size());
+      p += stamp.size();
       *p++ = '"';
     }
     *p++ = '}';

@@ -14,24 +14,24 @@ namespace orchard::tools::testschema {
 
 // A made-up resource that a message can carry.
 struct FakeResource {
-  std::string Name;          // "name", left out when empty
-  std::string Description;   // "description", left out when empty
-  std::int64_t IntData = 0;  // "int_data", left out when zero
+  std::string name;           // "name", left out when empty
+  std::string description;    // "description", left out when empty
+  std::int64_t int_data = 0;  // "int_data", left out when zero
 };
 
 // What went wrong, as a message reports it.
 struct ErrorDetail {
-  std::string Error;    // "error", left out when empty
-  std::string Context;  // "context", left out when empty
+  std::string error;    // "error", left out when empty
+  std::string context;  // "context", left out when empty
 };
 
 // One line of structured output. A plain value: built, written once, dropped.
 struct OutputMessage {
-  std::string Version;                     // "version", left out when empty
-  platform::clock::Time Timestamp;         // "timestamp", always written
-  std::string Body;                        // "body", left out when empty
-  std::vector<FakeResource> ResourceBody;  // "resource_body", left out when empty
-  std::optional<ErrorDetail> Error;        // "error_details", left out when absent
+  std::string version;                      // "version", left out when empty
+  platform::clock::Time timestamp;          // "timestamp", always written
+  std::string body;                         // "body", left out when empty
+  std::vector<FakeResource> resource_body;  // "resource_body", left out when empty
+  std::optional<ErrorDetail> error;         // "error_details", left out when absent
 
   // The message's own encoding: appends one line of compact JSON (no line
   // feed) to `out`, members in the order "version", "body",

@@ -13,16 +13,16 @@ struct Scenario {
 };
 
 constexpr Scenario kScenarios[] = {
-    {"SIMPLE_OUTPUT", logSimpleOutput},
-    {"SIMPLE_RESOURCE_OUTPUT", logSimpleResource},
-    {"SIMPLE_STATUS_TO_STDERR", logStatusToStdErr},
-    {"MIXED_OUTPUT", logMixedOutput},
-    {"UNPARSEABLE", logUnparseableOutput},
-    {"EXIT_WITH_ERROR", exitWithError},
-    {"EXIT_WITH_WARNING_AND_ERROR", exitWithWarningAndError},
-    {"LONG_OUTPUT", logLongOutput},
-    {"LONG_OUTPUT_W_ERRORS", logLongOutputWithStderr},
-    {"LONG_OUTPUT_W_RESOURCES", logLongOutputWithResources},
+    {"SIMPLE_OUTPUT", LogSimpleOutput},
+    {"SIMPLE_RESOURCE_OUTPUT", LogSimpleResource},
+    {"SIMPLE_STATUS_TO_STDERR", LogStatusToStdErr},
+    {"MIXED_OUTPUT", LogMixedOutput},
+    {"UNPARSEABLE", LogUnparseableOutput},
+    {"EXIT_WITH_ERROR", ExitWithError},
+    {"EXIT_WITH_WARNING_AND_ERROR", ExitWithWarningAndError},
+    {"LONG_OUTPUT", LogLongOutput},
+    {"LONG_OUTPUT_W_ERRORS", LogLongOutputWithStderr},
+    {"LONG_OUTPUT_W_RESOURCES", LogLongOutputWithResources},
 };
 
 constexpr std::string_view kNameRequired = "Parameter -a required.\n";

@@ -56,12 +56,12 @@ void RunChild(const DispatchCase& c, int out_fd, int err_fd) {
 void ExpectDispatch(const DispatchCase& c) {
   SCOPED_TRACE("scenario \"" + c.scenario + "\", n = " + std::to_string(c.n));
   CaptureSink out, err;
-  RunChild(c, out.fd(), err.fd());
+  RunChild(c, out.Fd(), err.Fd());
   EXPECT_EQ(MaskTimestamps(out.Contents()), Join(c.lines, 1));
   EXPECT_EQ(MaskTimestamps(err.Contents()), Join(c.lines, 2));
 
   CaptureSink both(CaptureSink::Kind::kPipe);
-  RunChild(c, both.fd(), both.fd());
+  RunChild(c, both.Fd(), both.Fd());
   EXPECT_EQ(MaskTimestamps(both.Contents()), Join(c.lines, 0));
 }
 
@@ -159,7 +159,7 @@ TEST(DispatchDeathTest, EmptyNameIsRefused) {
   for (std::int64_t n : {7, 0}) {
     SCOPED_TRACE(n);
     CaptureSink out, err;
-    RunChild({"", n, 1, {}}, out.fd(), err.fd());
+    RunChild({"", n, 1, {}}, out.Fd(), err.Fd());
     EXPECT_EQ(out.Contents(), "");
     EXPECT_EQ(err.Contents(), "Parameter -a required.\n");
   }
@@ -214,9 +214,9 @@ TEST(DispatchDeathTest, FailedWritesChangeNothing) {
       ASSERT_TRUE(f == Failure::kClosed || failing >= 0);
       CaptureSink caught;
       if (c.failing_fd == 1) {
-        RunChild(c.run, failing, caught.fd());
+        RunChild(c.run, failing, caught.Fd());
       } else {
-        RunChild(c.run, caught.fd(), failing);
+        RunChild(c.run, caught.Fd(), failing);
       }
       if (failing >= 0) ::close(failing);
       EXPECT_EQ(MaskTimestamps(caught.Contents()), Join(c.run.lines, c.failing_fd == 1 ? 2 : 1));

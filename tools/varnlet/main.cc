@@ -28,7 +28,7 @@ bool InitMain() {
   return true;
 }
 
-[[maybe_unused]] const bool initialized = InitMain();
+[[maybe_unused]] const bool kInitialized = InitMain();
 
 }  // namespace
 

@@ -10,25 +10,25 @@ namespace {
 // The line under construction. Allocated once per thread and never freed,
 // so that a thread still writing while the process ends finds it intact.
 std::string& LineBuffer() {
-  thread_local std::string* const line = new std::string;
-  return *line;
+  thread_local std::string* const kLine = new std::string;
+  return *kLine;
 }
 
 }  // namespace
 
-testschema::OutputMessage buildOutputMessage(std::string body,
-                                             std::vector<testschema::FakeResource> resourceBody,
-                                             std::optional<testschema::ErrorDetail> errorDetail) {
+testschema::OutputMessage BuildOutputMessage(std::string body,
+                                             std::vector<testschema::FakeResource> resource_body,
+                                             std::optional<testschema::ErrorDetail> error_detail) {
   return testschema::OutputMessage{
-      .Version = std::string(kFormatVersion),
-      .Timestamp = platform::clock::Now(),
-      .Body = std::move(body),
-      .ResourceBody = std::move(resourceBody),
-      .Error = std::move(errorDetail),
+      .version = std::string(kFormatVersion),
+      .timestamp = platform::clock::Now(),
+      .body = std::move(body),
+      .resource_body = std::move(resource_body),
+      .error = std::move(error_detail),
   };
 }
 
-platform::errors::Error writeOutputMessage(platform::io::Writer& stream,
+platform::errors::Error WriteOutputMessage(platform::io::Writer& stream,
                                            const testschema::OutputMessage& msg) {
   std::string& line = LineBuffer();
   line.clear();

@@ -19,16 +19,16 @@ inline constexpr std::string_view kFormatVersion = "0.0.1";
 // wall-clock time in the local zone, and the given body, resources (an
 // empty list for none) and error details (nullopt for none). Safe from any
 // thread.
-testschema::OutputMessage buildOutputMessage(std::string body,
-                                             std::vector<testschema::FakeResource> resourceBody,
-                                             std::optional<testschema::ErrorDetail> errorDetail);
+testschema::OutputMessage BuildOutputMessage(std::string body,
+                                             std::vector<testschema::FakeResource> resource_body,
+                                             std::optional<testschema::ErrorDetail> error_detail);
 
 // Encodes `msg` (OutputMessage::MarshalJSON) and writes the JSON text and
 // one line feed to `stream` in a single Write, which an FdWriter turns into
 // one write(2). Returns the encoding's error, with nothing written, or the
 // write's error; there is no retry. Encodes into a per-thread buffer that is
 // reused from one message to the next. Safe from any thread.
-platform::errors::Error writeOutputMessage(platform::io::Writer& stream,
+platform::errors::Error WriteOutputMessage(platform::io::Writer& stream,
                                            const testschema::OutputMessage& msg);
 
 }  // namespace orchard::tools::varnlet

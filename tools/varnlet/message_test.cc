@@ -31,25 +31,25 @@ TEST(BuildOutputMessageTest, FillsVersionAndLocalTimestamp) {
   platform::clock::ReloadLocalZone();
   const auto before = platform::clock::Now();
   const OutputMessage m =
-      buildOutputMessage("b", {{"n", "d", 3}}, ErrorDetail{"Error", "Exiting with error 3."});
+      BuildOutputMessage("b", {{"n", "d", 3}}, ErrorDetail{"Error", "Exiting with error 3."});
   const auto after = platform::clock::Now();
 
-  EXPECT_EQ(m.Version, "0.0.1");
-  EXPECT_EQ(m.Body, "b");
-  ASSERT_EQ(m.ResourceBody.size(), 1u);
-  EXPECT_EQ(m.ResourceBody[0].Name, "n");
-  EXPECT_EQ(m.ResourceBody[0].IntData, 3);
-  ASSERT_TRUE(m.Error.has_value());
-  EXPECT_EQ(m.Error->Context, "Exiting with error 3.");
-  EXPECT_GE(m.Timestamp.seconds, before.seconds);
-  EXPECT_LE(m.Timestamp.seconds, after.seconds);
-  EXPECT_EQ(m.Timestamp.offset, 5 * 3600 + 30 * 60);
+  EXPECT_EQ(m.version, "0.0.1");
+  EXPECT_EQ(m.body, "b");
+  ASSERT_EQ(m.resource_body.size(), 1u);
+  EXPECT_EQ(m.resource_body[0].name, "n");
+  EXPECT_EQ(m.resource_body[0].int_data, 3);
+  ASSERT_TRUE(m.error.has_value());
+  EXPECT_EQ(m.error->context, "Exiting with error 3.");
+  EXPECT_GE(m.timestamp.seconds, before.seconds);
+  EXPECT_LE(m.timestamp.seconds, after.seconds);
+  EXPECT_EQ(m.timestamp.offset, 5 * 3600 + 30 * 60);
 }
 
 TEST(WriteOutputMessageTest, OneWriteOfTheLineAndItsLineFeed) {
   const OutputMessage m{"0.0.1", {1622574000, 0, -7 * 3600}, "two\nlines", {}, {}};
   RecordingWriter w;
-  EXPECT_FALSE(writeOutputMessage(w, m));
+  EXPECT_FALSE(WriteOutputMessage(w, m));
   ASSERT_EQ(w.writes.size(), 1u);
   EXPECT_EQ(w.writes[0],
             R"({"version":"0.0.1","body":"two\nlines","timestamp":"2021-06-01T12:00:00-07:00"})"
@@ -62,8 +62,8 @@ TEST(WriteOutputMessageTest, EachLineStandsAlone) {
   const OutputMessage longer{"0.0.1", {0, 0, 0}, "a rather long body", {{"r", "", 1}}, {}};
   const OutputMessage shorter{"0.0.1", {0, 0, 0}, "", {}, {}};
   RecordingWriter w;
-  EXPECT_FALSE(writeOutputMessage(w, longer));
-  EXPECT_FALSE(writeOutputMessage(w, shorter));
+  EXPECT_FALSE(WriteOutputMessage(w, longer));
+  EXPECT_FALSE(WriteOutputMessage(w, shorter));
   ASSERT_EQ(w.writes.size(), 2u);
   EXPECT_EQ(w.writes[1], "{\"version\":\"0.0.1\",\"timestamp\":\"1970-01-01T00:00:00Z\"}\n");
 }
@@ -72,7 +72,7 @@ TEST(WriteOutputMessageTest, ReturnsTheWriteError) {
   RecordingWriter w;
   w.fail = platform::errors::New("write /dev/stdout: Bad file descriptor");
   const platform::errors::Error err =
-      writeOutputMessage(w, buildOutputMessage("b", {}, std::nullopt));
+      WriteOutputMessage(w, BuildOutputMessage("b", {}, std::nullopt));
   EXPECT_EQ(err, w.fail);
   EXPECT_EQ(w.writes.size(), 1u);
 }

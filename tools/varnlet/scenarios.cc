@@ -30,8 +30,8 @@ struct Scratch {
 };
 
 Scratch& TheScratch() {
-  thread_local Scratch* const scratch = new Scratch;
-  return *scratch;
+  thread_local Scratch* const kScratch = new Scratch;
+  return *kScratch;
 }
 
 // Replaces `out` with `prefix`, `n` in decimal (a minus sign when negative)
@@ -58,11 +58,11 @@ void SetNumbered(std::string& out, std::string_view prefix, std::int64_t n,
 // storage back for the next message. The scenarios go on whatever the write
 // returns.
 void Emit(platform::io::Writer& stream, Scratch& scratch, std::optional<ErrorDetail> error) {
-  testschema::OutputMessage msg = buildOutputMessage(
-      std::move(scratch.body), std::move(scratch.resources), std::move(error));
-  (void)writeOutputMessage(stream, msg);
-  scratch.body = std::move(msg.Body);
-  scratch.resources = std::move(msg.ResourceBody);
+  testschema::OutputMessage msg =
+      BuildOutputMessage(std::move(scratch.body), std::move(scratch.resources), std::move(error));
+  (void)WriteOutputMessage(stream, msg);
+  scratch.body = std::move(msg.body);
+  scratch.resources = std::move(msg.resource_body);
 }
 
 // Emits a message with the given body and no resources or error details.
@@ -78,14 +78,14 @@ void EmitBody(platform::io::Writer& stream, std::string_view prefix, std::int64_
 void SetResource1(Scratch& scratch, std::int64_t n) {
   scratch.resources.resize(1);
   FakeResource& r = scratch.resources[0];
-  r.Name.assign("Resource1");
-  r.Description.assign(kResourceDescription);
-  r.IntData = n;
+  r.name.assign("Resource1");
+  r.description.assign(kResourceDescription);
+  r.int_data = n;
 }
 
 ErrorDetail ExitError(std::int64_t n) {
-  ErrorDetail detail{.Error = "Error", .Context = {}};
-  SetNumbered(detail.Context, "Exiting with error ", n, ".");
+  ErrorDetail detail{.error = "Error", .context = {}};
+  SetNumbered(detail.context, "Exiting with error ", n, ".");
   return detail;
 }
 
@@ -95,16 +95,16 @@ std::int64_t WrappingAdd(std::int64_t i, std::int64_t k) {
   return static_cast<std::int64_t>(static_cast<std::uint64_t>(i) + static_cast<std::uint64_t>(k));
 }
 
-void logResourceMessage(std::int64_t i) {
+void LogResourceMessage(std::int64_t i) {
   Scratch& scratch = TheScratch();
   SetNumbered(scratch.body, "A resource message: ", i, ".");
   scratch.resources.resize(3);
   for (std::size_t k = 0; k < 3; ++k) {
     const std::int64_t number = WrappingAdd(i, static_cast<std::int64_t>(k));
     FakeResource& r = scratch.resources[k];
-    SetNumbered(r.Name, "Resource", number, "");
-    r.Description.assign(kResourceDescription);
-    r.IntData = number;
+    SetNumbered(r.name, "Resource", number, "");
+    r.description.assign(kResourceDescription);
+    r.int_data = number;
   }
   Emit(platform::io::Stdout(), scratch, std::nullopt);
 }
@@ -113,34 +113,34 @@ bool IsEven(std::int64_t i) { return i % 2 == 0; }
 
 }  // namespace
 
-void logSimpleOutput(std::int64_t n) {
+void LogSimpleOutput(std::int64_t n) {
   EmitBody(platform::io::Stdout(), "An output message: ", n, ".");
 }
 
-void logSimpleResource(std::int64_t n) {
+void LogSimpleResource(std::int64_t n) {
   Scratch& scratch = TheScratch();
   scratch.body.assign("A status message.");
   SetResource1(scratch, n);
   Emit(platform::io::Stdout(), scratch, std::nullopt);
 }
 
-void logStatusToStdErr(std::int64_t n) {
+void LogStatusToStdErr(std::int64_t n) {
   EmitBody(platform::io::Stderr(), "A status message: ", n, ".");
 }
 
-void logMixedOutput(std::int64_t n) {
-  logStatusToStdErr(n);
+void LogMixedOutput(std::int64_t n) {
+  LogStatusToStdErr(n);
   (void)platform::io::Stderr().Write("Raw Status Message.\n");
 }
 
-void logUnparseableOutput(std::int64_t n) {
+void LogUnparseableOutput(std::int64_t n) {
   Scratch& scratch = TheScratch();
   SetNumbered(scratch.body, "An output message: ", n, ".");
   SetResource1(scratch, n);
   Emit(platform::io::Stdout(), scratch, ExitError(n));
 }
 
-void exitWithError(std::int64_t n) {
+void ExitWithError(std::int64_t n) {
   Scratch& scratch = TheScratch();
   scratch.body.clear();
   scratch.resources.clear();
@@ -148,30 +148,30 @@ void exitWithError(std::int64_t n) {
   platform::process::Exit(kErrorExitStatus);
 }
 
-void exitWithWarningAndError(std::int64_t n) {
+void ExitWithWarningAndError(std::int64_t n) {
   Scratch& scratch = TheScratch();
   scratch.body.assign("A status message.");
   scratch.resources.clear();
   Emit(platform::io::Stderr(), scratch, std::nullopt);
-  exitWithError(n);
+  ExitWithError(n);
 }
 
-void logLongOutput(std::int64_t n) {
-  for (std::int64_t i = 0; i < n; ++i) logSimpleOutput(i);
+void LogLongOutput(std::int64_t n) {
+  for (std::int64_t i = 0; i < n; ++i) LogSimpleOutput(i);
 }
 
-void logLongOutputWithStderr(std::int64_t n) {
+void LogLongOutputWithStderr(std::int64_t n) {
   for (std::int64_t i = 0; i < n; ++i) {
-    logSimpleOutput(i);
-    if (IsEven(i)) logStatusToStdErr(i);
+    LogSimpleOutput(i);
+    if (IsEven(i)) LogStatusToStdErr(i);
   }
 }
 
-void logLongOutputWithResources(std::int64_t n) {
+void LogLongOutputWithResources(std::int64_t n) {
   for (std::int64_t i = 0; i < n; ++i) {
-    logSimpleOutput(i);
-    if (i % 3 == 0) logResourceMessage(i);
-    if (IsEven(i)) logStatusToStdErr(i);
+    LogSimpleOutput(i);
+    if (i % 3 == 0) LogResourceMessage(i);
+    if (IsEven(i)) LogStatusToStdErr(i);
   }
 }
 

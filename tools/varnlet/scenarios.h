@@ -12,45 +12,45 @@
 namespace orchard::tools::varnlet {
 
 // Standard output: the body "An output message: <n>.".
-void logSimpleOutput(std::int64_t n);
+void LogSimpleOutput(std::int64_t n);
 
 // Standard output: the body "A status message." with one resource, name
 // "Resource1", description "New Resource", int_data n (left out when 0).
-void logSimpleResource(std::int64_t n);
+void LogSimpleResource(std::int64_t n);
 
 // Standard error: the body "A status message: <n>.".
-void logStatusToStdErr(std::int64_t n);
+void LogStatusToStdErr(std::int64_t n);
 
 // Standard error: logStatusToStdErr(n), then the raw line
 // "Raw Status Message." which is not JSON.
-void logMixedOutput(std::int64_t n);
+void LogMixedOutput(std::int64_t n);
 
 // Standard output: the body "An output message: <n>." with the resource of
 // logSimpleResource and the error details of exitWithError, in one message.
-void logUnparseableOutput(std::int64_t n);
+void LogUnparseableOutput(std::int64_t n);
 
 // Standard error: a message with no body and the error details error
 // "Error", context "Exiting with error <n>."; then ends the process with
 // exit status 1, whether or not the write succeeded. Does not return.
-[[noreturn]] void exitWithError(std::int64_t n);
+[[noreturn]] void ExitWithError(std::int64_t n);
 
 // Standard error: the body "A status message.", then the message of
 // exitWithError(n); then ends the process with exit status 1. Does not
 // return.
-[[noreturn]] void exitWithWarningAndError(std::int64_t n);
+[[noreturn]] void ExitWithWarningAndError(std::int64_t n);
 
 // logSimpleOutput(i) for i = 0, 1, ... while i < n; nothing for n <= 0.
-void logLongOutput(std::int64_t n);
+void LogLongOutput(std::int64_t n);
 
 // For i = 0, 1, ... while i < n: logSimpleOutput(i), then
 // logStatusToStdErr(i) when i is even.
-void logLongOutputWithStderr(std::int64_t n);
+void LogLongOutputWithStderr(std::int64_t n);
 
 // For i = 0, 1, ... while i < n: logSimpleOutput(i); when i is divisible by
 // 3 a message on standard output with the body "A resource message: <i>."
 // and the three resources Resource<i>, Resource<i+1> and Resource<i+2>
 // (description "New Resource", int_data the same number); then
 // logStatusToStdErr(i) when i is even.
-void logLongOutputWithResources(std::int64_t n);
+void LogLongOutputWithResources(std::int64_t n);
 
 }  // namespace orchard::tools::varnlet

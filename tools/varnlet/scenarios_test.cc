@@ -14,9 +14,9 @@ namespace {
 TEST(ScenarioTest, StreamsInterleaveOnOnePipe) {
   CaptureSink both(CaptureSink::Kind::kPipe);
   {
-    StdRedirect redirect(both.fd(), both.fd());
-    logLongOutputWithStderr(3);
-    logMixedOutput(4);
+    StdRedirect redirect(both.Fd(), both.Fd());
+    LogLongOutputWithStderr(3);
+    LogMixedOutput(4);
   }
   EXPECT_EQ(MaskTimestamps(both.Contents()),
             R"({"version":"0.0.1","body":"An output message: 0.","timestamp":"TS"})"

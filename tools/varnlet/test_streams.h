@@ -19,7 +19,7 @@ class CaptureSink {
   CaptureSink& operator=(const CaptureSink&) = delete;
 
   // The descriptor to write to.
-  int fd() const { return write_fd_; }
+  int Fd() const { return write_fd_; }
 
   // Everything written so far. For a pipe, closes the writing end first and
   // reads to the end, so every other copy of it must be closed by then.

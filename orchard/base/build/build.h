@@ -36,7 +36,7 @@ extern Stamp _BUILD_CHANGELIST;          // changelist number; no default, may s
 // The defaults table: every stamp that has a default (all but
 // _BUILD_CHANGELIST), keyed by the stamp itself, with its default text.
 // Built on first use, never destroyed. Main thread.
-const std::unordered_map<Stamp*, std::string>& defaultValues();
+const std::unordered_map<Stamp*, std::string>& DefaultValues();
 
 // Gives every empty stamp (length 0) its default; a stamp holding any text,
 // even a single blank, keeps it. Runs once: later calls do nothing, so a

@@ -38,11 +38,11 @@ const Row kStamps[] = {
 
 TEST(BuildDefaultsTest, EveryStampButTheChangelistGetsItsDefault) {
   for (const Row& row : kStamps) {
-    EXPECT_EQ(row.stamp->value(), "") << row.name << " before initialisation";
+    EXPECT_EQ(row.stamp->Value(), "") << row.name << " before initialisation";
   }
   InitPackage();
   for (const Row& row : kStamps) {
-    EXPECT_EQ(row.stamp->value(), row.default_text) << row.name;
+    EXPECT_EQ(row.stamp->Value(), row.default_text) << row.name;
   }
   EXPECT_EQ(Time(), platform::clock::Local(0));
   EXPECT_EQ(TimeUnixSeconds(), 0);
@@ -50,7 +50,7 @@ TEST(BuildDefaultsTest, EveryStampButTheChangelistGetsItsDefault) {
 }
 
 TEST(BuildDefaultsTest, TableHoldsTheFifteenDefaults) {
-  const auto& table = defaultValues();
+  const auto& table = DefaultValues();
   EXPECT_EQ(table.size(), 15u);
   for (const Row& row : kStamps) {
     auto it = table.find(row.stamp);
@@ -67,17 +67,17 @@ TEST(BuildDefaultsTest, AnyTextIsKeptEvenABlank) {
   _BUILD_HOSTNAME = " ";
   _BUILD_TIMESTAMP = "yesterday";
   InitPackage();
-  EXPECT_EQ(_BUILD_HOSTNAME.value(), " ");
-  EXPECT_EQ(_BUILD_TIMESTAMP.value(), "yesterday") << "not a number, but not empty";
+  EXPECT_EQ(_BUILD_HOSTNAME.Value(), " ");
+  EXPECT_EQ(_BUILD_TIMESTAMP.Value(), "yesterday") << "not a number, but not empty";
   EXPECT_EQ(Time(), platform::clock::Local(0));
-  EXPECT_EQ(_BUILD_CLIENT.value(), "redacted");
+  EXPECT_EQ(_BUILD_CLIENT.Value(), "redacted");
 }
 
 TEST(BuildDefaultsTest, DefaultsAreAppliedOnce) {
   InitPackage();
   _BUILD_TOOL = "";
   InitPackage();
-  EXPECT_EQ(_BUILD_TOOL.value(), "");
+  EXPECT_EQ(_BUILD_TOOL.Value(), "");
 }
 
 TEST(BuildReadingTest, TimestampAndChangelistReadAsDecimalNumbers) {

@@ -2,7 +2,7 @@
 
 namespace orchard::base::build {
 
-const std::string& Stamp::value() const {
+const std::string& Stamp::Value() const {
   std::string* text = text_.load(std::memory_order_acquire);
   if (text != nullptr) return *text;
   const char* linked = *linked_;
@@ -14,7 +14,7 @@ const std::string& Stamp::value() const {
 }
 
 Stamp& Stamp::operator=(std::string_view text) {
-  value();  // makes sure the text exists
+  Value();  // makes sure the text exists
   text_.load(std::memory_order_relaxed)->assign(text);
   return *this;
 }

@@ -22,17 +22,17 @@ class Stamp {
   Stamp& operator=(const Stamp&) = delete;
 
   // The current text.
-  const std::string& value() const;
-  operator const std::string&() const { return value(); }  // NOLINT: reads as a text variable
+  const std::string& Value() const;
+  operator const std::string&() const { return Value(); }  // NOLINT: reads as a text variable
 
   // True when the text has length 0.
-  bool empty() const { return value().empty(); }
+  bool Empty() const { return Value().empty(); }
 
   // Replaces the text. Main thread only; see the class comment.
   Stamp& operator=(std::string_view text);
 
   friend bool operator==(const Stamp& stamp, std::string_view text) {
-    return stamp.value() == text;
+    return stamp.Value() == text;
   }
 
  private:

@@ -19,34 +19,34 @@ bool AllDigits(const std::string& text) {
 
 TEST(BuildStampedTest, SuppliedStampsSurviveAndTheRestGetDefaults) {
   // As linked, before the defaults.
-  EXPECT_EQ(_BUILD_TARGET.value(), "//base/build:build_stamped_test");
-  EXPECT_EQ(_BUILD_INFO.value(), " ");
-  EXPECT_EQ(_BUILD_HOSTNAME.value(), "") << "supplied nothing";
-  EXPECT_EQ(_BUILD_DIRECTORY.value(), "") << "supplied nothing";
-  EXPECT_EQ(_BUILD_CHANGELIST.value(), "-0042");
+  EXPECT_EQ(_BUILD_TARGET.Value(), "//base/build:build_stamped_test");
+  EXPECT_EQ(_BUILD_INFO.Value(), " ");
+  EXPECT_EQ(_BUILD_HOSTNAME.Value(), "") << "supplied nothing";
+  EXPECT_EQ(_BUILD_DIRECTORY.Value(), "") << "supplied nothing";
+  EXPECT_EQ(_BUILD_CHANGELIST.Value(), "-0042");
 
   InitPackage();
-  EXPECT_EQ(_BUILD_TARGET.value(), "//base/build:build_stamped_test");
-  EXPECT_EQ(_BUILD_INFO.value(), " ") << "a blank is a supplied text";
-  EXPECT_EQ(_BUILD_HOSTNAME.value(), "redacted");
-  EXPECT_EQ(_BUILD_DIRECTORY.value(), ".");
+  EXPECT_EQ(_BUILD_TARGET.Value(), "//base/build:build_stamped_test");
+  EXPECT_EQ(_BUILD_INFO.Value(), " ") << "a blank is a supplied text";
+  EXPECT_EQ(_BUILD_HOSTNAME.Value(), "redacted");
+  EXPECT_EQ(_BUILD_DIRECTORY.Value(), ".");
   EXPECT_EQ(CL(), -42);
 }
 
 TEST(BuildStampedTest, TextsArriveByteForByte) {
-  EXPECT_EQ(_CAIRN_USER.value(),
+  EXPECT_EQ(_CAIRN_USER.Value(),
             "quote \" backslash \\ tab\t newline\n caf\xc3\xa9 @VAR@ ${VAR} ?\?=");
 }
 
 TEST(BuildStampedTest, BuildSuppliesTimeToolAndCompiler) {
   // The exact texts depend on the machine and on what the builder asked
   // for; what matters is that the build supplied them.
-  EXPECT_TRUE(AllDigits(_BUILD_TIMESTAMP.value())) << _BUILD_TIMESTAMP.value();
+  EXPECT_TRUE(AllDigits(_BUILD_TIMESTAMP.Value())) << _BUILD_TIMESTAMP.Value();
   EXPECT_GT(TimeUnixSeconds(), 0);
   EXPECT_EQ(Time().seconds, TimeUnixSeconds());
   for (const Stamp* stamp : {&_BUILD_TOOL, &_BUILD_COMPILER}) {
-    EXPECT_NE(stamp->value(), "");
-    EXPECT_NE(stamp->value(), "unknown");
+    EXPECT_NE(stamp->Value(), "");
+    EXPECT_NE(stamp->Value(), "unknown");
   }
 }
 

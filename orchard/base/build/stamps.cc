@@ -22,8 +22,8 @@ constinit Stamp _CAIRN_WORKSPACE_NAME(&internal::linked_CAIRN_WORKSPACE_NAME);
 constinit Stamp _VERIFIABLE(&internal::linked_VERIFIABLE);
 constinit Stamp _BUILD_CHANGELIST(&internal::linked_BUILD_CHANGELIST);
 
-const std::unordered_map<Stamp*, std::string>& defaultValues() {
-  static const auto* const table = new std::unordered_map<Stamp*, std::string>{
+const std::unordered_map<Stamp*, std::string>& DefaultValues() {
+  static const auto* const kTable = new std::unordered_map<Stamp*, std::string>{
       {&_BUILD_INFO, "redacted@redacted:."},
       {&_BUILD_TOOL, "unknown"},
       {&_BUILD_DIRECTORY, "."},
@@ -40,14 +40,14 @@ const std::unordered_map<Stamp*, std::string>& defaultValues() {
       {&_CAIRN_WORKSPACE_NAME, "unknown"},
       {&_VERIFIABLE, "0"},
   };
-  return *table;
+  return *kTable;
 }
 
 void InitPackage() {
   static std::atomic<bool> done{false};
   if (done.exchange(true)) return;
-  for (const auto& [stamp, text] : defaultValues()) {
-    if (stamp->empty()) *stamp = text;
+  for (const auto& [stamp, text] : DefaultValues()) {
+    if (stamp->Empty()) *stamp = text;
   }
 }
 

@@ -12,18 +12,18 @@ constexpr std::string_view kMainInit = "__go_init_main";
 
 bool HasMangledPackagePath(std::string_view pp) { return pp.starts_with(kNewSchemePrefix); }
 
-bool isMangledName(std::string_view name) {
+bool IsMangledName(std::string_view name) {
   return HasMangledPackagePath(name) || name.starts_with(kOldSchemePrefix) ||
          name.ends_with(kImportSuffix) || name == kMainInit;
 }
 
-std::string DemanglePackagePath(std::string_view mangledName) {
-  if (HasMangledPackagePath(mangledName)) return NewDemangle(mangledName);
-  return OldDemangle(mangledName);
+std::string DemanglePackagePath(std::string_view mangled_name) {
+  if (HasMangledPackagePath(mangled_name)) return NewDemangle(mangled_name);
+  return OldDemangle(mangled_name);
 }
 
-std::string OldDemangle(std::string_view mangledName) {
-  std::string out(mangledName);
+std::string OldDemangle(std::string_view mangled_name) {
+  std::string out(mangled_name);
   for (char& c : out) {
     if (c == '_') c = '/';
   }

@@ -15,7 +15,7 @@ namespace orchard::base::demangle {
 // "orchard..z2f" (newer scheme) or "orchard_" (older scheme), it ends with
 // "..import" (a package's import-time initialisation), or it is exactly
 // "__go_init_main" (the initialisation of the main package).
-bool isMangledName(std::string_view name);
+bool IsMangledName(std::string_view name);
 
 // True when `pp` begins with "orchard..z2f", i.e. carries a package path in
 // the newer scheme. Case-sensitive.
@@ -23,7 +23,7 @@ bool HasMangledPackagePath(std::string_view pp);
 
 // Decodes `mangledName`: NewDemangle when it begins with "orchard..z2f",
 // otherwise OldDemangle.
-std::string DemanglePackagePath(std::string_view mangledName);
+std::string DemanglePackagePath(std::string_view mangled_name);
 
 // Decodes the newer scheme. A dot-dot followed by z, u or U and 2, 4 or 8
 // hexadecimal digits is one character with that value, in UTF-8; a value
@@ -32,10 +32,10 @@ std::string DemanglePackagePath(std::string_view mangledName);
 // as the character of that code, so bytes 0x80-0xFF become two UTF-8 bytes.
 // When the digits of an escape do not read, or its value is 0xFFFD, the
 // result is `mangledName` unchanged.
-std::string NewDemangle(std::string_view mangledName);
+std::string NewDemangle(std::string_view mangled_name);
 
 // Decodes the older scheme: `mangledName` with every underscore replaced by
 // a slash.
-std::string OldDemangle(std::string_view mangledName);
+std::string OldDemangle(std::string_view mangled_name);
 
 }  // namespace orchard::base::demangle

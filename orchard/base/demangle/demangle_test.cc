@@ -34,7 +34,7 @@ TEST(IsMangledNameTest, RecognisesTheFourForms) {
       {"", false},
   };
   for (const MangledCase& c : cases) {
-    EXPECT_EQ(isMangledName(c.name), c.mangled) << c.name;
+    EXPECT_EQ(IsMangledName(c.name), c.mangled) << c.name;
   }
 }
 

@@ -49,7 +49,7 @@ int HexValue(char c) {
 
 namespace internal {
 
-std::optional<std::int32_t> hexDigitsToRune(std::string_view digits) {
+std::optional<std::int32_t> HexDigitsToRune(std::string_view digits) {
   bool negative = false;
   if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
     negative = digits.front() == '-';
@@ -73,24 +73,25 @@ std::optional<std::int32_t> hexDigitsToRune(std::string_view digits) {
 
 }  // namespace internal
 
-std::string NewDemangle(std::string_view mangledName) {
+std::string NewDemangle(std::string_view mangled_name) {
   std::string out;
-  out.reserve(mangledName.size());
-  const std::size_t size = mangledName.size();
+  out.reserve(mangled_name.size());
+  const std::size_t size = mangled_name.size();
   std::size_t i = 0;
   while (i < size) {
     std::size_t digits = 0;
-    if (i + 2 < size && mangledName[i] == '.' && mangledName[i + 1] == '.') {
-      digits = EscapeDigits(mangledName[i + 2]);
+    if (i + 2 < size && mangled_name[i] == '.' && mangled_name[i + 1] == '.') {
+      digits = EscapeDigits(mangled_name[i + 2]);
       if (i + 3 + digits > size) digits = 0;  // no room: not an escape
     }
     if (digits == 0) {
-      AppendChar(out, static_cast<unsigned char>(mangledName[i]));
+      AppendChar(out, static_cast<unsigned char>(mangled_name[i]));
       ++i;
       continue;
     }
-    std::optional<std::int32_t> code = internal::hexDigitsToRune(mangledName.substr(i + 3, digits));
-    if (!code || *code == kReplacementChar) return std::string(mangledName);
+    std::optional<std::int32_t> code =
+        internal::HexDigitsToRune(mangled_name.substr(i + 3, digits));
+    if (!code || *code == kReplacementChar) return std::string(mangled_name);
     AppendChar(out, *code);
     i += 3 + digits;
   }

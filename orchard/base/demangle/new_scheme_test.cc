@@ -51,7 +51,7 @@ TEST(HexDigitsToRuneTest, SignCaseAndRange) {
       {" 1", std::nullopt},
   };
   for (const HexCase& c : cases) {
-    EXPECT_EQ(internal::hexDigitsToRune(c.digits), c.want) << '"' << c.digits << '"';
+    EXPECT_EQ(internal::HexDigitsToRune(c.digits), c.want) << '"' << c.digits << '"';
   }
 }
 

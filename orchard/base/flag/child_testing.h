@@ -95,7 +95,7 @@ inline void DeclareAs(std::string_view caller, FlagSet& set, std::shared_ptr<Val
                       const std::string& name, const std::string& usage) {
   platform::callstack::Frame caller_frame(caller);
   platform::callstack::Frame declaration("orchard/base/flag.String");
-  set.declareFlag(std::move(value), name, usage);
+  set.DeclareFlag(std::move(value), name, usage);
 }
 
 }  // namespace orchard::base::flag::testing_support

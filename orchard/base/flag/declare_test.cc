@@ -14,8 +14,8 @@ namespace orchard::base::flag {
 namespace {
 
 using testing_support::CommandLineTest;
+using testing_support::DeclareFake;
 using testing_support::DeclareFrom;
-using testing_support::MakeFlag;
 using testing_support::PanicText;
 
 // The flag's import path is that of the code that called the declaration,
@@ -48,8 +48,8 @@ TEST_F(CommandLineTest, DeclarationRecordsTheCallersImportPath) {
     DeclareFrom(c.caller, [&] { return String(name, "", "usage"); });
     const Flag* flag = CommandLine().Lookup(name);
     ASSERT_NE(flag, nullptr);
-    EXPECT_EQ(flag->ImportPath, c.import_path);
-    EXPECT_EQ(flag->Important, c.important);
+    EXPECT_EQ(flag->import_path, c.import_path);
+    EXPECT_EQ(flag->important, c.important);
   }
 }
 
@@ -63,8 +63,8 @@ TEST_F(CommandLineTest, DeclarationWithoutAnIdentifiableCaller) {
     SCOPED_TRACE(name);
     const Flag* flag = CommandLine().Lookup(name);
     ASSERT_NE(flag, nullptr);
-    EXPECT_EQ(flag->ImportPath, "???");
-    EXPECT_FALSE(flag->Important);
+    EXPECT_EQ(flag->import_path, "???");
+    EXPECT_FALSE(flag->important);
   }
 }
 
@@ -100,15 +100,15 @@ TEST_F(CommandLineTest, EachKindRecordsDefaultAndCaller) {
     EXPECT_TRUE(DeclareFrom("main.init", c.declare));
     const Flag* flag = CommandLine().Lookup(c.name);
     ASSERT_NE(flag, nullptr);
-    EXPECT_EQ(flag->Name, c.name);
-    EXPECT_EQ(flag->Usage, "u");
-    EXPECT_EQ(flag->DefValue, c.def_value);
-    EXPECT_EQ(flag->Value->String(), c.def_value);
-    EXPECT_EQ(flag->ImportPath, "main");
-    EXPECT_TRUE(flag->Important);
-    EXPECT_FALSE(flag->Hidden);
+    EXPECT_EQ(flag->name, c.name);
+    EXPECT_EQ(flag->usage, "u");
+    EXPECT_EQ(flag->def_value, c.def_value);
+    EXPECT_EQ(flag->value->String(), c.def_value);
+    EXPECT_EQ(flag->import_path, "main");
+    EXPECT_TRUE(flag->important);
+    EXPECT_FALSE(flag->hidden);
   }
-  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(out_.Str(), "");
 }
 
 // DefValue is taken once: setting the variable later does not change it.
@@ -116,9 +116,9 @@ TEST_F(CommandLineTest, DefValueIsTakenAtDeclaration) {
   std::int64_t* b = DeclareFrom("main.init", [] { return Int("b", 0, "int flag"); });
   Flag* flag = CommandLine().Lookup("b");
   ASSERT_NE(flag, nullptr);
-  ASSERT_FALSE(flag->Value->Set("7"));
+  ASSERT_FALSE(flag->value->Set("7"));
   EXPECT_EQ(*b, 7);
-  EXPECT_EQ(flag->DefValue, "0");
+  EXPECT_EQ(flag->def_value, "0");
 }
 
 // A second declaration of a name in CommandLine is allowed only when the
@@ -164,23 +164,23 @@ TEST_F(CommandLineTest, RedeclarationFollowsTheReplaceableTable) {
     ASSERT_NE(flag, nullptr);
     if (c.refusal == nullptr) {
       EXPECT_EQ(panic, "<no panic>");
-      EXPECT_EQ(out_.str(), "");
-      EXPECT_EQ(flag->DefValue, "second");
-      EXPECT_EQ(flag->Usage, "u2");
+      EXPECT_EQ(out_.Str(), "");
+      EXPECT_EQ(flag->def_value, "second");
+      EXPECT_EQ(flag->usage, "u2");
       // Only the new flag is reachable: the old variable keeps its default.
-      ASSERT_FALSE(flag->Value->Set("parsed"));
+      ASSERT_FALSE(flag->value->Set("parsed"));
       EXPECT_EQ(*second, "parsed");
       EXPECT_EQ(*first, "first");
       // Its declarer still owns the replaced variable, as a package's global would.
-      static auto* const replaced = new std::vector<std::string*>();
-      replaced->push_back(first);
+      static auto* const kReplaced = new std::vector<std::string*>();
+      kReplaced->push_back(first);
     } else {
       std::string text = CommandLine().Name() + " " + c.refusal;
       EXPECT_EQ(panic, text);
-      EXPECT_EQ(out_.str(), text + "\n");
+      EXPECT_EQ(out_.Str(), text + "\n");
       EXPECT_EQ(second, nullptr);
-      EXPECT_EQ(flag->DefValue, "first");
-      EXPECT_EQ(flag->Usage, "u1");
+      EXPECT_EQ(flag->def_value, "first");
+      EXPECT_EQ(flag->usage, "u1");
     }
   }
 }
@@ -188,51 +188,49 @@ TEST_F(CommandLineTest, RedeclarationFollowsTheReplaceableTable) {
 // Sets other than CommandLine know no replaceable names; import paths are
 // quoted with escapes in the message.
 TEST(InstallTest, OtherSetsRefuseEveryRedefinition) {
-  std::unique_ptr<FlagSet> set = NewFlagSet("other", OnErrorReturn);
+  std::unique_ptr<FlagSet> set = NewFlagSet("other", ErrorHandling::kOnErrorReturn);
   platform::io::StringWriter out;
   set->SetOutput(&out);
-  set->install(MakeFlag("v", "main", "first"));
-  std::string panic = PanicText([&] { set->install(MakeFlag("v", "main", "second")); });
+  DeclareFake(*set, "v", "main", "first");
+  std::string panic = PanicText([&] { DeclareFake(*set, "v", "main", "second"); });
   EXPECT_EQ(panic, "other flag redefined: v first defined at: \"main\" redefined at: \"main\"");
-  EXPECT_EQ(out.str(), panic + "\n");
-  EXPECT_EQ(set->Lookup("v")->DefValue, "first");
+  EXPECT_EQ(out.Str(), panic + "\n");
+  EXPECT_EQ(set->Lookup("v")->def_value, "first");
 
-  out.clear();
-  panic = PanicText([&] { set->install(MakeFlag("v", "we\"ird\\path\n")); });
+  out.Clear();
+  panic = PanicText([&] { DeclareFake(*set, "v", "we\"ird\\path\n"); });
   EXPECT_EQ(panic,
             "other flag redefined: v first defined at: \"main\" redefined at: "
             "\"we\\\"ird\\\\path\\n\"");
-  EXPECT_EQ(out.str(), panic + "\n");
+  EXPECT_EQ(out.Str(), panic + "\n");
 }
 
-TEST(InstallTest, FirstInstallCreatesTheDeclaredFlags) {
-  std::unique_ptr<FlagSet> set = NewFlagSet("s", OnErrorReturn);
-  EXPECT_EQ(set->formal, nullptr);
+TEST(InstallTest, DeclaringEntersTheFlagButDoesNotSetIt) {
+  std::unique_ptr<FlagSet> set = NewFlagSet("s", ErrorHandling::kOnErrorReturn);
   EXPECT_EQ(set->Lookup("x"), nullptr);
-  std::shared_ptr<Flag> flag = MakeFlag("x", "imported");
-  set->install(flag);
-  ASSERT_NE(set->formal, nullptr);
-  EXPECT_EQ(set->Lookup("x"), flag.get());
-  EXPECT_EQ(set->actual, nullptr);
+  DeclareFake(*set, "x", "orchard/base/lib");
+  ASSERT_NE(set->Lookup("x"), nullptr);
+  EXPECT_EQ(set->Lookup("x")->import_path, "orchard/base/lib");
+  EXPECT_EQ(set->LookupActual("x"), nullptr);
 }
 
 // declareFlag on a set of one's own: the import path is still that of the
 // frame two below declareFlag, where a package-level declaration would have
 // its caller.
 TEST(InstallTest, DeclareFlagIntoAnotherSet) {
-  std::unique_ptr<FlagSet> set = NewFlagSet("s", OnErrorReturn);
+  std::unique_ptr<FlagSet> set = NewFlagSet("s", ErrorHandling::kOnErrorReturn);
   std::int64_t variable = 0;
   {
     platform::callstack::Frame caller("main.init");
     platform::callstack::Frame declaration("orchard/base/flag.Int");
-    set->declareFlag(newIntValue(5, &variable), "n", "count");
+    set->DeclareFlag(NewIntValue(5, &variable), "n", "count");
   }
   const Flag* flag = set->Lookup("n");
   ASSERT_NE(flag, nullptr);
   EXPECT_EQ(variable, 5);
-  EXPECT_EQ(flag->DefValue, "5");
-  EXPECT_EQ(flag->ImportPath, "main");
-  EXPECT_TRUE(flag->Important);
+  EXPECT_EQ(flag->def_value, "5");
+  EXPECT_EQ(flag->import_path, "main");
+  EXPECT_TRUE(flag->important);
 }
 
 }  // namespace

@@ -23,120 +23,155 @@ namespace orchard::base::flag {
 
 // One declared flag.
 struct Flag {
-  std::string Name;                     // as written on the command line, without dashes
-  std::string Usage;                    // one-line help text
-  std::shared_ptr<flag::Value> Value;   // refers to the declaring code's variable
-  std::string DefValue;                 // Value->String() taken once, at declaration
-  std::string ImportPath;               // declaring package; "imported" for platform flags
-  bool Hidden = false;                  // listings and help skip it; parsing accepts it
-  bool Important = false;               // true exactly when ImportPath is "main"
+  std::string name;                    // as written on the command line, without dashes
+  std::string usage;                   // one-line help text
+  std::shared_ptr<flag::Value> value;  // refers to the declaring code's variable
+  std::string def_value;               // Value->String() taken once, at declaration
+  std::string import_path;             // declaring package; "imported" for platform flags
+  bool hidden = false;                 // listings and help skip it; parsing accepts it
+  bool important = false;              // true exactly when ImportPath is "main"
 };
 
-// What a set does with a parse error. Values outside 0..2 are refused by
-// NewFlagSet.
-using ErrorHandling = int;
-inline constexpr ErrorHandling OnErrorReturn = 0;  // the error is returned
-inline constexpr ErrorHandling OnErrorExit = 1;    // exit status 2
-inline constexpr ErrorHandling OnErrorPanic = 2;   // panic carrying the error
+// What a set does with a parse error.
+enum class ErrorHandling : int {
+  kOnErrorReturn = 0,  // the error is returned
+  kOnErrorExit = 1,    // exit status 2
+  kOnErrorPanic = 2,   // panic carrying the error
+};
 
 // A predicate over a flag; an empty function means "no filter".
 using PrintFilter = std::function<bool(const Flag&)>;
 
-// A set of flags keyed by name. Owns its Flag records.
+// The flags of one set keyed by name.
+using FlagMap = std::map<std::string, std::shared_ptr<Flag>>;
+
+namespace internal {
+struct FlagSetAccess;
+}  // namespace internal
+namespace testing_support {
+class FlagSetTestPeer;
+}  // namespace testing_support
+
+// A set of flags keyed by name. Owns its Flag records. Main thread only.
 class FlagSet {
  public:
-  // The set's own usage hook, consulted for sets other than CommandLine;
-  // empty after NewFlagSet.
-  std::function<void()> Usage;
+  // A set with the given name and error handling and nothing else; panics
+  // with "errorHandling out of range" for a handling that is not one of the
+  // three (one converted from an integer outside 0..2).
+  FlagSet(std::string name, ErrorHandling handling);
+  FlagSet(const FlagSet&) = delete;
+  FlagSet& operator=(const FlagSet&) = delete;
 
   // The set's name; for CommandLine, the program path.
-  const std::string& Name() const { return name; }
+  const std::string& Name() const { return name_; }
+  // What the set does with a parse error, fixed at creation.
+  ErrorHandling GetErrorHandling() const { return error_handling_; }
   // Where the set writes its messages: its output, or standard error when
   // none is set.
   platform::io::Writer& Output() const;
-  // Sets (or, with nullptr, clears) the set's output. Not owned.
-  void SetOutput(platform::io::Writer* w) { output = w; }
+  // Sets (or, with nullptr, clears) the set's output. Not owned; it must
+  // outlive every use of the set.
+  void SetOutput(platform::io::Writer* w) { output_ = w; }
+  // The set's own usage hook, run by PrintUsage for sets other than
+  // CommandLine; empty (the default usage text) until set.
+  const std::function<void()>& UsageHook() const { return usage_hook_; }
+  // Replaces the usage hook; an empty function restores the default.
+  void SetUsageHook(std::function<void()> hook) { usage_hook_ = std::move(hook); }
   // Whether parsing has started on the set.
-  bool Parsed() const { return parsed; }
+  bool Parsed() const { return parsed_; }
   // The arguments left over after parsing.
-  const std::vector<std::string>& Args() const { return args; }
+  const std::vector<std::string>& Args() const { return args_; }
 
   // Calls fn once for every declared flag, hidden ones included, in
   // ascending byte order of the names; the list is taken before the first
-  // call.
+  // call, so flags declared by fn are not visited.
   void VisitAll(const std::function<void(Flag&)>& fn) const;
-  // The declared flag named `name`, or nullptr.
+  // Calls fn once for every flag that parsing set, in ascending byte order
+  // of the names; the list is taken before the first call.
+  void Visit(const std::function<void(Flag&)>& fn) const;
+  // The declared flag named `flag_name`, or nullptr.
   Flag* Lookup(const std::string& flag_name) const;
+  // The flag named `flag_name` if the command line set it, or nullptr.
+  Flag* LookupActual(const std::string& flag_name) const;
 
-  // Builds the Flag record (import path from the caller 3 frames up) and
-  // installs it. Panics on a refused redefinition.
-  void declareFlag(std::shared_ptr<flag::Value> value, const std::string& flag_name,
+  // Declares a flag with the value object `value` (which stores the
+  // default): builds the Flag record, with the import path of the code 3
+  // frames up (the caller of the declaration that called this), and enters
+  // it. A name may be declared once per set; a refused redefinition writes
+  // "NAME flag redefined: ..." to Output() and panics with the same text.
+  void DeclareFlag(std::shared_ptr<flag::Value> value, const std::string& flag_name,
                    const std::string& usage);
+
+  // Lists the non-hidden flags, one line each ("  -%s=%q: %s" for text
+  // flags, "  -%s=%s: %s" for the others), on Output(); during a help
+  // request only those the request's filter accepts.
+  void PrintDefaults() const;
+  // Lists the non-hidden flags that `filter` accepts; an empty filter means
+  // the important flags (those declared by the package "main").
+  void PrintDefaultsFiltered(const PrintFilter& filter) const;
+  // Writes the set's usage text: for CommandLine the process-wide
+  // CommandLineUsage, else the set's usage hook, else DefaultUsage.
+  void PrintUsage();
+
+  // Parses `arguments` (without the program path) into the declared flags.
+  // A bad argument is written with the usage text to Output(); then the
+  // error is returned, or the process exits with status 2, or a panic
+  // carries it, as the error handling says. A help request ends the process
+  // with status 2 (-help, -helpshort) or returns ErrHelp() after writing
+  // its output (-helpfull, -helpxml) under ErrorHandling::kOnErrorReturn.
+  platform::errors::Error Parse(std::vector<std::string> arguments);
+
+ private:
+  friend struct internal::FlagSetAccess;
+  friend class testing_support::FlagSetTestPeer;
+
   // Enters a flag into the declared flags, honouring the replaceable-flags
   // table for CommandLine; writes the redefinition message and panics when
   // the name is taken.
-  void install(std::shared_ptr<Flag> flag);
-
-  // Listing of one flag: "  -%s=%q: %s\n" for text flags, "  -%s=%s: %s\n"
-  // for all others, on Output().
-  void printFlag(const Flag& flag) const;
-  // Lists the non-hidden flags that the set's printFilter (if any) accepts.
-  void PrintDefaults() const;
-  // Lists the non-hidden flags that `filter` accepts; an empty filter means
-  // the importance filter.
-  void PrintDefaultsFiltered(const PrintFilter& filter) const;
-  // Writes the set's usage text (process-wide Usage for CommandLine, else
-  // the set's hook, else defaultUsage).
-  void usage();
+  void Install(std::shared_ptr<Flag> flag);
+  // Listing of one flag on Output().
+  void PrintFlag(const Flag& flag) const;
   // Builds an error with text `text`, writes it and a line end to Output(),
-  // calls usage(), returns the error.
-  platform::errors::Error errorf(std::string text);
-  // Applies the set's error handling: returns the error (OnErrorReturn),
-  // exits with status 2 after the task-status hook (OnErrorExit), or panics.
-  platform::errors::Error handleError(platform::errors::Error err);
-
-  // Help requests. help() never returns: every path ends the process with
-  // exit status 2. helpXML writes one line of XML and returns the encoding
+  // calls PrintUsage(), returns the error.
+  platform::errors::Error Errorf(std::string text);
+  // Applies the set's error handling to `err`.
+  platform::errors::Error HandleError(platform::errors::Error err);
+  // Help requests. Help never returns: every path ends the process with
+  // exit status 2. HelpXml writes one line of XML and returns the encoding
   // error, or none.
-  [[noreturn]] void help(bool has_arg, const std::string& arg);
-  platform::errors::Error helpXML();
-
-  // Parses `arguments` (without the program path) into the declared flags;
-  // what happens to an error depends on the error handling.
-  platform::errors::Error Parse(std::vector<std::string> arguments);
+  [[noreturn]] void Help(bool has_arg, const std::string& arg);
+  platform::errors::Error HelpXml();
   // One step of Parse: (go on, error).
-  std::pair<bool, platform::errors::Error> parseOne();
+  std::pair<bool, platform::errors::Error> ParseOne();
+  // The declared flag `flag_name` as its shared record, or nullptr.
+  std::shared_ptr<Flag> FindFormal(const std::string& flag_name) const;
 
-  // Fields, in the order of the data model. Public so that the package's
-  // operations, spread over several files, and tests can reach them.
-  std::string name;
-  bool parsed = false;
-  std::unique_ptr<std::map<std::string, std::shared_ptr<Flag>>> actual;
-  std::unique_ptr<std::map<std::string, std::shared_ptr<Flag>>> formal;
-  std::vector<std::string> args;
-  ErrorHandling errorHandling = OnErrorReturn;
-  platform::io::Writer* output = nullptr;
-  std::vector<std::string> undefineds;
-  PrintFilter printFilter;
-
-  // Stores the error handling; panics with "errorHandling out of range"
-  // unless it is 0, 1 or 2.
-  void setErrorHandling(ErrorHandling handling);
+  std::function<void()> usage_hook_;
+  std::string name_;
+  bool parsed_ = false;
+  FlagMap actual_;  // the flags the command line set
+  FlagMap formal_;  // the declared flags
+  std::vector<std::string> args_;
+  ErrorHandling error_handling_ = ErrorHandling::kOnErrorReturn;
+  platform::io::Writer* output_ = nullptr;
+  std::vector<std::string> undefineds_;
+  PrintFilter print_filter_;
 };
 
 // A new set with the given name and error handling; panics with
-// "errorHandling out of range" for handlings other than 0, 1 and 2.
+// "errorHandling out of range" for a handling converted from an integer
+// other than 0, 1 and 2.
 std::unique_ptr<FlagSet> NewFlagSet(std::string set_name, ErrorHandling handling);
 
-// From a name-to-flag map (nullptr allowed), the flags ordered by name.
-std::vector<std::shared_ptr<Flag>> sortFlags(
-    const std::map<std::string, std::shared_ptr<Flag>>* flags);
+// The flags of a name-to-flag map as a list ordered by name, compared byte by
+// byte.
+std::vector<std::shared_ptr<Flag>> SortFlags(const FlagMap& flags);
 
 // Whether the flag's value is boolean; false for nullptr.
 bool IsBoolean(const Flag* flag);
 // The value's type description and whether it offers one; ("", false) for
 // nullptr.
-std::pair<std::string, bool> hasTypeDescription(const Flag* flag);
+std::pair<std::string, bool> HasTypeDescription(const Flag* flag);
 
 // Process-wide state. Created on first use (whatever the order of static
 // initialisation), never destroyed.
@@ -157,14 +192,16 @@ std::vector<std::string>* StringList(const std::string& flag_name,
 
 // The default usage text of a set: "Usage of %s:\n" with the set's name on
 // its Output(), then PrintDefaults().
-void defaultUsage(FlagSet& set);
+void DefaultUsage(FlagSet& set);
 // CommandLine's PrintDefaultsFiltered.
 void PrintDefaultsFiltered(const PrintFilter& filter);
-// The process-wide usage output of CommandLine, and its replacement. The
-// default writes "Usage of %s:\n" with the program path to standard error,
-// then the important flags of CommandLine.
-void Usage();
-void SetUsage(std::function<void()> usage);
+// The process-wide usage output of CommandLine. The default writes
+// "Usage of %s:\n" with the program path to standard error, then the
+// important flags of CommandLine on its output.
+void CommandLineUsage();
+// Replaces the process-wide usage output; an empty function restores the
+// default.
+void SetCommandLineUsage(std::function<void()> usage);
 
 // Imports the platform's own flags into CommandLine and parses the process
 // arguments after the program path into it. Call once (grove.Init does);

@@ -9,57 +9,66 @@
 
 namespace orchard::base::flag {
 
-std::unique_ptr<FlagSet> NewFlagSet(std::string set_name, ErrorHandling handling) {
-  auto set = std::make_unique<FlagSet>();
-  set->name = std::move(set_name);
-  set->setErrorHandling(handling);
-  return set;
+FlagSet::FlagSet(std::string name, ErrorHandling handling) : name_(std::move(name)) {
+  switch (handling) {
+    case ErrorHandling::kOnErrorReturn:
+    case ErrorHandling::kOnErrorExit:
+    case ErrorHandling::kOnErrorPanic:
+      error_handling_ = handling;
+      return;
+  }
+  platform::panic::Raise("errorHandling out of range");
 }
 
-void FlagSet::setErrorHandling(ErrorHandling handling) {
-  if (handling != OnErrorReturn && handling != OnErrorExit && handling != OnErrorPanic) {
-    platform::panic::Raise("errorHandling out of range");
-  }
-  errorHandling = handling;
+std::unique_ptr<FlagSet> NewFlagSet(std::string set_name, ErrorHandling handling) {
+  return std::make_unique<FlagSet>(std::move(set_name), handling);
 }
 
 platform::io::Writer& FlagSet::Output() const {
-  return output != nullptr ? *output : platform::io::Stderr();
+  return output_ != nullptr ? *output_ : platform::io::Stderr();
 }
 
 void FlagSet::VisitAll(const std::function<void(Flag&)>& fn) const {
   // The list is taken first: flags installed by fn are not visited.
-  for (const std::shared_ptr<Flag>& flag : sortFlags(formal.get())) fn(*flag);
+  for (const std::shared_ptr<Flag>& flag : SortFlags(formal_)) fn(*flag);
 }
 
-Flag* FlagSet::Lookup(const std::string& flag_name) const {
-  if (formal == nullptr) return nullptr;
-  auto it = formal->find(flag_name);
-  return it == formal->end() ? nullptr : it->second.get();
+void FlagSet::Visit(const std::function<void(Flag&)>& fn) const {
+  for (const std::shared_ptr<Flag>& flag : SortFlags(actual_)) fn(*flag);
 }
 
-std::vector<std::shared_ptr<Flag>> sortFlags(
-    const std::map<std::string, std::shared_ptr<Flag>>* flags) {
+Flag* FlagSet::Lookup(const std::string& flag_name) const { return FindFormal(flag_name).get(); }
+
+Flag* FlagSet::LookupActual(const std::string& flag_name) const {
+  auto it = actual_.find(flag_name);
+  return it == actual_.end() ? nullptr : it->second.get();
+}
+
+std::shared_ptr<Flag> FlagSet::FindFormal(const std::string& flag_name) const {
+  auto it = formal_.find(flag_name);
+  return it == formal_.end() ? nullptr : it->second;
+}
+
+std::vector<std::shared_ptr<Flag>> SortFlags(const FlagMap& flags) {
   std::vector<std::shared_ptr<Flag>> list;
-  if (flags == nullptr) return list;
-  list.reserve(flags->size());
-  for (const auto& entry : *flags) list.push_back(entry.second);
+  list.reserve(flags.size());
+  for (const auto& entry : flags) list.push_back(entry.second);
   // Byte order: compare as unsigned bytes, whatever the sign of char.
   std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
-    return std::string_view(a->Name) < std::string_view(b->Name);
+    return std::string_view(a->name) < std::string_view(b->name);
   });
   return list;
 }
 
 bool IsBoolean(const Flag* flag) {
   if (flag == nullptr) return false;
-  const auto* boolean = dynamic_cast<const BoolFlag*>(flag->Value.get());
+  const auto* boolean = dynamic_cast<const BoolFlag*>(flag->value.get());
   return boolean != nullptr && boolean->IsBoolFlag();
 }
 
-std::pair<std::string, bool> hasTypeDescription(const Flag* flag) {
+std::pair<std::string, bool> HasTypeDescription(const Flag* flag) {
   if (flag == nullptr) return {"", false};
-  const auto* described = dynamic_cast<const ValueWithTypeDescription*>(flag->Value.get());
+  const auto* described = dynamic_cast<const ValueWithTypeDescription*>(flag->value.get());
   if (described == nullptr) return {"", false};
   return {described->TypeDescription(), true};
 }

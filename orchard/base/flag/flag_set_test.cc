@@ -13,36 +13,37 @@
 namespace orchard::base::flag {
 namespace {
 
+using testing_support::DeclareFake;
 using testing_support::FakeValue;
-using testing_support::MakeFlag;
 using testing_support::PanicText;
 
 TEST(NewFlagSetTest, StartsEmpty) {
-  for (ErrorHandling handling : {OnErrorReturn, OnErrorExit, OnErrorPanic}) {
-    SCOPED_TRACE(handling);
+  for (ErrorHandling handling :
+       {ErrorHandling::kOnErrorReturn, ErrorHandling::kOnErrorExit, ErrorHandling::kOnErrorPanic}) {
+    SCOPED_TRACE(static_cast<int>(handling));
     std::unique_ptr<FlagSet> set = NewFlagSet("name", handling);
     EXPECT_EQ(set->Name(), "name");
-    EXPECT_EQ(set->errorHandling, handling);
-    EXPECT_FALSE(set->Usage);
+    EXPECT_EQ(set->GetErrorHandling(), handling);
+    EXPECT_FALSE(set->UsageHook());
     EXPECT_FALSE(set->Parsed());
-    EXPECT_EQ(set->actual, nullptr);
-    EXPECT_EQ(set->formal, nullptr);
-    EXPECT_TRUE(set->args.empty());
-    EXPECT_EQ(set->output, nullptr);
-    EXPECT_TRUE(set->undefineds.empty());
-    EXPECT_FALSE(set->printFilter);
+    EXPECT_TRUE(set->Args().empty());
+    EXPECT_EQ(&set->Output(), &platform::io::Stderr());
+    int visited = 0;
+    set->VisitAll([&](Flag&) { ++visited; });
+    EXPECT_EQ(visited, 0);
   }
 }
 
 TEST(NewFlagSetTest, RefusesHandlingsOutOfRange) {
-  for (ErrorHandling handling : {3, -1, 100, INT_MIN, INT_MAX}) {
+  for (int handling : {3, -1, 100, INT_MIN, INT_MAX}) {
     SCOPED_TRACE(handling);
-    EXPECT_EQ(PanicText([&] { NewFlagSet("s", handling); }), "errorHandling out of range");
+    EXPECT_EQ(PanicText([&] { NewFlagSet("s", static_cast<ErrorHandling>(handling)); }),
+              "errorHandling out of range");
   }
 }
 
 TEST(FlagSetTest, OutputIsStandardErrorUntilSet) {
-  std::unique_ptr<FlagSet> set = NewFlagSet("s", OnErrorReturn);
+  std::unique_ptr<FlagSet> set = NewFlagSet("s", ErrorHandling::kOnErrorReturn);
   EXPECT_EQ(&set->Output(), &platform::io::Stderr());
   platform::io::StringWriter out;
   set->SetOutput(&out);
@@ -53,47 +54,47 @@ TEST(FlagSetTest, OutputIsStandardErrorUntilSet) {
 
 std::vector<std::string> Names(const std::vector<std::shared_ptr<Flag>>& flags) {
   std::vector<std::string> names;
-  for (const auto& flag : flags) names.push_back(flag->Name);
+  for (const auto& flag : flags) names.push_back(flag->name);
   return names;
 }
 
 TEST(SortFlagsTest, ByteOrderOfNames) {
-  EXPECT_TRUE(sortFlags(nullptr).empty());
-  std::map<std::string, std::shared_ptr<Flag>> flags;
-  EXPECT_TRUE(sortFlags(&flags).empty());
+  FlagMap flags;
+  EXPECT_TRUE(SortFlags(flags).empty());
   // Upper case before lower case, "_" (0x5f) before letters, bytes above
   // 0x7f after all ASCII.
   for (const char* name : {"b", "ab", "\xc3\xa9", "a_b", "B", "z", "Z", "a", "a0"}) {
-    flags[name] = MakeFlag(name, "main");
+    auto flag = std::make_shared<Flag>();
+    flag->name = name;
+    flags[name] = std::move(flag);
   }
-  EXPECT_EQ(Names(sortFlags(&flags)),
+  EXPECT_EQ(Names(SortFlags(flags)),
             (std::vector<std::string>{"B", "Z", "a", "a0", "a_b", "ab", "b", "z", "\xc3\xa9"}));
 }
 
 TEST(FlagSetTest, VisitAllVisitsEveryFlagInNameOrder) {
-  std::unique_ptr<FlagSet> set = NewFlagSet("s", OnErrorReturn);
+  std::unique_ptr<FlagSet> set = NewFlagSet("s", ErrorHandling::kOnErrorReturn);
   int calls = 0;
   set->VisitAll([&](Flag&) { ++calls; });
   EXPECT_EQ(calls, 0);
 
-  for (const char* name : {"undefok", "syslog_on_start", "b", "a"})
-    set->install(MakeFlag(name, "main"));
-  set->Lookup("b")->Hidden = true;
+  for (const char* name : {"undefok", "syslog_on_start", "b", "a"}) DeclareFake(*set, name, "main");
+  set->Lookup("b")->hidden = true;
   std::vector<std::string> visited;
-  set->VisitAll([&](Flag& flag) { visited.push_back(flag.Name); });
+  set->VisitAll([&](Flag& flag) { visited.push_back(flag.name); });
   EXPECT_EQ(visited, (std::vector<std::string>{"a", "b", "syslog_on_start", "undefok"}));
 }
 
 TEST(FlagSetTest, FlagsInstalledWhileVisitingAreNotVisited) {
-  std::unique_ptr<FlagSet> set = NewFlagSet("s", OnErrorReturn);
-  set->install(MakeFlag("m", "main"));
-  set->install(MakeFlag("x", "main"));
+  std::unique_ptr<FlagSet> set = NewFlagSet("s", ErrorHandling::kOnErrorReturn);
+  DeclareFake(*set, "m", "main");
+  DeclareFake(*set, "x", "main");
   std::vector<std::string> visited;
   set->VisitAll([&](Flag& flag) {
-    visited.push_back(flag.Name);
-    if (flag.Name == "m") {
-      set->install(MakeFlag("a", "main"));  // sorts before the flag being visited
-      set->install(MakeFlag("n", "main"));  // sorts after it
+    visited.push_back(flag.name);
+    if (flag.name == "m") {
+      DeclareFake(*set, "a", "main");  // sorts before the flag being visited
+      DeclareFake(*set, "n", "main");  // sorts after it
     }
   });
   EXPECT_EQ(visited, (std::vector<std::string>{"m", "x"}));
@@ -119,21 +120,21 @@ class Described : public FakeValue, public ValueWithTypeDescription {
 
 TEST(ValueQuestionsTest, IsBooleanAndTypeDescription) {
   EXPECT_FALSE(IsBoolean(nullptr));
-  EXPECT_EQ(hasTypeDescription(nullptr), std::make_pair(std::string(), false));
+  EXPECT_EQ(HasTypeDescription(nullptr), std::make_pair(std::string(), false));
 
   Flag flag;
-  flag.Value = std::make_shared<FakeValue>("x");
+  flag.value = std::make_shared<FakeValue>("x");
   EXPECT_FALSE(IsBoolean(&flag));
-  EXPECT_EQ(hasTypeDescription(&flag), std::make_pair(std::string(), false));
+  EXPECT_EQ(HasTypeDescription(&flag), std::make_pair(std::string(), false));
 
-  flag.Value = std::make_shared<BoolAnswer>(true);
+  flag.value = std::make_shared<BoolAnswer>(true);
   EXPECT_TRUE(IsBoolean(&flag));
-  flag.Value = std::make_shared<BoolAnswer>(false);
+  flag.value = std::make_shared<BoolAnswer>(false);
   EXPECT_FALSE(IsBoolean(&flag));
 
-  flag.Value = std::make_shared<Described>();
+  flag.value = std::make_shared<Described>();
   EXPECT_FALSE(IsBoolean(&flag));
-  EXPECT_EQ(hasTypeDescription(&flag), std::make_pair(std::string("thing"), true));
+  EXPECT_EQ(HasTypeDescription(&flag), std::make_pair(std::string("thing"), true));
 }
 
 }  // namespace

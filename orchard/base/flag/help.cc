@@ -39,10 +39,10 @@ std::shared_ptr<const RE2> CompileHelpPattern(const std::string& pattern) {
 // path or usage text the pattern matches anywhere.
 std::array<PrintFilter, 4> HelpFilters(bool has_arg, std::shared_ptr<const RE2> re) {
   return {
-      [has_arg](const Flag& flag) { return !has_arg && flag.Important; },
-      [re](const Flag& flag) { return RE2::PartialMatch(flag.Name, *re); },
-      [re](const Flag& flag) { return RE2::PartialMatch(flag.ImportPath, *re); },
-      [re](const Flag& flag) { return RE2::PartialMatch(flag.Usage, *re); },
+      [has_arg](const Flag& flag) { return !has_arg && flag.important; },
+      [re](const Flag& flag) { return RE2::PartialMatch(flag.name, *re); },
+      [re](const Flag& flag) { return RE2::PartialMatch(flag.import_path, *re); },
+      [re](const Flag& flag) { return RE2::PartialMatch(flag.usage, *re); },
   };
 }
 
@@ -50,7 +50,7 @@ std::array<PrintFilter, 4> HelpFilters(bool has_arg, std::shared_ptr<const RE2> 
 bool AcceptsAny(const FlagSet& set, const PrintFilter& filter) {
   bool any = false;
   set.VisitAll([&](Flag& flag) {
-    if (!any && !flag.Hidden && filter(flag)) any = true;
+    if (!any && !flag.hidden && filter(flag)) any = true;
   });
   return any;
 }
@@ -76,25 +76,23 @@ void WriteHelp(FlagSet& set, bool has_arg, const std::string& arg) {
         fmt::format("flag: no flags match help pattern {}\n", platform::strconv::Quote(arg)));
     return;
   }
-  set.printFilter = std::move(chosen);
-  set.usage();
-  set.printFilter = nullptr;
+  internal::FlagSetAccess::ListFiltered(set, std::move(chosen));
 }
 
 void AppendXmlFlag(platform::xml::Encoder& encoder, const Flag& flag) {
   encoder.Start("flag");
-  encoder.Element("file", flag.ImportPath);
-  encoder.Element("name", flag.Name);
-  encoder.Element("meaning", flag.Usage);
-  encoder.Element("default", flag.DefValue);
-  encoder.Element("current", flag.Value ? flag.Value->String() : flag.DefValue);
-  encoder.Element("type", hasTypeDescription(&flag).first);
+  encoder.Element("file", flag.import_path);
+  encoder.Element("name", flag.name);
+  encoder.Element("meaning", flag.usage);
+  encoder.Element("default", flag.def_value);
+  encoder.Element("current", flag.value ? flag.value->String() : flag.def_value);
+  encoder.Element("type", HasTypeDescription(&flag).first);
   encoder.End();
 }
 
 }  // namespace
 
-void FlagSet::help(bool has_arg, const std::string& arg) {
+void FlagSet::Help(bool has_arg, const std::string& arg) {
   // Whatever happens in the listing, even a usage operation that throws, the
   // request ends here with status 2 and no further report.
   try {
@@ -104,19 +102,19 @@ void FlagSet::help(bool has_arg, const std::string& arg) {
   platform::process::Exit(2);
 }
 
-platform::errors::Error FlagSet::helpXML() {
+platform::errors::Error FlagSet::HelpXml() {
   platform::xml::Encoder encoder;
   encoder.Start("AllFlags");
   encoder.Element("program", internal::ProgramPath());
   encoder.Element("usage", "");
   VisitAll([&encoder](Flag& flag) {
-    if (!flag.Hidden) AppendXmlFlag(encoder, flag);
+    if (!flag.hidden) AppendXmlFlag(encoder, flag);
   });
   encoder.End();
   if (platform::errors::Error err = encoder.Finish()) return err;
   // The XML help alone goes to standard output when the set has no output.
-  platform::io::Writer& out = output != nullptr ? *output : platform::io::Stdout();
-  (void)out.Write(encoder.str() + "\n");
+  platform::io::Writer& out = output_ != nullptr ? *output_ : platform::io::Stdout();
+  (void)out.Write(encoder.Str() + "\n");
   return {};
 }
 

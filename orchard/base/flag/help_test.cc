@@ -10,6 +10,7 @@
 
 #include "orchard/base/flag/child_testing.h"
 #include "orchard/base/flag/flag.h"
+#include "orchard/base/flag/sets_testing.h"
 #include "orchard/base/taskstatus/taskstatus.h"
 #include "orchard/platform/callstack/callstack.h"
 #include "orchard/platform/errors/errors.h"
@@ -19,6 +20,8 @@
 
 namespace orchard::base::flag {
 namespace {
+
+using Peer = testing_support::FlagSetTestPeer;
 
 using platform::errors::Error;
 using testing_support::DeclareAs;
@@ -52,26 +55,26 @@ std::string CompileError(const std::string& pattern) {
 class HelpTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    set = NewFlagSet("test", OnErrorReturn);
-    DeclareAs("main.init", *set, newStringValue("", &a), "a", "string flag");
-    DeclareAs("main.init", *set, newIntValue(0, &b), "b", "int flag");
-    DeclareAs("orchard/base/toollog.init", *set, newBoolValue(true, &syslog), "syslog_on_start",
+    set_ = NewFlagSet("test", ErrorHandling::kOnErrorReturn);
+    DeclareAs("main.init", *set_, NewStringValue("", &a_), "a", "string flag");
+    DeclareAs("main.init", *set_, NewIntValue(0, &b_), "b", "int flag");
+    DeclareAs("orchard/base/toollog.init", *set_, NewBoolValue(true, &syslog_), "syslog_on_start",
               "log the start of the program");
-    DeclareAs("orchard/base/paint.init", *set, newStringValue("red", &colour), "colour",
+    DeclareAs("orchard/base/paint.init", *set_, NewStringValue("red", &colour_), "colour",
               "paint in this colour");
-    DeclareAs("main.init", *set, newStringValue("", &secret), "secret", "hidden main thing");
-    set->Lookup("secret")->Hidden = true;
+    DeclareAs("main.init", *set_, NewStringValue("", &secret_), "secret", "hidden main thing");
+    set_->Lookup("secret")->hidden = true;
   }
 
   // Parses `args` in a child process, where a help request ends the process.
   testing_support::ChildResult ParseInChild(const Args& args) {
-    return RunInChild([&] { (void)set->Parse(args); });
+    return RunInChild([&] { (void)set_->Parse(args); });
   }
 
-  std::string a, colour, secret;
-  std::int64_t b = 0;
-  bool syslog = false;
-  std::unique_ptr<FlagSet> set;
+  std::string a_, colour_, secret_;
+  std::int64_t b_ = 0;
+  bool syslog_ = false;
+  std::unique_ptr<FlagSet> set_;
 };
 
 TEST_F(HelpTest, PatternsChooseTheFirstFilterThatAcceptsAFlag) {
@@ -157,8 +160,8 @@ TEST_F(HelpTest, MessagesAndListingGoToTheSetsOutput) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     auto child = RunInChild([&] {
-      set->SetOutput(new StdoutWriter);  // outlives the exit
-      (void)set->Parse(c.args);
+      set_->SetOutput(new StdoutWriter);  // outlives the exit
+      (void)set_->Parse(c.args);
     });
     EXPECT_EQ(child.status, 2);
     EXPECT_EQ(child.out, c.out);
@@ -168,12 +171,12 @@ TEST_F(HelpTest, MessagesAndListingGoToTheSetsOutput) {
 
 TEST(HelpNoImportantFlagsTest, ListsEveryVisibleFlagWithoutAFilter) {
   auto child = RunInChild([] {
-    auto set = NewFlagSet("lib", OnErrorReturn);
+    auto set = NewFlagSet("lib", ErrorHandling::kOnErrorReturn);
     std::string x, y, h;
-    DeclareAs("orchard/base/lib.init", *set, newStringValue("1", &x), "x", "the x");
-    DeclareAs("orchard/base/lib.init", *set, newStringValue("2", &y), "y", "the y");
-    DeclareAs("orchard/base/lib.init", *set, newStringValue("3", &h), "h", "the h");
-    set->Lookup("h")->Hidden = true;
+    DeclareAs("orchard/base/lib.init", *set, NewStringValue("1", &x), "x", "the x");
+    DeclareAs("orchard/base/lib.init", *set, NewStringValue("2", &y), "y", "the y");
+    DeclareAs("orchard/base/lib.init", *set, NewStringValue("3", &h), "h", "the h");
+    set->Lookup("h")->hidden = true;
     (void)set->Parse({"-help"});
   });
   EXPECT_EQ(child.status, 2);
@@ -182,11 +185,11 @@ TEST(HelpNoImportantFlagsTest, ListsEveryVisibleFlagWithoutAFilter) {
 
 TEST(HelpNoImportantFlagsTest, AUsageTextOfMainIsMatchedByTheDefaultPattern) {
   auto child = RunInChild([] {
-    auto set = NewFlagSet("lib", OnErrorReturn);
+    auto set = NewFlagSet("lib", ErrorHandling::kOnErrorReturn);
     std::string x, y;
-    DeclareAs("orchard/base/lib.init", *set, newStringValue("", &x), "x", "main");
-    DeclareAs("orchard/base/lib.init", *set, newStringValue("", &y), "y", "not main");
-    set->help(false, "");
+    DeclareAs("orchard/base/lib.init", *set, NewStringValue("", &x), "x", "main");
+    DeclareAs("orchard/base/lib.init", *set, NewStringValue("", &y), "y", "not main");
+    Peer::Help(*set, false, "");
   });
   EXPECT_EQ(child.status, 2);
   EXPECT_EQ(child.err, "Usage of lib:\n  -x=\"\": main\n");
@@ -206,11 +209,11 @@ TEST_F(HelpTest, OwnUsageRunsWithTheChosenFilter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     auto child = RunInChild([&] {
-      set->Usage = [&] {
+      set_->SetUsageHook([&] {
         (void)platform::io::Stderr().Write("own usage\n");
-        set->PrintDefaults();
-      };
-      (void)set->Parse(c.args);
+        set_->PrintDefaults();
+      });
+      (void)set_->Parse(c.args);
     });
     EXPECT_EQ(child.status, 2);
     EXPECT_EQ(child.err, "own usage\n" + c.listed);
@@ -231,11 +234,11 @@ TEST_F(HelpTest, AbruptUsageStillExitsWithTwo) {
   };
   for (const Case& c : cases) {
     auto child = RunInChild([&] {
-      set->Usage = [&] {
+      set_->SetUsageHook([&] {
         (void)platform::io::Stderr().Write("partial\n");
         c.fail();
-      };
-      (void)set->Parse({"-help"});
+      });
+      (void)set_->Parse({"-help"});
     });
     EXPECT_EQ(child.status, 2) << c.what;
     EXPECT_EQ(child.err, "partial\n") << c.what;
@@ -276,21 +279,21 @@ TEST_F(HelpTest, HostilePatterns) {
 
 TEST_F(HelpTest, HelpFullListsEveryVisibleFlagAndReturnsErrHelp) {
   platform::io::StringWriter out;
-  set->SetOutput(&out);
-  Error err = set->Parse({"-a", "X", "-helpfull", "-b", "bad"});
+  set_->SetOutput(&out);
+  Error err = set_->Parse({"-a", "X", "-helpfull", "-b", "bad"});
   EXPECT_EQ(err, ErrHelp());
-  EXPECT_EQ(err.message(), "flag: help requested");
-  EXPECT_EQ(out.str(), Cat({kHeader, kLineA, kLineB, kLineColour, kLineSyslog}));
-  EXPECT_EQ(a, "X");
-  EXPECT_EQ(b, 0);  // arguments after the request are not parsed
-  EXPECT_EQ(set->Args(), (Args{"-b", "bad"}));
+  EXPECT_EQ(err.Message(), "flag: help requested");
+  EXPECT_EQ(out.Str(), Cat({kHeader, kLineA, kLineB, kLineColour, kLineSyslog}));
+  EXPECT_EQ(a_, "X");
+  EXPECT_EQ(b_, 0);  // arguments after the request are not parsed
+  EXPECT_EQ(set_->Args(), (Args{"-b", "bad"}));
 }
 
 TEST_F(HelpTest, HelpFullIgnoresAValue) {
   platform::io::StringWriter out;
-  set->SetOutput(&out);
-  EXPECT_EQ(set->Parse({"-helpfull=paint"}), ErrHelp());
-  EXPECT_EQ(out.str(), Cat({kHeader, kLineA, kLineB, kLineColour, kLineSyslog}));
+  set_->SetOutput(&out);
+  EXPECT_EQ(set_->Parse({"-helpfull=paint"}), ErrHelp());
+  EXPECT_EQ(out.Str(), Cat({kHeader, kLineA, kLineB, kLineColour, kLineSyslog}));
 }
 
 // The tool's flags on CommandLine, the program named varnlet, a task-status
@@ -376,19 +379,19 @@ class HelpXmlTest : public ::testing::Test {
   void SetUp() override { platform::process::SetArgsForTesting({"varnlet"}); }
 
   void DeclareAB() {
-    DeclareAs("main.init", *set, newStringValue("", &a), "a", "string flag");
-    DeclareAs("main.init", *set, newIntValue(0, &b), "b", "int flag");
+    DeclareAs("main.init", *set_, NewStringValue("", &a_), "a", "string flag");
+    DeclareAs("main.init", *set_, NewIntValue(0, &b_), "b", "int flag");
   }
 
-  std::string a;
-  std::int64_t b = 0;
-  std::unique_ptr<FlagSet> set = NewFlagSet("xml", OnErrorReturn);
+  std::string a_;
+  std::int64_t b_ = 0;
+  std::unique_ptr<FlagSet> set_ = NewFlagSet("xml", ErrorHandling::kOnErrorReturn);
 };
 
 TEST_F(HelpXmlTest, ExampleLineOnStandardOutput) {
   DeclareAB();
   auto child = RunInChild([&] {
-    Error err = set->Parse({"-a", "SIMPLE_OUTPUT", "-b", "7", "-helpxml"});
+    Error err = set_->Parse({"-a", "SIMPLE_OUTPUT", "-b", "7", "-helpxml"});
     (void)platform::io::Stderr().Write(err == ErrHelp() ? "ErrHelp\n" : "other\n");
   });
   EXPECT_EQ(child.status, testing_support::kChildReturned);
@@ -402,7 +405,7 @@ TEST_F(HelpXmlTest, ExampleLineOnStandardOutput) {
 }
 
 TEST_F(HelpXmlTest, EmptySet) {
-  auto child = RunInChild([&] { (void)set->Parse({"-helpxml"}); });
+  auto child = RunInChild([&] { (void)set_->Parse({"-helpxml"}); });
   EXPECT_EQ(child.out, "<AllFlags><program>varnlet</program><usage></usage></AllFlags>\n");
   EXPECT_EQ(child.err, "");
 }
@@ -410,10 +413,10 @@ TEST_F(HelpXmlTest, EmptySet) {
 TEST_F(HelpXmlTest, SetsOutputWhenItHasOne) {
   DeclareAB();
   platform::io::StringWriter out;
-  set->SetOutput(&out);
-  EXPECT_EQ(set->helpXML(), Error());
-  EXPECT_TRUE(out.str().starts_with("<AllFlags><program>varnlet</program>"));
-  EXPECT_TRUE(out.str().ends_with("</flag></AllFlags>\n"));
+  set_->SetOutput(&out);
+  EXPECT_EQ(Peer::HelpXml(*set_), Error());
+  EXPECT_TRUE(out.Str().starts_with("<AllFlags><program>varnlet</program>"));
+  EXPECT_TRUE(out.Str().ends_with("</flag></AllFlags>\n"));
 }
 
 // A value that offers neither a type description nor the boolean answer, as
@@ -429,24 +432,26 @@ TEST_F(HelpXmlTest, EveryKindEscapedHiddenLeftOut) {
   bool on = false;
   std::vector<std::string> list;
   std::string quoted, hidden;
-  DeclareAs("main.init", *set, newBoolValue(false, &on), "on", "switch <it> on & off");
-  DeclareAs("orchard/base/lib.init", *set, newStringListValue({"x", "y"}, &list), "list", "a list");
-  DeclareAs("main.init", *set, newStringValue("say \"hi\"", &quoted), "quoted", "it's\ttabbed\r\n");
-  DeclareAs("main.init", *set, newStringValue("", &hidden), "hidden", "not shown");
-  set->Lookup("hidden")->Hidden = true;
-  DeclareAs("main.init", *set, std::make_shared<PlainValue>(), "plain", "no type");
+  DeclareAs("main.init", *set_, NewBoolValue(false, &on), "on", "switch <it> on & off");
+  DeclareAs("orchard/base/lib.init", *set_, NewStringListValue({"x", "y"}, &list), "list",
+            "a list");
+  DeclareAs("main.init", *set_, NewStringValue("say \"hi\"", &quoted), "quoted",
+            "it's\ttabbed\r\n");
+  DeclareAs("main.init", *set_, NewStringValue("", &hidden), "hidden", "not shown");
+  set_->Lookup("hidden")->hidden = true;
+  DeclareAs("main.init", *set_, std::make_shared<PlainValue>(), "plain", "no type");
   // A flag without a value object shows its default as the current value.
   auto bare = std::make_shared<Flag>();
-  bare->Name = "bare";
-  bare->DefValue = "dflt";
-  bare->ImportPath = "imported";
-  set->install(bare);
-  ASSERT_FALSE(set->Parse({"-on", "-list=\xff,b", "-quoted", "\x01"}));
+  bare->name = "bare";
+  bare->def_value = "dflt";
+  bare->import_path = "imported";
+  Peer::Install(*set_, bare);
+  ASSERT_FALSE(set_->Parse({"-on", "-list=\xff,b", "-quoted", "\x01"}));
 
   platform::io::StringWriter out;
-  set->SetOutput(&out);
-  ASSERT_FALSE(set->helpXML());
-  EXPECT_EQ(out.str(),
+  set_->SetOutput(&out);
+  ASSERT_FALSE(Peer::HelpXml(*set_));
+  EXPECT_EQ(out.Str(),
             "<AllFlags><program>varnlet</program><usage></usage>"
             "<flag><file>imported</file><name>bare</name><meaning></meaning><default>dflt"
             "</default><current>dflt</current><type></type></flag>"
@@ -465,11 +470,11 @@ TEST_F(HelpXmlTest, EveryKindEscapedHiddenLeftOut) {
 
 TEST(HelpXmlProgramTest, ProgramIsTheFirstArgumentAsInvoked) {
   platform::process::SetArgsForTesting({"./bin/<tool> & co", "-x"});
-  auto set = NewFlagSet("named differently", OnErrorReturn);
+  auto set = NewFlagSet("named differently", ErrorHandling::kOnErrorReturn);
   platform::io::StringWriter out;
   set->SetOutput(&out);
-  ASSERT_FALSE(set->helpXML());
-  EXPECT_EQ(out.str(),
+  ASSERT_FALSE(Peer::HelpXml(*set));
+  EXPECT_EQ(out.Str(),
             "<AllFlags><program>./bin/&lt;tool&gt; &amp; co</program><usage></usage>"
             "</AllFlags>\n");
 }

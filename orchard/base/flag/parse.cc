@@ -52,13 +52,6 @@ FlagArgument SplitFlagArgument(std::string body) {
   return arg;
 }
 
-// The declared flag `name` of `set` as its shared record, or nullptr.
-std::shared_ptr<Flag> FindFormal(const FlagSet& set, const std::string& name) {
-  if (set.formal == nullptr) return nullptr;
-  auto it = set.formal->find(name);
-  return it == set.formal->end() ? nullptr : it->second;
-}
-
 // Takes the first argument off the front of `args`. REQUIRES: not empty.
 std::string TakeFront(std::vector<std::string>& args) {
   std::string front = std::move(args.front());
@@ -77,7 +70,7 @@ bool Tolerated(const std::string& name, const std::vector<std::string>& undefok)
 
 // " -x -y" for the undefined names x and y that undefok does not tolerate.
 std::string UntoleratedNames(const std::vector<std::string>& undefineds) {
-  const std::vector<std::string>* undefok = internal::Package().undefOK;
+  const std::vector<std::string>* undefok = internal::Package().undef_ok;
   std::string listed;
   for (const std::string& name : undefineds) {
     if (undefok != nullptr && Tolerated(name, *undefok)) continue;
@@ -89,21 +82,21 @@ std::string UntoleratedNames(const std::vector<std::string>& undefineds) {
 
 void ImportFlag(const platform::stdflag::Flag& std_flag) {
   auto flag = std::make_shared<Flag>();
-  flag->Name = std_flag.Name;
-  flag->Usage = std_flag.Usage;
-  flag->Value = std::make_shared<standardFlag>(std_flag.Value);
-  flag->DefValue = std_flag.DefValue;
-  flag->ImportPath = "imported";
-  CommandLine().install(std::move(flag));
+  flag->name = std_flag.name;
+  flag->usage = std_flag.usage;
+  flag->value = std::make_shared<StandardFlag>(std_flag.value);
+  flag->def_value = std_flag.def_value;
+  flag->import_path = "imported";
+  internal::FlagSetAccess::Install(CommandLine(), std::move(flag));
 }
 
 // Imports the platform's own flags into CommandLine, once per process.
 void ImportAll(internal::State& state) {
-  if (state.importDone) return;
+  if (state.import_done) return;
   platform::stdflag::VisitAll([&state](const platform::stdflag::Flag& std_flag) {
-    if (state.imported->insert(std_flag.Name).second) ImportFlag(std_flag);
+    if (state.imported->insert(std_flag.name).second) ImportFlag(std_flag);
   });
-  state.importDone = true;
+  state.import_done = true;
   state.imported.reset();
 }
 
@@ -111,52 +104,52 @@ void ImportAll(internal::State& state) {
 
 namespace internal {
 
-void declareUndefok(State& state) { state.undefOK = StringList("undefok", {}, kUndefokUsage); }
+void DeclareUndefok(State& state) { state.undef_ok = StringList("undefok", {}, kUndefokUsage); }
 
 }  // namespace internal
 
-std::pair<bool, Error> FlagSet::parseOne() {
-  if (args.empty()) return {false, {}};
-  const std::string& s = args.front();
+std::pair<bool, Error> FlagSet::ParseOne() {
+  if (args_.empty()) return {false, {}};
+  const std::string& s = args_.front();
   if (s.size() < 2 || s[0] != '-') return {false, {}};
   std::size_t minuses = 1;
   if (s[1] == '-') {
     minuses = 2;
     if (s.size() == 2) {  // "--" ends the flags
-      args.erase(args.begin());
+      args_.erase(args_.begin());
       return {false, {}};
     }
   }
   if (s[minuses] == '-' || s[minuses] == '=') {
-    return {false, errorf("bad flag syntax: " + s)};
+    return {false, Errorf("bad flag syntax: " + s)};
   }
-  FlagArgument arg = SplitFlagArgument(TakeFront(args).substr(minuses));
+  FlagArgument arg = SplitFlagArgument(TakeFront(args_).substr(minuses));
 
   // A declared flag wins over every request name and form below.
-  std::shared_ptr<Flag> flag = FindFormal(*this, arg.name);
+  std::shared_ptr<Flag> flag = FindFormal(arg.name);
   if (flag == nullptr) {
     if (arg.name == "help") {
-      if (!arg.has_value && !args.empty()) {
-        arg.value = TakeFront(args);
+      if (!arg.has_value && !args_.empty()) {
+        arg.value = TakeFront(args_);
         arg.has_value = true;
       }
-      help(arg.has_value, arg.value);
+      Help(arg.has_value, arg.value);
     }
     if (arg.name == "helpxml") {
-      if (Error err = helpXML()) (void)Output().Write(err.message());
+      if (Error err = HelpXml()) (void)Output().Write(err.Message());
       return {false, ErrHelp()};
     }
     if (arg.name == "helpfull") {
-      defaultUsage(*this);
+      DefaultUsage(*this);
       return {false, ErrHelp()};
     }
-    if (arg.name == "helpshort") help(false, "");
+    if (arg.name == "helpshort") Help(false, "");
     if (arg.name == "only_check_args") {
-      internal::Package().onlyCheckArgs = true;
+      internal::Package().only_check_args = true;
       return {true, {}};
     }
     if (arg.name.size() > 2 && arg.name.starts_with("no")) {
-      std::shared_ptr<Flag> negated = FindFormal(*this, arg.name.substr(2));
+      std::shared_ptr<Flag> negated = FindFormal(arg.name.substr(2));
       if (IsBoolean(negated.get())) {
         flag = std::move(negated);
         arg.name.erase(0, 2);
@@ -165,7 +158,7 @@ std::pair<bool, Error> FlagSet::parseOne() {
       }
     }
     if (flag == nullptr) {
-      undefineds.push_back(std::move(arg.name));
+      undefineds_.push_back(std::move(arg.name));
       return {true, {}};
     }
   }
@@ -173,47 +166,46 @@ std::pair<bool, Error> FlagSet::parseOne() {
   if (IsBoolean(flag.get())) {
     // A boolean flag never takes the next argument as its value.
     if (arg.has_value) {
-      if (Error err = flag->Value->Set(arg.value)) {
+      if (Error err = flag->value->Set(arg.value)) {
         return {false,
-                errorf(fmt::format("invalid boolean value {} for  -{}: {}",
-                                   platform::strconv::Quote(arg.value), arg.name, err.message()))};
+                Errorf(fmt::format("invalid boolean value {} for  -{}: {}",
+                                   platform::strconv::Quote(arg.value), arg.name, err.Message()))};
       }
-    } else if (Error err = flag->Value->Set("true")) {
-      return {false, errorf(fmt::format("invalid boolean flag {}: {}", arg.name, err.message()))};
+    } else if (Error err = flag->value->Set("true")) {
+      return {false, Errorf(fmt::format("invalid boolean flag {}: {}", arg.name, err.Message()))};
     }
   } else {
     if (!arg.has_value) {
-      if (args.empty()) return {false, errorf("flag needs an argument: -" + arg.name)};
-      arg.value = TakeFront(args);
+      if (args_.empty()) return {false, Errorf("flag needs an argument: -" + arg.name)};
+      arg.value = TakeFront(args_);
     }
-    if (Error err = flag->Value->Set(arg.value)) {
+    if (Error err = flag->value->Set(arg.value)) {
       return {false,
-              errorf(fmt::format("invalid value {} for flag -{}: {}",
-                                 platform::strconv::Quote(arg.value), arg.name, err.message()))};
+              Errorf(fmt::format("invalid value {} for flag -{}: {}",
+                                 platform::strconv::Quote(arg.value), arg.name, err.Message()))};
     }
   }
-  if (actual == nullptr) actual = std::make_unique<std::map<std::string, std::shared_ptr<Flag>>>();
-  (*actual)[arg.name] = std::move(flag);
+  actual_[arg.name] = std::move(flag);
   return {true, {}};
 }
 
 Error FlagSet::Parse(std::vector<std::string> arguments) {
-  parsed = true;
-  args = std::move(arguments);
-  undefineds.clear();
+  parsed_ = true;
+  args_ = std::move(arguments);
+  undefineds_.clear();
   for (;;) {
-    auto [go_on, err] = parseOne();
+    auto [go_on, err] = ParseOne();
     if (go_on) continue;
     // Undefined names met before a failing argument are not reported.
-    if (err) return handleError(err);
+    if (err) return HandleError(err);
     break;
   }
   // undefok is judged after the whole command line, so it may stand before
   // or after the flags it tolerates.
-  if (std::string listed = UntoleratedNames(undefineds); !listed.empty()) {
-    return handleError(errorf("flags provided but not defined:" + listed));
+  if (std::string listed = UntoleratedNames(undefineds_); !listed.empty()) {
+    return HandleError(Errorf("flags provided but not defined:" + listed));
   }
-  if (internal::Package().onlyCheckArgs) platform::process::Exit(0);
+  if (internal::Package().only_check_args) platform::process::Exit(0);
   return {};
 }
 

@@ -11,6 +11,7 @@
 #include "orchard/base/flag/child_testing.h"
 #include "orchard/base/flag/flag.h"
 #include "orchard/base/flag/internal/state.h"
+#include "orchard/base/flag/sets_testing.h"
 #include "orchard/base/taskstatus/taskstatus.h"
 #include "orchard/platform/callstack/callstack.h"
 #include "orchard/platform/errors/errors.h"
@@ -20,6 +21,8 @@
 
 namespace orchard::base::flag {
 namespace {
+
+using Peer = testing_support::FlagSetTestPeer;
 
 using platform::errors::Error;
 using ::testing::ElementsAre;
@@ -50,12 +53,12 @@ class ParseTest : public ::testing::Test {
  protected:
   // Also called again by table tests, for a fresh set for each case.
   void SetUp() override {
-    out.clear();
-    set = NewFlagSet("test", OnErrorReturn);
-    set->SetOutput(&out);
-    DeclareAs("main.init", *set, newStringValue("", &a), "a", "string flag");
-    DeclareAs("main.init", *set, newIntValue(0, &b), "b", "int flag");
-    DeclareAs("orchard/base/toollog.init", *set, newBoolValue(true, &syslog), "syslog_on_start",
+    out_.Clear();
+    set_ = NewFlagSet("test", ErrorHandling::kOnErrorReturn);
+    set_->SetOutput(&out_);
+    DeclareAs("main.init", *set_, NewStringValue("", &a_), "a", "string flag");
+    DeclareAs("main.init", *set_, NewIntValue(0, &b_), "b", "int flag");
+    DeclareAs("orchard/base/toollog.init", *set_, NewBoolValue(true, &syslog_), "syslog_on_start",
               "log the start");
   }
 
@@ -66,11 +69,11 @@ class ParseTest : public ::testing::Test {
       "  -b=0: int flag\n"
       "  -syslog_on_start=true: log the start\n";
 
-  std::string a;
-  std::int64_t b = 0;
-  bool syslog = false;
-  platform::io::StringWriter out;
-  std::unique_ptr<FlagSet> set;
+  std::string a_;
+  std::int64_t b_ = 0;
+  bool syslog_ = false;
+  platform::io::StringWriter out_;
+  std::unique_ptr<FlagSet> set_;
 };
 
 TEST_F(ParseTest, AcceptedCommandLines) {
@@ -111,15 +114,15 @@ TEST_F(ParseTest, AcceptedCommandLines) {
   };
   for (const Case& c : cases) {
     SetUp();
-    Error err = set->Parse(c.args);
+    Error err = set_->Parse(c.args);
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    EXPECT_FALSE(err) << err.message();
-    EXPECT_EQ(a, c.a);
-    EXPECT_EQ(b, c.b);
-    EXPECT_EQ(syslog, c.syslog);
-    EXPECT_EQ(set->Args(), c.rest);
-    EXPECT_TRUE(set->Parsed());
-    EXPECT_EQ(out.str(), "");
+    EXPECT_FALSE(err) << err.Message();
+    EXPECT_EQ(a_, c.a);
+    EXPECT_EQ(b_, c.b);
+    EXPECT_EQ(syslog_, c.syslog);
+    EXPECT_EQ(set_->Args(), c.rest);
+    EXPECT_TRUE(set_->Parsed());
+    EXPECT_EQ(out_.Str(), "");
   }
 }
 
@@ -170,20 +173,20 @@ TEST_F(ParseTest, FailuresReportTheMessageAndUsage) {
   for (const Case& c : cases) {
     SetUp();
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    Error err = set->Parse(c.args);
+    Error err = set_->Parse(c.args);
     ASSERT_TRUE(err);
-    EXPECT_EQ(err.message(), c.message);
-    EXPECT_EQ(out.str(), c.message + "\n" + std::string(kUsage));
-    EXPECT_EQ(set->Args(), c.rest);
+    EXPECT_EQ(err.Message(), c.message);
+    EXPECT_EQ(out_.Str(), c.message + "\n" + std::string(kUsage));
+    EXPECT_EQ(set_->Args(), c.rest);
   }
 }
 
 TEST_F(ParseTest, ArgumentsBeforeAFailureKeepTheirValues) {
-  EXPECT_TRUE(set->Parse({"-a", "X", "-nosyslog_on_start", "-b", "bad", "-a", "Y"}));
-  EXPECT_EQ(a, "X");
-  EXPECT_FALSE(syslog);
-  EXPECT_EQ(b, 0);  // a refused integer text stores 0
-  EXPECT_THAT(set->Args(), ElementsAre("-a", "Y"));
+  EXPECT_TRUE(set_->Parse({"-a", "X", "-nosyslog_on_start", "-b", "bad", "-a", "Y"}));
+  EXPECT_EQ(a_, "X");
+  EXPECT_FALSE(syslog_);
+  EXPECT_EQ(b_, 0);  // a refused integer text stores 0
+  EXPECT_THAT(set_->Args(), ElementsAre("-a", "Y"));
 }
 
 // A refused value, whatever the form: each failure quotes the value the
@@ -206,57 +209,59 @@ TEST(ParseRefusedValueTest, Messages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    auto set = NewFlagSet("refusing", OnErrorReturn);
+    auto set = NewFlagSet("refusing", ErrorHandling::kOnErrorReturn);
     platform::io::StringWriter out;
     set->SetOutput(&out);
     DeclareAs("main.init", *set, std::make_shared<RefusingValue>(true), "r", "refusing bool");
     DeclareAs("main.init", *set, std::make_shared<RefusingValue>(false), "s", "refusing text");
     Error err = set->Parse(c.args);
     ASSERT_TRUE(err);
-    EXPECT_EQ(err.message(), c.message);
-    EXPECT_EQ(out.str(),
+    EXPECT_EQ(err.Message(), c.message);
+    EXPECT_EQ(out.Str(),
               c.message + "\nUsage of refusing:\n  -r=: refusing bool\n  -s=: refusing text\n");
-    EXPECT_EQ(set->actual, nullptr);
+    EXPECT_TRUE(Peer::Actual(*set).empty());
   }
 }
 
 TEST_F(ParseTest, ActualHoldsTheFlagsSetUnderTheirNames) {
-  ASSERT_FALSE(set->Parse({"-a", "X", "-nosyslog_on_start", "-x"}).message().empty());
-  ASSERT_NE(set->actual, nullptr);
-  ASSERT_EQ(set->actual->size(), 2u);
-  EXPECT_EQ(set->actual->at("a"), set->formal->at("a"));
-  EXPECT_EQ(set->actual->at("syslog_on_start"), set->formal->at("syslog_on_start"));
-  EXPECT_THAT(set->undefineds, ElementsAre("x"));
+  ASSERT_FALSE(set_->Parse({"-a", "X", "-nosyslog_on_start", "-x"}).Message().empty());
+  ASSERT_EQ(Peer::Actual(*set_).size(), 2u);
+  EXPECT_EQ(set_->LookupActual("a"), set_->Lookup("a"));
+  EXPECT_EQ(set_->LookupActual("syslog_on_start"), set_->Lookup("syslog_on_start"));
+  EXPECT_THAT(Peer::Undefineds(*set_), ElementsAre("x"));
+  std::vector<std::string> visited;
+  set_->Visit([&](Flag& flag) { visited.push_back(flag.name); });
+  EXPECT_THAT(visited, ElementsAre("a", "syslog_on_start"));
 
   // A later parse keeps what the earlier one stored and starts a new list of
   // undefined names.
-  out.clear();
-  EXPECT_FALSE(set->Parse({"-b", "3"}));
-  EXPECT_EQ(set->actual->size(), 3u);
-  EXPECT_THAT(set->undefineds, IsEmpty());
-  EXPECT_EQ(a, "X");
-  EXPECT_EQ(b, 3);
+  out_.Clear();
+  EXPECT_FALSE(set_->Parse({"-b", "3"}));
+  EXPECT_EQ(Peer::Actual(*set_).size(), 3u);
+  EXPECT_THAT(Peer::Undefineds(*set_), IsEmpty());
+  EXPECT_EQ(a_, "X");
+  EXPECT_EQ(b_, 3);
 }
 
 TEST_F(ParseTest, NoActualBeforeAFlagIsSet) {
-  EXPECT_FALSE(set->Parse({"rest"}));
-  EXPECT_EQ(set->actual, nullptr);
+  EXPECT_FALSE(set_->Parse({"rest"}));
+  EXPECT_TRUE(Peer::Actual(*set_).empty());
 }
 
 // A declared flag always wins over the request names and the negated form.
 TEST(ParseDeclaredRequestNameTest, DeclaredFlagIsSetInstead) {
-  auto set = NewFlagSet("declared", OnErrorReturn);
+  auto set = NewFlagSet("declared", ErrorHandling::kOnErrorReturn);
   platform::io::StringWriter out;
   set->SetOutput(&out);
   bool help = false, helpshort = false, only_check = false, nofoo = false, foo = true;
   std::string helpxml, helpfull;
-  DeclareAs("main.init", *set, newBoolValue(false, &help), "help", "");
-  DeclareAs("main.init", *set, newBoolValue(false, &helpshort), "helpshort", "");
-  DeclareAs("main.init", *set, newStringValue("", &helpxml), "helpxml", "");
-  DeclareAs("main.init", *set, newStringValue("", &helpfull), "helpfull", "");
-  DeclareAs("main.init", *set, newBoolValue(false, &only_check), "only_check_args", "");
-  DeclareAs("main.init", *set, newBoolValue(false, &nofoo), "nofoo", "");
-  DeclareAs("main.init", *set, newBoolValue(true, &foo), "foo", "");
+  DeclareAs("main.init", *set, NewBoolValue(false, &help), "help", "");
+  DeclareAs("main.init", *set, NewBoolValue(false, &helpshort), "helpshort", "");
+  DeclareAs("main.init", *set, NewStringValue("", &helpxml), "helpxml", "");
+  DeclareAs("main.init", *set, NewStringValue("", &helpfull), "helpfull", "");
+  DeclareAs("main.init", *set, NewBoolValue(false, &only_check), "only_check_args", "");
+  DeclareAs("main.init", *set, NewBoolValue(false, &nofoo), "nofoo", "");
+  DeclareAs("main.init", *set, NewBoolValue(true, &foo), "foo", "");
   EXPECT_FALSE(set->Parse(
       {"-help", "-helpshort", "-helpxml", "x", "-helpfull=y", "-only_check_args", "-nofoo"}));
   EXPECT_TRUE(help);
@@ -266,8 +271,8 @@ TEST(ParseDeclaredRequestNameTest, DeclaredFlagIsSetInstead) {
   EXPECT_TRUE(only_check);
   EXPECT_TRUE(nofoo);
   EXPECT_TRUE(foo);
-  EXPECT_FALSE(internal::Package().onlyCheckArgs);
-  EXPECT_EQ(out.str(), "");
+  EXPECT_FALSE(internal::Package().only_check_args);
+  EXPECT_EQ(out.Str(), "");
 }
 
 // The set's error handling decides what a failure does after the message
@@ -278,8 +283,8 @@ TEST(ParseErrorHandlingTest, ExitAndPanic) {
     std::string tail;  // after the message and the usage on standard error
   };
   const Case cases[] = {
-      {OnErrorExit, "status: flag needs an argument: -a\n"},
-      {OnErrorPanic, "panic: flag needs an argument: -a\n"},
+      {ErrorHandling::kOnErrorExit, "status: flag needs an argument: -a\n"},
+      {ErrorHandling::kOnErrorPanic, "panic: flag needs an argument: -a\n"},
   };
   for (const Case& c : cases) {
     auto child = RunInChild([&c] {
@@ -288,10 +293,10 @@ TEST(ParseErrorHandlingTest, ExitAndPanic) {
       });
       std::string a;
       auto set = NewFlagSet("handled", c.handling);
-      DeclareAs("main.init", *set, newStringValue("", &a), "a", "string flag");
+      DeclareAs("main.init", *set, NewStringValue("", &a), "a", "string flag");
       (void)set->Parse({"-a"});
     });
-    EXPECT_EQ(child.status, 2) << c.handling;
+    EXPECT_EQ(child.status, 2) << static_cast<int>(c.handling);
     EXPECT_EQ(child.out, "");
     EXPECT_EQ(child.err,
               "flag needs an argument: -a\nUsage of handled:\n  -a=\"\": string flag\n" + c.tail);
@@ -321,9 +326,9 @@ TEST_F(ParseTest, OnlyCheckArgsEndsASuccessfulParseWithStatusZero) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     auto child = RunInChild([&] {
-      set->SetOutput(nullptr);
-      set->errorHandling = OnErrorExit;
-      (void)set->Parse(c.args);
+      set_->SetOutput(nullptr);
+      Peer::SetErrorHandling(*set_, ErrorHandling::kOnErrorExit);
+      (void)set_->Parse(c.args);
     });
     EXPECT_EQ(child.status, c.status);
     EXPECT_EQ(child.out, "");
@@ -333,12 +338,12 @@ TEST_F(ParseTest, OnlyCheckArgsEndsASuccessfulParseWithStatusZero) {
 
 TEST_F(ParseTest, OnlyCheckArgsStaysOnForLaterParses) {
   auto child = RunInChild([&] {
-    internal::Package().onlyCheckArgs = false;
-    auto first = NewFlagSet("first", OnErrorReturn);
-    first->SetOutput(&out);
+    internal::Package().only_check_args = false;
+    auto first = NewFlagSet("first", ErrorHandling::kOnErrorReturn);
+    first->SetOutput(&out_);
     (void)first->Parse({"-only_check_args", "-x"});  // fails: no exit
     (void)platform::io::Stdout().Write("after first\n");
-    (void)set->Parse({"-a", "X"});  // succeeds: exits with 0
+    (void)set_->Parse({"-a", "X"});  // succeeds: exits with 0
     (void)platform::io::Stdout().Write("not reached\n");
   });
   EXPECT_EQ(child.status, 0);
@@ -351,27 +356,27 @@ class ParseCommandLineTest : public ::testing::Test {
   void SetUp() override {
     platform::process::SetArgsForTesting({"varnlet"});
     platform::callstack::Frame frame("main.init");
-    a = String("a", "", "string flag");
-    b = Int("b", 0, "int flag");
+    a_ = String("a", "", "string flag");
+    b_ = Int("b", 0, "int flag");
   }
 
-  std::string* a = nullptr;
-  std::int64_t* b = nullptr;
+  std::string* a_ = nullptr;
+  std::int64_t* b_ = nullptr;
 };
 
 TEST_F(ParseCommandLineTest, UndefokDeclaredByTheLibrary) {
   Flag* undefok = CommandLine().Lookup("undefok");
   ASSERT_NE(undefok, nullptr);
-  EXPECT_EQ(undefok->ImportPath, "orchard/base/flag");
-  EXPECT_FALSE(undefok->Important);
-  EXPECT_EQ(undefok->DefValue, "");
-  EXPECT_EQ(undefok->Usage,
+  EXPECT_EQ(undefok->import_path, "orchard/base/flag");
+  EXPECT_FALSE(undefok->important);
+  EXPECT_EQ(undefok->def_value, "");
+  EXPECT_EQ(undefok->usage,
             "comma-separated list of flag names that it is OK to specify on the command line "
             "even if the program does not define a flag with that name.  IMPORTANT: flags in "
             "this list that have arguments MUST use the flag=value format");
-  EXPECT_EQ(undefok->Usage.size(), 220u);
-  ASSERT_NE(internal::Package().undefOK, nullptr);
-  EXPECT_THAT(*internal::Package().undefOK, IsEmpty());
+  EXPECT_EQ(undefok->usage.size(), 220u);
+  ASSERT_NE(internal::Package().undef_ok, nullptr);
+  EXPECT_THAT(*internal::Package().undef_ok, IsEmpty());
 }
 
 TEST_F(ParseCommandLineTest, UndefokToleratesNamedUndefinedFlags) {
@@ -392,10 +397,10 @@ TEST_F(ParseCommandLineTest, UndefokToleratesNamedUndefinedFlags) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    internal::Package().undefOK->clear();
-    *a = "";
+    internal::Package().undef_ok->clear();
+    *a_ = "";
     EXPECT_FALSE(CommandLine().Parse(c.args));
-    EXPECT_EQ(*a, c.a);
+    EXPECT_EQ(*a_, c.a);
     EXPECT_EQ(CommandLine().Args(), c.rest);
   }
 }
@@ -450,8 +455,8 @@ TEST_F(ParseCommandLineTest, OnlyCheckArgs) {
 TEST_F(ParseCommandLineTest, PackageParseReadsTheArgumentsAfterTheProgramPath) {
   platform::process::SetArgsForTesting({"varnlet", "-a", "X", "-b", "7", "rest", "-b", "8"});
   Parse();
-  EXPECT_EQ(*a, "X");
-  EXPECT_EQ(*b, 7);
+  EXPECT_EQ(*a_, "X");
+  EXPECT_EQ(*b_, 7);
   EXPECT_THAT(CommandLine().Args(), ElementsAre("rest", "-b", "8"));
   EXPECT_TRUE(CommandLine().Parsed());
   EXPECT_TRUE(internal::Package().parsed);
@@ -459,7 +464,7 @@ TEST_F(ParseCommandLineTest, PackageParseReadsTheArgumentsAfterTheProgramPath) {
 
 TEST_F(ParseCommandLineTest, PackageParseWithOnlyTheProgramPath) {
   Parse();
-  EXPECT_EQ(*a, "");
+  EXPECT_EQ(*a_, "");
   EXPECT_TRUE(CommandLine().Parsed());
   EXPECT_THAT(CommandLine().Args(), IsEmpty());
 }
@@ -494,18 +499,18 @@ TEST_F(ParseCommandLineTest, PackageParseImportsThePlatformFlags) {
   EXPECT_TRUE(platform::stdflag::Parsed());
   EXPECT_TRUE(*verbose);
   EXPECT_EQ(*where, "there");
-  EXPECT_EQ(*a, "X");
+  EXPECT_EQ(*a_, "X");
 
   Flag* imported = CommandLine().Lookup("where");
   ASSERT_NE(imported, nullptr);
-  EXPECT_EQ(imported->ImportPath, "imported");
-  EXPECT_EQ(imported->Usage, "a place");
-  EXPECT_EQ(imported->DefValue, "here");
-  EXPECT_FALSE(imported->Important);
-  EXPECT_FALSE(imported->Hidden);
-  EXPECT_EQ(hasTypeDescription(imported), std::make_pair(std::string(), false));
+  EXPECT_EQ(imported->import_path, "imported");
+  EXPECT_EQ(imported->usage, "a place");
+  EXPECT_EQ(imported->def_value, "here");
+  EXPECT_FALSE(imported->important);
+  EXPECT_FALSE(imported->hidden);
+  EXPECT_EQ(HasTypeDescription(imported), std::make_pair(std::string(), false));
   EXPECT_TRUE(IsBoolean(CommandLine().Lookup("verbose")));
-  EXPECT_TRUE(internal::Package().importDone);
+  EXPECT_TRUE(internal::Package().import_done);
   EXPECT_EQ(internal::Package().imported, nullptr);
 }
 

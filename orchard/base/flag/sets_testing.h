@@ -33,7 +33,7 @@ inline std::string PanicText(const std::function<void()>& fn) {
   try {
     fn();
   } catch (const platform::panic::Panic& p) {
-    return p.text();
+    return p.Text();
   }
   return "<no panic>";
 }
@@ -51,18 +51,45 @@ class FakeValue : public Value {
   std::string text_;
 };
 
-// A flag record as declareFlag would build it, without the call stack.
-inline std::shared_ptr<Flag> MakeFlag(std::string name, std::string import_path,
-                                      std::string def_value = "", std::string usage = "") {
-  auto flag = std::make_shared<Flag>();
-  flag->Name = std::move(name);
-  flag->Usage = std::move(usage);
-  flag->Value = std::make_shared<FakeValue>(def_value);
-  flag->DefValue = std::move(def_value);
-  flag->ImportPath = std::move(import_path);
-  flag->Important = flag->ImportPath == "main";
-  return flag;
+// Declares into `set` a flag whose value is a FakeValue with text
+// `def_value`, as the package `import_path` would declare it from its
+// initialisation.
+inline void DeclareFake(FlagSet& set, const std::string& name, const std::string& import_path,
+                        const std::string& def_value = "", const std::string& usage = "") {
+  const std::string caller = import_path + ".init";
+  platform::callstack::Frame package(caller);
+  platform::callstack::Frame declaration("orchard/base/flag.declare");
+  set.DeclareFlag(std::make_shared<FakeValue>(def_value), name, usage);
 }
+
+// Reaches the steps and fields of a FlagSet that no public operation shows
+// on its own, for the unit tests of those steps.
+class FlagSetTestPeer {
+ public:
+  static platform::errors::Error Errorf(FlagSet& set, std::string text) {
+    return set.Errorf(std::move(text));
+  }
+  static platform::errors::Error HandleError(FlagSet& set, platform::errors::Error err) {
+    return set.HandleError(std::move(err));
+  }
+  // Stores `handling` without the constructor's check.
+  static void SetErrorHandling(FlagSet& set, ErrorHandling handling) {
+    set.error_handling_ = handling;
+  }
+  static void SetPrintFilter(FlagSet& set, PrintFilter filter) {
+    set.print_filter_ = std::move(filter);
+  }
+  static void PrintFlag(const FlagSet& set, const Flag& flag) { set.PrintFlag(flag); }
+  [[noreturn]] static void Help(FlagSet& set, bool has_arg, const std::string& arg) {
+    set.Help(has_arg, arg);
+  }
+  static platform::errors::Error HelpXml(FlagSet& set) { return set.HelpXml(); }
+  static void Install(FlagSet& set, std::shared_ptr<Flag> flag) { set.Install(std::move(flag)); }
+  static const FlagMap& Actual(const FlagSet& set) { return set.actual_; }
+  static const FlagMap& Formal(const FlagSet& set) { return set.formal_; }
+  static const std::vector<std::string>& Undefineds(const FlagSet& set) { return set.undefineds_; }
+  static void RestoreFormal(FlagSet& set, FlagMap formal) { set.formal_ = std::move(formal); }
+};
 
 // Gives each test a CommandLine that writes into out_ and takes out, after
 // the test, the flags that the test declared into it. The flags taken out
@@ -72,31 +99,26 @@ class CommandLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FlagSet& set = CommandLine();
-    before_.clear();
-    set.VisitAll([this](Flag& flag) { before_.insert(flag.Name); });
-    out_.clear();
+    before_ = FlagSetTestPeer::Formal(set);
+    out_.Clear();
     set.SetOutput(&out_);
   }
 
   void TearDown() override {
-    static auto* const retired = new std::vector<std::shared_ptr<Flag>>();
+    static auto* const kRetired = new std::vector<std::shared_ptr<Flag>>();
     FlagSet& set = CommandLine();
     set.SetOutput(nullptr);
-    if (set.formal == nullptr) return;
-    for (auto it = set.formal->begin(); it != set.formal->end();) {
-      if (before_.contains(it->first)) {
-        ++it;
-        continue;
-      }
-      retired->push_back(it->second);
-      it = set.formal->erase(it);
+    for (const auto& [name, flag] : FlagSetTestPeer::Formal(set)) {
+      auto it = before_.find(name);
+      if (it == before_.end() || it->second != flag) kRetired->push_back(flag);
     }
+    FlagSetTestPeer::RestoreFormal(set, std::move(before_));
   }
 
   platform::io::StringWriter out_;
 
  private:
-  std::set<std::string> before_;
+  FlagMap before_;
 };
 
 // Runs `fn` with standard error (descriptor 2) sent into a temporary file

@@ -21,10 +21,10 @@ static_assert(std::is_same_v<DynamicValue, platform::stdflag::DynamicValue>);
 // Wraps one value of the platform's flag facility, shared with the facility.
 // Offers Get, Set, String and IsBoolFlag; offers no TypeDescription. Main
 // thread only.
-class standardFlag final : public Value, public BoolFlag {
+class StandardFlag final : public Value, public BoolFlag {
  public:
   // REQUIRES: value != nullptr.
-  explicit standardFlag(std::shared_ptr<platform::stdflag::Value> value)
+  explicit StandardFlag(std::shared_ptr<platform::stdflag::Value> value)
       : value_(std::move(value)) {}
 
   // The wrapped value's read-back when it offers one (stdflag::Getter);
@@ -39,7 +39,7 @@ class standardFlag final : public Value, public BoolFlag {
   bool IsBoolFlag() const override;
 
   // The wrapped value.
-  const std::shared_ptr<platform::stdflag::Value>& wrapped() const { return value_; }
+  const std::shared_ptr<platform::stdflag::Value>& Wrapped() const { return value_; }
 
  private:
   std::shared_ptr<platform::stdflag::Value> value_;

@@ -43,16 +43,16 @@ class FullValue final : public PlainValue, public stdflag::Getter, public stdfla
 // A flag imported from the platform's facility, as the import builds it.
 Flag ImportedFlag(std::shared_ptr<stdflag::Value> value) {
   Flag flag;
-  flag.Name = "std";
-  flag.Value = std::make_shared<standardFlag>(std::move(value));
-  flag.DefValue = flag.Value->String();
-  flag.ImportPath = "imported";
+  flag.name = "std";
+  flag.value = std::make_shared<StandardFlag>(std::move(value));
+  flag.def_value = flag.value->String();
+  flag.import_path = "imported";
   return flag;
 }
 
 TEST(StandardFlagTest, SetAndStringForward) {
   auto wrapped = std::make_shared<PlainValue>();
-  standardFlag adaptor(wrapped);
+  StandardFlag adaptor(wrapped);
   EXPECT_EQ(adaptor.String(), "text form");
 
   EXPECT_FALSE(adaptor.Set("v1"));
@@ -80,14 +80,14 @@ TEST(StandardFlagTest, OptionalOperationsOfTheWrappedValue) {
   };
   for (const OptionalOpsCase& c : cases) {
     const Flag flag = ImportedFlag(c.wrapped);
-    EXPECT_EQ(flag.Value->Get(), c.get) << c.name;
-    const auto* bool_flag = dynamic_cast<const BoolFlag*>(flag.Value.get());
+    EXPECT_EQ(flag.value->Get(), c.get) << c.name;
+    const auto* bool_flag = dynamic_cast<const BoolFlag*>(flag.value.get());
     ASSERT_NE(bool_flag, nullptr) << c.name;  // always offered
     EXPECT_EQ(bool_flag->IsBoolFlag(), c.is_bool) << c.name;
     EXPECT_EQ(IsBoolean(&flag), c.is_bool) << c.name;
     // The adaptor never describes its kind.
-    EXPECT_EQ(dynamic_cast<const ValueWithTypeDescription*>(flag.Value.get()), nullptr) << c.name;
-    EXPECT_EQ(hasTypeDescription(&flag), std::make_pair(std::string(), false)) << c.name;
+    EXPECT_EQ(dynamic_cast<const ValueWithTypeDescription*>(flag.value.get()), nullptr) << c.name;
+    EXPECT_EQ(HasTypeDescription(&flag), std::make_pair(std::string(), false)) << c.name;
   }
 }
 
@@ -99,22 +99,22 @@ TEST(StandardFlagTest, SharesTheFacilityValue) {
   std::optional<Flag> imported_mode;
   std::optional<Flag> imported_verbose;
   stdflag::VisitAll([&](const stdflag::Flag& f) {
-    (f.Name == "mode" ? imported_mode : imported_verbose) = ImportedFlag(f.Value);
+    (f.name == "mode" ? imported_mode : imported_verbose) = ImportedFlag(f.value);
   });
   ASSERT_TRUE(imported_mode && imported_verbose);
 
   EXPECT_TRUE(IsBoolean(&*imported_verbose));
-  EXPECT_FALSE(imported_verbose->Value->Set("true"));
+  EXPECT_FALSE(imported_verbose->value->Set("true"));
   EXPECT_TRUE(*verbose);
-  EXPECT_EQ(imported_verbose->Value->Get(), DynamicValue(true));
-  EXPECT_EQ(imported_verbose->Value->Set("nope").message(),
+  EXPECT_EQ(imported_verbose->value->Get(), DynamicValue(true));
+  EXPECT_EQ(imported_verbose->value->Set("nope").Message(),
             R"(strconv.ParseBool: parsing "nope": invalid syntax)");
 
   EXPECT_FALSE(IsBoolean(&*imported_mode));
-  EXPECT_EQ(imported_mode->DefValue, "fast");
-  EXPECT_FALSE(imported_mode->Value->Set("slow"));
+  EXPECT_EQ(imported_mode->def_value, "fast");
+  EXPECT_FALSE(imported_mode->value->Set("slow"));
   EXPECT_EQ(*mode, "slow");
-  EXPECT_EQ(imported_mode->Value->String(), "slow");
+  EXPECT_EQ(imported_mode->value->String(), "slow");
 }
 
 }  // namespace

@@ -21,25 +21,25 @@ using testing_support::DeclareFrom;
 TEST(PackageStateTest, CreatedOnFirstUse) {
   internal::State& state = internal::Package();
   EXPECT_EQ(&internal::Package(), &state);
-  EXPECT_EQ(ErrHelp().message(), "flag: help requested");
+  EXPECT_EQ(ErrHelp().Message(), "flag: help requested");
   EXPECT_TRUE(ErrHelp() == ErrHelp());
-  EXPECT_TRUE(ErrHelp() == state.errHelp);
+  EXPECT_TRUE(ErrHelp() == state.err_help);
   ASSERT_NE(state.imported, nullptr);
-  EXPECT_EQ(state.replaceableFlags, (std::set<std::pair<std::string, std::string>>{
-                                        {"v", "main"},
-                                        {"version", "main"},
-                                        {"version", "orchard/ledgerworks/jobs/closeout"},
-                                    }));
-  EXPECT_EQ(&CommandLine(), state.commandLine.get());
+  EXPECT_EQ(state.replaceable_flags, (std::set<std::pair<std::string, std::string>>{
+                                         {"v", "main"},
+                                         {"version", "main"},
+                                         {"version", "orchard/ledgerworks/jobs/closeout"},
+                                     }));
+  EXPECT_EQ(&CommandLine(), state.command_line.get());
   EXPECT_TRUE(internal::IsCommandLine(CommandLine()));
   EXPECT_EQ(CommandLine().Name(), platform::process::Args()[0]);
-  EXPECT_EQ(CommandLine().errorHandling, OnErrorExit);
-  EXPECT_FALSE(CommandLine().Usage);
+  EXPECT_EQ(CommandLine().GetErrorHandling(), ErrorHandling::kOnErrorExit);
+  EXPECT_FALSE(CommandLine().UsageHook());
   EXPECT_EQ(&CommandLine().Output(), &platform::io::Stderr());
 }
 
 TEST(PackageStateTest, OtherSetsAreNotCommandLine) {
-  std::unique_ptr<FlagSet> set = NewFlagSet(CommandLine().Name(), OnErrorExit);
+  std::unique_ptr<FlagSet> set = NewFlagSet(CommandLine().Name(), ErrorHandling::kOnErrorExit);
   EXPECT_FALSE(internal::IsCommandLine(*set));
 }
 
@@ -47,10 +47,10 @@ TEST(PackageStateTest, OtherSetsAreNotCommandLine) {
 TEST(PackageStateTest, UndefokIsTheLibrarysOwn) {
   const Flag* undefok = CommandLine().Lookup("undefok");
   ASSERT_NE(undefok, nullptr);
-  EXPECT_EQ(undefok->ImportPath, "orchard/base/flag");
-  EXPECT_FALSE(undefok->Important);
-  EXPECT_FALSE(undefok->Hidden);
-  EXPECT_EQ(undefok->DefValue, "");
+  EXPECT_EQ(undefok->import_path, "orchard/base/flag");
+  EXPECT_FALSE(undefok->important);
+  EXPECT_FALSE(undefok->hidden);
+  EXPECT_EQ(undefok->def_value, "");
 }
 
 // Whatever declaration reaches the package first, undefok is attributed to
@@ -61,7 +61,7 @@ TEST(PackageStateDeathTest, FirstUseFromADeclaration) {
       {
         DeclareFrom("main.init", [] { return Bool("first", false, "u"); });
         CommandLine().VisitAll([](Flag& flag) {
-          (void)platform::io::Stderr().Write(flag.Name + " " + flag.ImportPath + "\n");
+          (void)platform::io::Stderr().Write(flag.name + " " + flag.import_path + "\n");
         });
         platform::process::Exit(0);
       },
@@ -98,7 +98,7 @@ TEST_F(CommandLineTest, VisitAllOverTheToolsFlags) {
   DeclareFrom("orchard/base/toollog.init", [] { return Bool("syslog_on_start", true, "log"); });
   DeclareFrom("main.init", [] { return String("a", "", "string flag"); });
   std::vector<std::string> visited;
-  CommandLine().VisitAll([&](Flag& flag) { visited.push_back(flag.Name); });
+  CommandLine().VisitAll([&](Flag& flag) { visited.push_back(flag.name); });
   EXPECT_EQ(visited, (std::vector<std::string>{"a", "b", "syslog_on_start", "undefok"}));
 }
 

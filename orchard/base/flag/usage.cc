@@ -12,7 +12,7 @@
 namespace orchard::base::flag {
 namespace {
 
-bool IsImportant(const Flag& flag) { return flag.Important; }
+bool IsImportant(const Flag& flag) { return flag.important; }
 
 // The default of the process-wide Usage: the header always on standard
 // error, the important flags on CommandLine's output.
@@ -23,62 +23,61 @@ void DefaultCommandLineUsage() {
 
 }  // namespace
 
-void FlagSet::printFlag(const Flag& flag) const {
+void FlagSet::PrintFlag(const Flag& flag) const {
   // Text defaults are quoted so that an empty or odd default stays visible;
   // every other kind prints its default as it is.
-  bool is_text = dynamic_cast<const stringValue*>(flag.Value.get()) != nullptr;
-  std::string def = is_text ? platform::strconv::Quote(flag.DefValue) : flag.DefValue;
-  (void)Output().Write(fmt::format("  -{}={}: {}\n", flag.Name, def, flag.Usage));
+  bool is_text = dynamic_cast<const StringValue*>(flag.value.get()) != nullptr;
+  std::string def = is_text ? platform::strconv::Quote(flag.def_value) : flag.def_value;
+  (void)Output().Write(fmt::format("  -{}={}: {}\n", flag.name, def, flag.usage));
 }
 
 void FlagSet::PrintDefaults() const {
   VisitAll([this](Flag& flag) {
-    if (flag.Hidden) return;
-    if (printFilter && !printFilter(flag)) return;
-    printFlag(flag);
+    if (flag.hidden) return;
+    if (print_filter_ && !print_filter_(flag)) return;
+    PrintFlag(flag);
   });
 }
 
 void FlagSet::PrintDefaultsFiltered(const PrintFilter& filter) const {
   const PrintFilter& accepts = filter ? filter : PrintFilter(IsImportant);
   VisitAll([this, &accepts](Flag& flag) {
-    if (flag.Hidden || !accepts(flag)) return;
-    printFlag(flag);
+    if (flag.hidden || !accepts(flag)) return;
+    PrintFlag(flag);
   });
 }
 
-void FlagSet::usage() {
+void FlagSet::PrintUsage() {
   if (internal::IsCommandLine(*this)) {
-    flag::Usage();
-  } else if (Usage) {
-    Usage();
+    CommandLineUsage();
+  } else if (usage_hook_) {
+    usage_hook_();
   } else {
-    defaultUsage(*this);
+    DefaultUsage(*this);
   }
 }
 
-platform::errors::Error FlagSet::errorf(std::string text) {
+platform::errors::Error FlagSet::Errorf(std::string text) {
   platform::errors::Error err = platform::errors::New(std::move(text));
-  (void)Output().Write(err.message() + "\n");
-  usage();
+  (void)Output().Write(err.Message() + "\n");
+  PrintUsage();
   return err;
 }
 
-platform::errors::Error FlagSet::handleError(platform::errors::Error err) {
-  switch (errorHandling) {
-    case OnErrorReturn:
+platform::errors::Error FlagSet::HandleError(platform::errors::Error err) {
+  switch (error_handling_) {
+    case ErrorHandling::kOnErrorReturn:
       return err;
-    case OnErrorExit:
-      taskstatus::Set(err.message());
+    case ErrorHandling::kOnErrorExit:
+      taskstatus::Set(err.Message());
       platform::process::Exit(2);
-    case OnErrorPanic:
-      platform::panic::Raise(err.message());
-    default:
-      platform::panic::Raise("unknown value of FlagSet.errorHandling");
+    case ErrorHandling::kOnErrorPanic:
+      platform::panic::Raise(err.Message());
   }
+  platform::panic::Raise("unknown value of FlagSet.errorHandling");
 }
 
-void defaultUsage(FlagSet& set) {
+void DefaultUsage(FlagSet& set) {
   (void)set.Output().Write(fmt::format("Usage of {}:\n", set.Name()));
   set.PrintDefaults();
 }
@@ -87,9 +86,9 @@ void PrintDefaultsFiltered(const PrintFilter& filter) {
   CommandLine().PrintDefaultsFiltered(filter);
 }
 
-void Usage() {
+void CommandLineUsage() {
   // A copy: the replacement may replace itself while it runs.
-  std::function<void()> replacement = internal::Package().usage;
+  std::function<void()> replacement = internal::Package().command_line_usage;
   if (replacement) {
     replacement();
   } else {
@@ -97,6 +96,23 @@ void Usage() {
   }
 }
 
-void SetUsage(std::function<void()> usage) { internal::Package().usage = std::move(usage); }
+void SetCommandLineUsage(std::function<void()> usage) {
+  internal::Package().command_line_usage = std::move(usage);
+}
 
 }  // namespace orchard::base::flag
+
+namespace orchard::base::flag::internal {
+
+void FlagSetAccess::ListFiltered(FlagSet& set, PrintFilter filter) {
+  set.print_filter_ = std::move(filter);
+  try {
+    set.PrintUsage();
+  } catch (...) {
+    set.print_filter_ = nullptr;
+    throw;
+  }
+  set.print_filter_ = nullptr;
+}
+
+}  // namespace orchard::base::flag::internal

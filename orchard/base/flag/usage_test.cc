@@ -16,17 +16,20 @@
 namespace orchard::base::flag {
 namespace {
 
+using Peer = testing_support::FlagSetTestPeer;
+
 using testing_support::CaptureStderr;
 using testing_support::CommandLineTest;
 using testing_support::DeclareFrom;
 using testing_support::FakeValue;
-using testing_support::MakeFlag;
 using testing_support::PanicText;
 
 // A set writing into a string, holding flags of every kind.
 class ListingTest : public ::testing::Test {
  protected:
-  ListingTest() : set_(NewFlagSet("tool", OnErrorReturn)) { set_->SetOutput(&out_); }
+  ListingTest() : set_(NewFlagSet("tool", ErrorHandling::kOnErrorReturn)) {
+    set_->SetOutput(&out_);
+  }
 
   // Declares through declareFlag, as the package-level declarations do, with
   // `caller` as the declaring package's frame.
@@ -34,16 +37,16 @@ class ListingTest : public ::testing::Test {
                const std::string& usage) {
     platform::callstack::Frame package(caller);
     platform::callstack::Frame declaration("orchard/base/flag.declare");
-    set_->declareFlag(std::move(value), name, usage);
+    set_->DeclareFlag(std::move(value), name, usage);
   }
 
   // The tool's four flags: a and b from main, the others from libraries.
   void DeclareToolFlags() {
-    Declare("main.init", newStringValue("", &a_), "a", "string flag");
-    Declare("main.init", newIntValue(0, &b_), "b", "int flag");
-    Declare("orchard/base/toollog.init", newBoolValue(true, &syslog_), "syslog_on_start",
+    Declare("main.init", NewStringValue("", &a_), "a", "string flag");
+    Declare("main.init", NewIntValue(0, &b_), "b", "int flag");
+    Declare("orchard/base/toollog.init", NewBoolValue(true, &syslog_), "syslog_on_start",
             "log the start");
-    Declare("orchard/base/flag.init", newStringListValue({}, &undefok_), "undefok",
+    Declare("orchard/base/flag.init", NewStringListValue({}, &undefok_), "undefok",
             "tolerated names");
   }
 
@@ -76,60 +79,60 @@ TEST_F(ListingTest, PrintFlagLines) {
     const char* line;
   };
   const Case cases[] = {
-      {newStringValue("", &text), "  -f=\"\": usage text\n"},
-      {newStringValue("q\"b\\s\nt\x01", &text), "  -f=\"q\\\"b\\\\s\\nt\\x01\": usage text\n"},
-      {newStringValue("h\xc3\xa9 ho", &text), "  -f=\"h\xc3\xa9 ho\": usage text\n"},
-      {newIntValue(-1, &number), "  -f=-1: usage text\n"},
-      {newBoolValue(false, &boolean), "  -f=false: usage text\n"},
-      {newStringListValue({}, &list), "  -f=: usage text\n"},
-      {newStringListValue({"x\"y", "z\n"}, &list), "  -f=x\"y,z\n: usage text\n"},
+      {NewStringValue("", &text), "  -f=\"\": usage text\n"},
+      {NewStringValue("q\"b\\s\nt\x01", &text), "  -f=\"q\\\"b\\\\s\\nt\\x01\": usage text\n"},
+      {NewStringValue("h\xc3\xa9 ho", &text), "  -f=\"h\xc3\xa9 ho\": usage text\n"},
+      {NewIntValue(-1, &number), "  -f=-1: usage text\n"},
+      {NewBoolValue(false, &boolean), "  -f=false: usage text\n"},
+      {NewStringListValue({}, &list), "  -f=: usage text\n"},
+      {NewStringListValue({"x\"y", "z\n"}, &list), "  -f=x\"y,z\n: usage text\n"},
       {std::make_shared<FakeValue>("\"q\""), "  -f=\"q\": usage text\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     Flag flag;
-    flag.Name = "f";
-    flag.Usage = "usage text";
-    flag.Value = c.value;
-    flag.DefValue = c.def;
-    out_.clear();
-    set_->printFlag(flag);
-    EXPECT_EQ(out_.str(), c.line);
+    flag.name = "f";
+    flag.usage = "usage text";
+    flag.value = c.value;
+    flag.def_value = c.def;
+    out_.Clear();
+    Peer::PrintFlag(*set_, flag);
+    EXPECT_EQ(out_.Str(), c.line);
   }
 }
 
 TEST_F(ListingTest, ListingShowsTheDefaultNotTheCurrentValue) {
   DeclareToolFlags();
-  ASSERT_FALSE(set_->Lookup("b")->Value->Set("7"));
-  ASSERT_FALSE(set_->Lookup("a")->Value->Set("X"));
+  ASSERT_FALSE(set_->Lookup("b")->value->Set("7"));
+  ASSERT_FALSE(set_->Lookup("a")->value->Set("X"));
   set_->PrintDefaults();
-  EXPECT_EQ(out_.str(), kToolLines);
+  EXPECT_EQ(out_.Str(), kToolLines);
 }
 
 TEST_F(ListingTest, PrintDefaultsSkipsHiddenAndFilteredFlags) {
   set_->PrintDefaults();
-  EXPECT_EQ(out_.str(), "");  // an empty set lists nothing
+  EXPECT_EQ(out_.Str(), "");  // an empty set lists nothing
 
   DeclareToolFlags();
-  set_->Lookup("syslog_on_start")->Hidden = true;
+  set_->Lookup("syslog_on_start")->hidden = true;
   set_->PrintDefaults();
-  EXPECT_EQ(out_.str(),
+  EXPECT_EQ(out_.Str(),
             "  -a=\"\": string flag\n"
             "  -b=0: int flag\n"
             "  -undefok=: tolerated names\n");
 
-  out_.clear();
-  set_->printFilter = [](const Flag& flag) { return flag.Name != "a"; };
+  out_.Clear();
+  Peer::SetPrintFilter(*set_, [](const Flag& flag) { return flag.name != "a"; });
   set_->PrintDefaults();
-  EXPECT_EQ(out_.str(),
+  EXPECT_EQ(out_.Str(),
             "  -b=0: int flag\n"
             "  -undefok=: tolerated names\n");
 }
 
 TEST_F(ListingTest, PrintDefaultsFilteredIgnoresTheSetsFilter) {
   DeclareToolFlags();
-  set_->Lookup("b")->Hidden = true;
-  set_->printFilter = [](const Flag&) { return false; };
+  set_->Lookup("b")->hidden = true;
+  Peer::SetPrintFilter(*set_, [](const Flag&) { return false; });
   struct Case {
     const char* what;
     PrintFilter filter;
@@ -142,14 +145,14 @@ TEST_F(ListingTest, PrintDefaultsFilteredIgnoresTheSetsFilter) {
        "  -syslog_on_start=true: log the start\n"
        "  -undefok=: tolerated names\n"},
       {"accepts nothing", [](const Flag&) { return false; }, ""},
-      {"by import path", [](const Flag& f) { return f.ImportPath == "orchard/base/flag"; },
+      {"by import path", [](const Flag& f) { return f.import_path == "orchard/base/flag"; },
        "  -undefok=: tolerated names\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    out_.clear();
+    out_.Clear();
     set_->PrintDefaultsFiltered(c.filter);
-    EXPECT_EQ(out_.str(), c.listing);
+    EXPECT_EQ(out_.Str(), c.listing);
   }
 }
 
@@ -157,47 +160,49 @@ TEST_F(ListingTest, UsageOfAnotherSet) {
   DeclareToolFlags();
   // Without a hook: the header with the set's name, then PrintDefaults,
   // which honours the set's filter.
-  set_->printFilter = [](const Flag& flag) { return flag.Name != "b"; };
-  set_->usage();
-  EXPECT_EQ(out_.str(),
+  Peer::SetPrintFilter(*set_, [](const Flag& flag) { return flag.name != "b"; });
+  set_->PrintUsage();
+  EXPECT_EQ(out_.Str(),
             "Usage of tool:\n"
             "  -a=\"\": string flag\n"
             "  -syslog_on_start=true: log the start\n"
             "  -undefok=: tolerated names\n");
 
-  out_.clear();
+  out_.Clear();
   int calls = 0;
-  set_->Usage = [&] { ++calls; };
-  set_->usage();
+  set_->SetUsageHook([&] { ++calls; });
+  set_->PrintUsage();
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(out_.Str(), "");
 }
 
 TEST_F(ListingTest, ErrorfWritesTheErrorThenTheUsage) {
   DeclareToolFlags();
-  set_->Usage = [this] { (void)out_.Write("USAGE\n"); };
-  platform::errors::Error err = set_->errorf("flag needs an argument: -a");
-  EXPECT_EQ(err.message(), "flag needs an argument: -a");
-  EXPECT_EQ(out_.str(), "flag needs an argument: -a\nUSAGE\n");
+  set_->SetUsageHook([this] { (void)out_.Write("USAGE\n"); });
+  platform::errors::Error err = Peer::Errorf(*set_, "flag needs an argument: -a");
+  EXPECT_EQ(err.Message(), "flag needs an argument: -a");
+  EXPECT_EQ(out_.Str(), "flag needs an argument: -a\nUSAGE\n");
 
-  out_.clear();
-  set_->Usage = nullptr;
-  set_->errorf("bad flag syntax: ---a");
-  EXPECT_EQ(out_.str(), std::string("bad flag syntax: ---a\nUsage of tool:\n") + kToolLines);
+  out_.Clear();
+  set_->SetUsageHook(nullptr);
+  Peer::Errorf(*set_, "bad flag syntax: ---a");
+  EXPECT_EQ(out_.Str(), std::string("bad flag syntax: ---a\nUsage of tool:\n") + kToolLines);
 }
 
 TEST_F(ListingTest, HandleErrorReturnsOrPanics) {
   platform::errors::Error err = platform::errors::New("invalid value \"x\" for flag -b: bad");
-  EXPECT_TRUE(set_->handleError(err) == err);  // the very error
+  EXPECT_TRUE(Peer::HandleError(*set_, err) == err);  // the very error
 
-  set_->setErrorHandling(OnErrorPanic);
-  EXPECT_EQ(PanicText([&] { set_->handleError(err); }), err.message());
+  Peer::SetErrorHandling(*set_, ErrorHandling::kOnErrorPanic);
+  EXPECT_EQ(PanicText([&] { Peer::HandleError(*set_, err); }), err.Message());
 
-  for (ErrorHandling handling : {3, -1}) {
-    set_->errorHandling = handling;  // past setErrorHandling's check
-    EXPECT_EQ(PanicText([&] { set_->handleError(err); }), "unknown value of FlagSet.errorHandling");
+  for (int handling : {3, -1}) {
+    // Past the constructor's check, as a value converted from an integer.
+    Peer::SetErrorHandling(*set_, static_cast<ErrorHandling>(handling));
+    EXPECT_EQ(PanicText([&] { Peer::HandleError(*set_, err); }),
+              "unknown value of FlagSet.errorHandling");
   }
-  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(out_.Str(), "");
 }
 
 // Writes a line on standard error from the task-status hook, so that its
@@ -211,11 +216,11 @@ void ShowTaskStatus() {
 TEST_F(ListingTest, ExitOnErrorSetEndsWithStatusTwoAfterTheHook) {
   DeclareToolFlags();
   set_->SetOutput(nullptr);
-  set_->setErrorHandling(OnErrorExit);
+  Peer::SetErrorHandling(*set_, ErrorHandling::kOnErrorExit);
   EXPECT_EXIT(
       {
         ShowTaskStatus();
-        set_->handleError(set_->errorf("flags provided but not defined: -x"));
+        Peer::HandleError(*set_, Peer::Errorf(*set_, "flags provided but not defined: -x"));
       },
       ::testing::ExitedWithCode(2),
       std::string("^flags provided but not defined: -x\nUsage of tool:\n") + kToolLines +
@@ -228,25 +233,25 @@ TEST_F(CommandLineTest, DefaultUsage) {
   DeclareFrom("main.init", [] { return String("a", "", "string flag"); });
   DeclareFrom("main.init", [] { return Int("b", 0, "int flag"); });
   DeclareFrom("orchard/base/toollog.init", [] { return Bool("syslog_on_start", true, "log"); });
-  CommandLine().printFilter = [](const Flag&) { return true; };
-  std::string header = CaptureStderr([] { CommandLine().usage(); });
-  CommandLine().printFilter = nullptr;
+  Peer::SetPrintFilter(CommandLine(), [](const Flag&) { return true; });
+  std::string header = CaptureStderr([] { CommandLine().PrintUsage(); });
+  Peer::SetPrintFilter(CommandLine(), nullptr);
   EXPECT_EQ(header, "Usage of " + platform::process::Args()[0] + ":\n");
-  EXPECT_EQ(out_.str(), "  -a=\"\": string flag\n  -b=0: int flag\n");
+  EXPECT_EQ(out_.Str(), "  -a=\"\": string flag\n  -b=0: int flag\n");
 
-  out_.clear();
+  out_.Clear();
   EXPECT_EQ(CaptureStderr([] { PrintDefaultsFiltered(nullptr); }), "");
-  EXPECT_EQ(out_.str(), "  -a=\"\": string flag\n  -b=0: int flag\n");
+  EXPECT_EQ(out_.Str(), "  -a=\"\": string flag\n  -b=0: int flag\n");
 }
 
 TEST_F(CommandLineTest, ReplacedUsage) {
   int calls = 0;
-  SetUsage([&] { ++calls; });
-  std::string written = CaptureStderr([] { CommandLine().usage(); });
-  SetUsage(nullptr);
+  SetCommandLineUsage([&] { ++calls; });
+  std::string written = CaptureStderr([] { CommandLine().PrintUsage(); });
+  SetCommandLineUsage(nullptr);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(written, "");
-  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(out_.Str(), "");
 }
 
 // defaultUsage of CommandLine lists every flag that is not hidden, under a
@@ -256,17 +261,17 @@ TEST_F(CommandLineTest, DefaultUsageOfCommandLineListsEveryFlag) {
   DeclareFrom("main.init", [] { return Int("b", 0, "int flag"); });
   DeclareFrom("orchard/base/toollog.init", [] { return Bool("syslog_on_start", true, "log"); });
   DeclareFrom("main.init", [] { return Bool("secret", false, "hidden"); });
-  CommandLine().Lookup("secret")->Hidden = true;
+  CommandLine().Lookup("secret")->hidden = true;
   const Flag* undefok = CommandLine().Lookup("undefok");
   ASSERT_NE(undefok, nullptr);
-  EXPECT_EQ(CaptureStderr([] { defaultUsage(CommandLine()); }), "");
-  EXPECT_EQ(out_.str(), "Usage of " + CommandLine().Name() +
+  EXPECT_EQ(CaptureStderr([] { DefaultUsage(CommandLine()); }), "");
+  EXPECT_EQ(out_.Str(), "Usage of " + CommandLine().Name() +
                             ":\n"
                             "  -a=\"\": string flag\n"
                             "  -b=0: int flag\n"
                             "  -syslog_on_start=true: log\n"
                             "  -undefok=: " +
-                            undefok->Usage + "\n");
+                            undefok->usage + "\n");
 }
 
 // The order on a parse error of CommandLine: error line, header, listing,
@@ -283,7 +288,7 @@ TEST(CommandLineDeathTest, ParseErrorWritesInOrderThenExitsWithTwo) {
                     [] { return Bool("syslog_on_start", true, "log"); });
         ShowTaskStatus();
         FlagSet& set = CommandLine();
-        set.handleError(set.errorf("flags provided but not defined: -x"));
+        Peer::HandleError(set, Peer::Errorf(set, "flags provided but not defined: -x"));
       },
       ::testing::ExitedWithCode(2),
       "^flags provided but not defined: -x\n"

@@ -7,42 +7,42 @@
 
 namespace orchard::base::flag {
 
-DynamicValue boolValue::Get() const { return *p_; }
+DynamicValue BoolValue::Get() const { return *p_; }
 
-platform::errors::Error boolValue::Set(std::string_view text) {
+platform::errors::Error BoolValue::Set(std::string_view text) {
   return platform::strconv::ParseBool(text, p_);
 }
 
-std::string boolValue::String() const { return *p_ ? "true" : "false"; }
+std::string BoolValue::String() const { return *p_ ? "true" : "false"; }
 
-bool boolValue::IsBoolFlag() const { return true; }
+bool BoolValue::IsBoolFlag() const { return true; }
 
-std::string boolValue::TypeDescription() const { return "bool"; }
+std::string BoolValue::TypeDescription() const { return "bool"; }
 
-DynamicValue intValue::Get() const { return *p_; }
+DynamicValue IntValue::Get() const { return *p_; }
 
-platform::errors::Error intValue::Set(std::string_view text) {
+platform::errors::Error IntValue::Set(std::string_view text) {
   return platform::strconv::ParseInt(text, p_);
 }
 
-std::string intValue::String() const { return std::to_string(*p_); }
+std::string IntValue::String() const { return std::to_string(*p_); }
 
-std::string intValue::TypeDescription() const { return "int"; }
+std::string IntValue::TypeDescription() const { return "int"; }
 
-DynamicValue stringValue::Get() const { return *p_; }
+DynamicValue StringValue::Get() const { return *p_; }
 
-platform::errors::Error stringValue::Set(std::string_view text) {
+platform::errors::Error StringValue::Set(std::string_view text) {
   p_->assign(text);
   return {};
 }
 
-std::string stringValue::String() const { return *p_; }
+std::string StringValue::String() const { return *p_; }
 
-std::string stringValue::TypeDescription() const { return "string"; }
+std::string StringValue::TypeDescription() const { return "string"; }
 
-DynamicValue stringListValue::Get() const { return *p_; }
+DynamicValue StringListValue::Get() const { return *p_; }
 
-platform::errors::Error stringListValue::Set(std::string_view text) {
+platform::errors::Error StringListValue::Set(std::string_view text) {
   std::vector<std::string> pieces;
   for (;;) {
     const std::size_t comma = text.find(',');
@@ -54,7 +54,7 @@ platform::errors::Error stringListValue::Set(std::string_view text) {
   return {};
 }
 
-std::string stringListValue::String() const {
+std::string StringListValue::String() const {
   std::string joined;
   for (std::size_t i = 0; i < p_->size(); ++i) {
     if (i > 0) joined += ',';
@@ -63,27 +63,27 @@ std::string stringListValue::String() const {
   return joined;
 }
 
-std::string stringListValue::TypeDescription() const { return "comma delimited string"; }
+std::string StringListValue::TypeDescription() const { return "comma delimited string"; }
 
-std::shared_ptr<Value> newBoolValue(bool val, bool* p) {
+std::shared_ptr<Value> NewBoolValue(bool val, bool* p) {
   *p = val;
-  return std::make_shared<boolValue>(p);
+  return std::make_shared<BoolValue>(p);
 }
 
-std::shared_ptr<Value> newIntValue(std::int64_t val, std::int64_t* p) {
+std::shared_ptr<Value> NewIntValue(std::int64_t val, std::int64_t* p) {
   *p = val;
-  return std::make_shared<intValue>(p);
+  return std::make_shared<IntValue>(p);
 }
 
-std::shared_ptr<Value> newStringValue(std::string val, std::string* p) {
+std::shared_ptr<Value> NewStringValue(std::string val, std::string* p) {
   *p = std::move(val);
-  return std::make_shared<stringValue>(p);
+  return std::make_shared<StringValue>(p);
 }
 
-std::shared_ptr<Value> newStringListValue(std::vector<std::string> val,
+std::shared_ptr<Value> NewStringListValue(std::vector<std::string> val,
                                           std::vector<std::string>* p) {
   *p = std::move(val);
-  return std::make_shared<stringListValue>(p);
+  return std::make_shared<StringListValue>(p);
 }
 
 }  // namespace orchard::base::flag

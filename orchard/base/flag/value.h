@@ -54,10 +54,10 @@ class ValueWithTypeDescription {
 // A boolean flag: Set takes the twelve spellings of strconv::ParseBool and
 // stores false (with the parse error) for any other text; String is "true"
 // or "false".
-class boolValue final : public Value, public BoolFlag, public ValueWithTypeDescription {
+class BoolValue final : public Value, public BoolFlag, public ValueWithTypeDescription {
  public:
   // REQUIRES: p != nullptr and outlives the value.
-  explicit boolValue(bool* p) : p_(p) {}
+  explicit BoolValue(bool* p) : p_(p) {}
   DynamicValue Get() const override;
   platform::errors::Error Set(std::string_view text) override;
   std::string String() const override;
@@ -73,10 +73,10 @@ class boolValue final : public Value, public BoolFlag, public ValueWithTypeDescr
 // An integer flag: Set takes the signed 64-bit grammar of strconv::ParseInt
 // (base prefixes, underscores) and stores its result even on failure (0 for
 // a syntax error, the nearest limit for a range error); String is decimal.
-class intValue final : public Value, public ValueWithTypeDescription {
+class IntValue final : public Value, public ValueWithTypeDescription {
  public:
   // REQUIRES: p != nullptr and outlives the value.
-  explicit intValue(std::int64_t* p) : p_(p) {}
+  explicit IntValue(std::int64_t* p) : p_(p) {}
   DynamicValue Get() const override;
   platform::errors::Error Set(std::string_view text) override;
   std::string String() const override;
@@ -89,10 +89,10 @@ class intValue final : public Value, public ValueWithTypeDescription {
 
 // A text flag: Set stores any text unchanged and never fails; String is the
 // text itself, unquoted.
-class stringValue final : public Value, public ValueWithTypeDescription {
+class StringValue final : public Value, public ValueWithTypeDescription {
  public:
   // REQUIRES: p != nullptr and outlives the value.
-  explicit stringValue(std::string* p) : p_(p) {}
+  explicit StringValue(std::string* p) : p_(p) {}
   DynamicValue Get() const override;
   platform::errors::Error Set(std::string_view text) override;
   std::string String() const override;
@@ -107,10 +107,10 @@ class stringValue final : public Value, public ValueWithTypeDescription {
 // nothing trimmed; the empty text gives one empty piece) and replaces the
 // whole list; it never fails. String joins the elements with "," and escapes
 // nothing, so an element holding "," does not survive a round trip.
-class stringListValue final : public Value, public ValueWithTypeDescription {
+class StringListValue final : public Value, public ValueWithTypeDescription {
  public:
   // REQUIRES: p != nullptr and outlives the value.
-  explicit stringListValue(std::vector<std::string>* p) : p_(p) {}
+  explicit StringListValue(std::vector<std::string>* p) : p_(p) {}
   DynamicValue Get() const override;
   platform::errors::Error Set(std::string_view text) override;
   std::string String() const override;
@@ -124,10 +124,10 @@ class stringListValue final : public Value, public ValueWithTypeDescription {
 // Store the default `val` into the variable `p` and return `p` viewed as the
 // matching kind. The variable is not owned by the value. REQUIRES: p !=
 // nullptr and outlives the value.
-std::shared_ptr<Value> newBoolValue(bool val, bool* p);
-std::shared_ptr<Value> newIntValue(std::int64_t val, std::int64_t* p);
-std::shared_ptr<Value> newStringValue(std::string val, std::string* p);
-std::shared_ptr<Value> newStringListValue(std::vector<std::string> val,
+std::shared_ptr<Value> NewBoolValue(bool val, bool* p);
+std::shared_ptr<Value> NewIntValue(std::int64_t val, std::int64_t* p);
+std::shared_ptr<Value> NewStringValue(std::string val, std::string* p);
+std::shared_ptr<Value> NewStringListValue(std::vector<std::string> val,
                                           std::vector<std::string>* p);
 
 }  // namespace orchard::base::flag

@@ -37,9 +37,9 @@ TEST(BoolValueTest, SetStoresResultEvenOnFailure) {
   };
   for (const BoolSetCase& c : cases) {
     bool variable = false;
-    std::shared_ptr<Value> v = newBoolValue(true, &variable);
+    std::shared_ptr<Value> v = NewBoolValue(true, &variable);
     const platform::errors::Error err = v->Set(c.in);
-    EXPECT_EQ(err.message(), c.error) << '"' << c.in << '"';
+    EXPECT_EQ(err.Message(), c.error) << '"' << c.in << '"';
     EXPECT_EQ(variable, c.want) << '"' << c.in << '"';
     EXPECT_EQ(v->String(), c.want ? "true" : "false");
     EXPECT_EQ(v->Get(), DynamicValue(c.want));
@@ -81,9 +81,9 @@ TEST(IntValueTest, SetStoresResultEvenOnFailure) {
   };
   for (const IntSetCase& c : cases) {
     std::int64_t variable = 0;
-    std::shared_ptr<Value> v = newIntValue(99, &variable);
+    std::shared_ptr<Value> v = NewIntValue(99, &variable);
     const platform::errors::Error err = v->Set(c.in);
-    EXPECT_EQ(err.message(), c.error) << '"' << c.in << '"';
+    EXPECT_EQ(err.Message(), c.error) << '"' << c.in << '"';
     EXPECT_EQ(variable, c.want) << '"' << c.in << '"';
     EXPECT_EQ(v->String(), c.string) << '"' << c.in << '"';
     EXPECT_EQ(v->Get(), DynamicValue(c.want));
@@ -93,7 +93,7 @@ TEST(IntValueTest, SetStoresResultEvenOnFailure) {
 TEST(StringValueTest, SetStoresAnyTextUnchanged) {
   for (std::string_view in : {"", "plain", "a,b", "\"quoted\\\"\n", "-b"}) {
     std::string variable;
-    std::shared_ptr<Value> v = newStringValue("default", &variable);
+    std::shared_ptr<Value> v = NewStringValue("default", &variable);
     EXPECT_FALSE(v->Set(in)) << '"' << in << '"';
     EXPECT_EQ(variable, in);
     EXPECT_EQ(v->String(), in);
@@ -113,7 +113,7 @@ TEST(StringListValueTest, SetSplitsAtEveryCommaAndReplacesTheList) {
   };
   for (const ListSetCase& c : cases) {
     List variable;
-    std::shared_ptr<Value> v = newStringListValue({"old1", "old2", "old3", "old4"}, &variable);
+    std::shared_ptr<Value> v = NewStringListValue({"old1", "old2", "old3", "old4"}, &variable);
     EXPECT_FALSE(v->Set(c.in)) << '"' << c.in << '"';
     EXPECT_EQ(variable, c.want) << '"' << c.in << '"';
     EXPECT_EQ(v->Get(), DynamicValue(c.want));
@@ -126,13 +126,13 @@ TEST(StringListValueTest, StringJoinsWithoutEscaping) {
   };
   for (const auto& [list, want] : cases) {
     List variable;
-    EXPECT_EQ(newStringListValue(list, &variable)->String(), want);
+    EXPECT_EQ(NewStringListValue(list, &variable)->String(), want);
   }
 }
 
 TEST(StringListValueTest, ElementWithCommaComesBackAsTwo) {
   List variable;
-  std::shared_ptr<Value> v = newStringListValue({"a,b"}, &variable);
+  std::shared_ptr<Value> v = NewStringListValue({"a,b"}, &variable);
   EXPECT_FALSE(v->Set(v->String()));
   EXPECT_EQ(variable, (List{"a", "b"}));
 }
@@ -143,10 +143,10 @@ TEST(ValueKindsTest, FactoriesStoreTheDefaultAndViewTheVariable) {
   std::int64_t i = 0;
   std::string s;
   List l;
-  std::shared_ptr<Value> bv = newBoolValue(true, &b);
-  std::shared_ptr<Value> iv = newIntValue(-1, &i);
-  std::shared_ptr<Value> sv = newStringValue("a\"b", &s);
-  std::shared_ptr<Value> lv = newStringListValue({"x", "y"}, &l);
+  std::shared_ptr<Value> bv = NewBoolValue(true, &b);
+  std::shared_ptr<Value> iv = NewIntValue(-1, &i);
+  std::shared_ptr<Value> sv = NewStringValue("a\"b", &s);
+  std::shared_ptr<Value> lv = NewStringListValue({"x", "y"}, &l);
   EXPECT_TRUE(b);
   EXPECT_EQ(i, -1);
   EXPECT_EQ(s, "a\"b");
@@ -172,10 +172,10 @@ TEST(ValueKindsTest, DefaultTextsOfEmptyDefaults) {
   std::int64_t i = 5;
   std::string s = "x";
   List l = {"x"};
-  EXPECT_EQ(newBoolValue(false, &b)->String(), "false");
-  EXPECT_EQ(newIntValue(0, &i)->String(), "0");
-  EXPECT_EQ(newStringValue("", &s)->String(), "");
-  EXPECT_EQ(newStringListValue({}, &l)->String(), "");
+  EXPECT_EQ(NewBoolValue(false, &b)->String(), "false");
+  EXPECT_EQ(NewIntValue(0, &i)->String(), "0");
+  EXPECT_EQ(NewStringValue("", &s)->String(), "");
+  EXPECT_EQ(NewStringListValue({}, &l)->String(), "");
   EXPECT_TRUE(l.empty());
 }
 
@@ -193,10 +193,10 @@ TEST(ValueKindsTest, Capabilities) {
   std::string s;
   List l;
   const CapabilityCase cases[] = {
-      {"bool", newBoolValue(false, &b), true, "bool", false},
-      {"int", newIntValue(0, &i), false, "int", false},
-      {"string", newStringValue("", &s), false, "string", true},
-      {"list", newStringListValue({}, &l), false, "comma delimited string", false},
+      {"bool", NewBoolValue(false, &b), true, "bool", false},
+      {"int", NewIntValue(0, &i), false, "int", false},
+      {"string", NewStringValue("", &s), false, "string", true},
+      {"list", NewStringListValue({}, &l), false, "comma delimited string", false},
   };
   for (const CapabilityCase& c : cases) {
     const auto* bool_flag = dynamic_cast<const BoolFlag*>(c.value.get());
@@ -207,7 +207,7 @@ TEST(ValueKindsTest, Capabilities) {
     const auto* described = dynamic_cast<const ValueWithTypeDescription*>(c.value.get());
     ASSERT_NE(described, nullptr) << c.kind;
     EXPECT_EQ(described->TypeDescription(), c.type_description);
-    EXPECT_EQ(dynamic_cast<const stringValue*>(c.value.get()) != nullptr, c.is_text_kind) << c.kind;
+    EXPECT_EQ(dynamic_cast<const StringValue*>(c.value.get()) != nullptr, c.is_text_kind) << c.kind;
   }
 }
 

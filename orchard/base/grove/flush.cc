@@ -14,8 +14,8 @@ struct FlushList {
 };
 
 FlushList& TheFlushList() {
-  static FlushList* const flush = new FlushList();
-  return *flush;
+  static FlushList* const kFlush = new FlushList();
+  return *kFlush;
 }
 
 }  // namespace

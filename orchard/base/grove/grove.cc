@@ -16,24 +16,24 @@
 namespace orchard::base::grove {
 namespace internal {
 
-std::vector<initFunc>& initFuncs() {
-  static std::vector<initFunc>* const funcs = new std::vector<initFunc>();
-  return *funcs;
+std::vector<InitFunc>& InitFuncs() {
+  static std::vector<InitFunc>* const kFuncs = new std::vector<InitFunc>();
+  return *kFuncs;
 }
 
-void callInitFuncs() {
+void CallInitFuncs() {
   // Taken once: what a start-up function registers during the pass is not run.
-  std::vector<initFunc> taken = initFuncs();
-  for (const initFunc& entry : taken) entry.f();
+  std::vector<InitFunc> taken = InitFuncs();
+  for (const InitFunc& entry : taken) entry.f();
 }
 
-void startupFlusher(std::chrono::nanoseconds delay) {
+void StartupFlusher(std::chrono::nanoseconds delay) {
   std::this_thread::sleep_for(delay);
   Flush();
 }
 
-void startFlusher() {
-  std::thread([] { startupFlusher(kFlushDelay); }).detach();
+void StartFlusher() {
+  std::thread([] { StartupFlusher(kFlushDelay); }).detach();
 }
 
 }  // namespace internal
@@ -53,7 +53,7 @@ void InitPackage() {
   build::InitPackage();
   toollog::InitPackage();
   platform::callstack::Frame frame("orchard/base/grove.init");
-  RegisterInit(internal::startFlusher);
+  RegisterInit(internal::StartFlusher);
   RegisterInit(toollog::Init);
 }
 
@@ -65,13 +65,13 @@ void Init() {
     platform::panic::Raise(kCalledMultipleTimes);
   }
   flag::Parse();
-  internal::callInitFuncs();
+  internal::CallInitFuncs();
 }
 
-void RegisterInit(InitFunc f) {
+void RegisterInit(StartupFunction f) {
   platform::callstack::Frame frame("orchard/base/grove.RegisterInit");
   platform::callstack::FrameInfo caller = platform::callstack::Lookup(1);
-  internal::initFuncs().push_back({std::move(f), std::string(caller.name)});
+  internal::InitFuncs().push_back({std::move(f), std::string(caller.name)});
 }
 
 }  // namespace orchard::base::grove

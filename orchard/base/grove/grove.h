@@ -9,7 +9,7 @@
 namespace orchard::base::grove {
 
 // A start-up function: takes nothing, returns nothing.
-using InitFunc = std::function<void()>;
+using StartupFunction = std::function<void()>;
 
 // Runs the package initialisation of the start-up package and of what it
 // builds on, in this order: the flag library, the file check points, the build
@@ -30,7 +30,7 @@ void Init();
 // Registers a start-up function for Init to run. Call while packages
 // initialise, on the main thread (a start-up function may register, but what
 // it registers does not run).
-void RegisterInit(InitFunc f);
+void RegisterInit(StartupFunction f);
 
 // The text of the repeated-start panic.
 inline constexpr const char* kCalledMultipleTimes = "grove.Init/InitArchive: called multiple times";

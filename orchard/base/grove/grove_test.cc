@@ -40,8 +40,8 @@ TEST(GroveTest, InitParsesThenRunsStartupFunctionsInOrder) {
 TEST(GroveTest, RegisterInitRecordsTheRegisteringFunction) {
   platform::callstack::Frame frame("orchard/base/toollog.init");
   RegisterInit([] {});
-  ASSERT_FALSE(internal::initFuncs().empty());
-  EXPECT_EQ(internal::initFuncs().back().caller, "orchard/base/toollog.init");
+  ASSERT_FALSE(internal::InitFuncs().empty());
+  EXPECT_EQ(internal::InitFuncs().back().caller, "orchard/base/toollog.init");
 }
 
 TEST(GroveDeathTest, SecondInitLogsADatedLineAndPanics) {
@@ -51,7 +51,7 @@ TEST(GroveDeathTest, SecondInitLogsADatedLineAndPanics) {
     Init();
     FAIL() << "second Init returned";
   } catch (const platform::panic::Panic& p) {
-    EXPECT_EQ(p.text(), "grove.Init/InitArchive: called multiple times");
+    EXPECT_EQ(p.Text(), "grove.Init/InitArchive: called multiple times");
   }
   auto second_init = []() noexcept { Init(); };
   EXPECT_EXIT(second_init(), ExitedWithCode(2),
@@ -85,7 +85,7 @@ TEST(FlushTest, RunsInReverseOrderAndSurvivesAPanic) {
 TEST(FlushTest, StartupFlusherFlushesAfterItsDelay) {
   bool flushed = false;
   AddFlush([&] { flushed = true; });
-  internal::startupFlusher(std::chrono::nanoseconds(1));
+  internal::StartupFlusher(std::chrono::nanoseconds(1));
   EXPECT_TRUE(flushed);
   EXPECT_EQ(internal::kFlushDelay, std::chrono::seconds(3));
 }

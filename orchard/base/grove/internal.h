@@ -11,25 +11,25 @@ namespace orchard::base::grove::internal {
 
 // One registered start-up function and the name of the function that
 // registered it (empty when the stack did not tell).
-struct initFunc {
-  InitFunc f;
+struct InitFunc {
+  StartupFunction f;
   std::string caller;
 };
 
 // The registered start-up functions, in registration order. Main thread only.
-std::vector<initFunc>& initFuncs();
+std::vector<InitFunc>& InitFuncs();
 
 // Runs the start-up functions registered when it starts, in order.
-void callInitFuncs();
+void CallInitFuncs();
 
 // How long the start-up flusher sleeps before it flushes.
 inline constexpr std::chrono::nanoseconds kFlushDelay{3'000'000'000};
 
 // The body of the start-up flusher: sleeps `delay`, then runs Flush once.
-void startupFlusher(std::chrono::nanoseconds delay);
+void StartupFlusher(std::chrono::nanoseconds delay);
 
 // The first start-up function: starts the start-up flusher on a background
 // thread of its own and returns at once.
-void startFlusher();
+void StartFlusher();
 
 }  // namespace orchard::base::grove::internal

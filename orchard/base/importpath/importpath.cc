@@ -26,12 +26,12 @@ constexpr int kLastSearchedFrame = 8;
 // Lookups are relative to the innermost Frame, which is ImportPath's.
 std::string_view FindMangledName(std::string_view name) {
   std::string_view tested = name;
-  if (demangle::isMangledName(tested)) return tested;
+  if (demangle::IsMangledName(tested)) return tested;
   for (int i = kFirstSearchedFrame; i <= kLastSearchedFrame; ++i) {
     callstack::FrameInfo frame = callstack::Lookup(i);
     if (!frame.exists) break;
     if (frame.identified) tested = frame.name;
-    if (demangle::isMangledName(tested)) return tested;
+    if (demangle::IsMangledName(tested)) return tested;
   }
   return name;
 }
@@ -39,7 +39,7 @@ std::string_view FindMangledName(std::string_view name) {
 // The import path in a qualified function name that is not mangled.
 std::string QualifiedImportPath(std::string_view name) {
   std::size_t ini = name.rfind(".init");
-  if (ini != std::string_view::npos && internal::isInitFunction(name, ini)) {
+  if (ini != std::string_view::npos && internal::IsInitFunction(name, ini)) {
     return std::string(name.substr(0, ini));
   }
   std::size_t dot = name.rfind('.');
@@ -51,9 +51,9 @@ std::string QualifiedImportPath(std::string_view name) {
 
 namespace internal {
 
-std::string mangledImportPath(std::string_view funcName) {
-  if (funcName == "__go_init_main") return "main";
-  std::string decoded = demangle::DemanglePackagePath(funcName);
+std::string MangledImportPath(std::string_view func_name) {
+  if (func_name == "__go_init_main") return "main";
+  std::string decoded = demangle::DemanglePackagePath(func_name);
   std::size_t dot = decoded.find('.');
   if (dot != std::string::npos) decoded.resize(dot);
   return decoded;
@@ -67,7 +67,7 @@ std::string ImportPath(int skip) {
   if (!frame.exists) return std::string(kUnknown);
   std::string_view name = frame.name;  // empty when the frame has no name
   if (name.find('/') == std::string_view::npos) name = FindMangledName(name);
-  if (demangle::isMangledName(name)) return internal::mangledImportPath(name);
+  if (demangle::IsMangledName(name)) return internal::MangledImportPath(name);
   return QualifiedImportPath(name);
 }
 

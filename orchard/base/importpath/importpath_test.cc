@@ -155,7 +155,7 @@ TEST(MangledImportPathTest, DecodesUpToTheFirstDot) {
       {"orchard..z2fbase..zq1flag.F", "orchard"},
   };
   for (const MangledCase& c : cases) {
-    EXPECT_EQ(internal::mangledImportPath(c.name), c.want) << c.name;
+    EXPECT_EQ(internal::MangledImportPath(c.name), c.want) << c.name;
   }
 }
 

@@ -37,7 +37,7 @@ bool IsDecimalDigit(std::int32_t code) {
 
 }  // namespace
 
-bool isInitFunction(std::string_view fn, std::size_t ini) {
+bool IsInitFunction(std::string_view fn, std::size_t ini) {
   std::size_t start = ini + kInit.size();
   std::string_view rest = start <= fn.size() ? fn.substr(start) : std::string_view();
   if (rest.empty() || rest == ".ializers") return true;

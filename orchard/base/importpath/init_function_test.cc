@@ -54,15 +54,15 @@ TEST(IsInitFunctionTest, RecognisesInitialisationNames) {
       {"main.init.\xED\xA0\x80", false},  // encoded surrogate
   };
   for (const InitCase& c : cases) {
-    EXPECT_EQ(isInitFunction(c.fn, c.fn.rfind(".init")), c.want) << c.fn;
+    EXPECT_EQ(IsInitFunction(c.fn, c.fn.rfind(".init")), c.want) << c.fn;
   }
 }
 
 TEST(IsInitFunctionTest, UsesTheGivenOccurrence) {
   // The first ".init" is followed by ".init.0", which is no digit string.
   std::string_view fn = "main.init.init.0";
-  EXPECT_FALSE(isInitFunction(fn, fn.find(".init")));
-  EXPECT_TRUE(isInitFunction(fn, fn.rfind(".init")));
+  EXPECT_FALSE(IsInitFunction(fn, fn.find(".init")));
+  EXPECT_TRUE(IsInitFunction(fn, fn.rfind(".init")));
 }
 
 }  // namespace

@@ -21,18 +21,18 @@ struct Seen {
   std::string address;
   int calls = 0;
 };
-Seen* const seen = new Seen();
-Error* const answer = new Error();
+Seen* const kSeen = new Seen();
+Error* const kAnswer = new Error();
 
 Error RecordFile(int perm, const std::string& path, std::int64_t op,
                  const std::vector<std::string>& args) {
-  *seen = {perm, path, op, args, "", "", seen->calls + 1};
-  return *answer;
+  *kSeen = {perm, path, op, args, "", "", kSeen->calls + 1};
+  return *kAnswer;
 }
 
 Error RecordDial(const std::string& network, const std::string& address) {
-  *seen = {0, "", 0, {}, network, address, seen->calls + 1};
-  return *answer;
+  *kSeen = {0, "", 0, {}, network, address, kSeen->calls + 1};
+  return *kAnswer;
 }
 
 // Starts each test with empty checker slots and a fresh record.
@@ -41,8 +41,8 @@ class CheckTest : public ::testing::Test {
   void SetUp() override {
     SetFileChecker(nullptr);
     SetDialChecker(nullptr);
-    *seen = Seen();
-    *answer = Error();
+    *kSeen = Seen();
+    *kAnswer = Error();
   }
   void TearDown() override { SetUp(); }
 };
@@ -57,42 +57,42 @@ TEST_F(CheckTest, FileCheckerGetsTheValuesUnchangedAndDecides) {
   SetFileChecker(RecordFile);
   // Values outside the codes the file layer uses still pass through as they are.
   EXPECT_FALSE(CheckFileOperation(7, "rel//path/../x", -3, {"a", ""}));
-  EXPECT_EQ(seen->perm, 7);
-  EXPECT_EQ(seen->path, "rel//path/../x");
-  EXPECT_EQ(seen->op, -3);
-  EXPECT_EQ(seen->args, (std::vector<std::string>{"a", ""}));
+  EXPECT_EQ(kSeen->perm, 7);
+  EXPECT_EQ(kSeen->path, "rel//path/../x");
+  EXPECT_EQ(kSeen->op, -3);
+  EXPECT_EQ(kSeen->args, (std::vector<std::string>{"a", ""}));
 
-  *answer = platform::errors::New("not here");
+  *kAnswer = platform::errors::New("not here");
   Error refusal = CheckFileOperation(2, "/tmp/x", 2, {});
-  EXPECT_EQ(refusal, *answer) << "the checker's own error, not a copy of its text";
+  EXPECT_EQ(refusal, *kAnswer) << "the checker's own error, not a copy of its text";
 
   SetFileChecker(nullptr);
   EXPECT_FALSE(CheckFileOperation(2, "/tmp/x", 2, {}));
-  EXPECT_EQ(seen->calls, 2);
+  EXPECT_EQ(kSeen->calls, 2);
 }
 
 TEST_F(CheckTest, DialCheckerGetsTheValuesUnchangedAndDecides) {
   SetDialChecker(RecordDial);
   EXPECT_FALSE(CheckNetConnection("unixpacket", "/var/run/syslog"));
-  EXPECT_EQ(seen->network, "unixpacket");
-  EXPECT_EQ(seen->address, "/var/run/syslog");
+  EXPECT_EQ(kSeen->network, "unixpacket");
+  EXPECT_EQ(kSeen->address, "/var/run/syslog");
 
-  *answer = platform::errors::New("no dialing");
-  EXPECT_EQ(CheckNetConnection("unix", "x"), *answer);
+  *kAnswer = platform::errors::New("no dialing");
+  EXPECT_EQ(CheckNetConnection("unix", "x"), *kAnswer);
 
   SetDialChecker(nullptr);
   EXPECT_FALSE(CheckNetConnection("unix", "x"));
-  EXPECT_EQ(seen->calls, 2);
+  EXPECT_EQ(kSeen->calls, 2);
 }
 
 TEST_F(CheckTest, SlotsAreIndependent) {
-  *answer = platform::errors::New("refused");
+  *kAnswer = platform::errors::New("refused");
   SetFileChecker(RecordFile);
   EXPECT_FALSE(CheckNetConnection("unix", "x"));
   SetFileChecker(nullptr);
   SetDialChecker(RecordDial);
   EXPECT_FALSE(CheckFileOperation(1, "f", 2, {}));
-  EXPECT_EQ(seen->calls, 0);
+  EXPECT_EQ(kSeen->calls, 0);
 }
 
 }  // namespace

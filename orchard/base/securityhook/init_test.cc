@@ -22,11 +22,11 @@ struct FileCall {
   std::int64_t op;
   std::vector<std::string> args;
 };
-std::vector<FileCall>* const fileCalls = new std::vector<FileCall>();
+std::vector<FileCall>* const kFileCalls = new std::vector<FileCall>();
 
 Error RefuseFiles(int perm, const std::string& path, std::int64_t op,
                   const std::vector<std::string>& args) {
-  fileCalls->push_back({perm, path, op, args});
+  kFileCalls->push_back({perm, path, op, args});
   return platform::errors::New("marker files are off limits");
 }
 
@@ -58,18 +58,18 @@ TEST(InitPackageTest, FileLayerAsksTheInstalledCheck) {
   EXPECT_FALSE(file.Close());
 
   SetFileChecker(RefuseFiles);
-  EXPECT_EQ(platform::fs::OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC, 0600, &file).message(),
+  EXPECT_EQ(platform::fs::OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC, 0600, &file).Message(),
             "open " + path + ": marker files are off limits");
-  EXPECT_EQ(platform::fs::Remove(path).message(),
+  EXPECT_EQ(platform::fs::Remove(path).Message(),
             "remove " + path + ": marker files are off limits");
   SetFileChecker(nullptr);
 
-  ASSERT_EQ(fileCalls->size(), 2u);
-  EXPECT_EQ((*fileCalls)[0].perm, 2);
-  EXPECT_EQ((*fileCalls)[0].op, 2);
-  EXPECT_EQ((*fileCalls)[1].perm, 4);
-  EXPECT_EQ((*fileCalls)[1].op, 4);
-  for (const FileCall& call : *fileCalls) {
+  ASSERT_EQ(kFileCalls->size(), 2u);
+  EXPECT_EQ((*kFileCalls)[0].perm, 2);
+  EXPECT_EQ((*kFileCalls)[0].op, 2);
+  EXPECT_EQ((*kFileCalls)[1].perm, 4);
+  EXPECT_EQ((*kFileCalls)[1].op, 4);
+  for (const FileCall& call : *kFileCalls) {
     EXPECT_EQ(call.path, path);
     EXPECT_TRUE(call.args.empty());
   }

@@ -7,8 +7,8 @@ namespace {
 
 // Never destroyed, so Set stays usable while the process ends.
 Hook& CurrentHook() {
-  static Hook* const hook = new Hook();
-  return *hook;
+  static Hook* const kHook = new Hook();
+  return *kHook;
 }
 
 }  // namespace

@@ -16,29 +16,29 @@ TEST_F(ToollogTest, FlagIsDeclaredOnceAsThisPackages) {
   InitPackage();  // a second initialisation declares nothing again
   flag::Flag* f = flag::CommandLine().Lookup("syslog_on_start");
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(f->Usage,
+  EXPECT_EQ(f->usage,
             "syslog() on program start-up.  We collect these logs to identify used (vs obsolete) "
             "binaries");
-  EXPECT_EQ(f->DefValue, "true");
-  EXPECT_EQ(f->ImportPath, "orchard/base/toollog");
-  EXPECT_FALSE(f->Important);
+  EXPECT_EQ(f->def_value, "true");
+  EXPECT_EQ(f->import_path, "orchard/base/toollog");
+  EXPECT_FALSE(f->important);
   EXPECT_TRUE(flag::IsBoolean(f));
-  EXPECT_FALSE(syslogOnStartDone().Raised());
+  EXPECT_FALSE(SyslogOnStartDone().Raised());
 }
 
 // With the flag off nothing is built or touched; only the signal is raised.
 TEST_F(ToollogTest, InitWithFlagOffTouchesNothing) {
   Listener log(SOCK_DGRAM, Path("log1"));
-  ASSERT_TRUE(log.ok());
-  ASSERT_FALSE(flag::CommandLine().Lookup("syslog_on_start")->Value->Set("false"));
-  bool hostAsked = false;
-  settings().hostName = [&hostAsked] {
-    hostAsked = true;
+  ASSERT_TRUE(log.Ok());
+  ASSERT_FALSE(flag::CommandLine().Lookup("syslog_on_start")->value->Set("false"));
+  bool host_asked = false;
+  settings().host_name = [&host_asked] {
+    host_asked = true;
     return std::string(kHost);
   };
   Init();
-  EXPECT_TRUE(syslogOnStartDone().Raised());
-  EXPECT_FALSE(hostAsked) << "no record built";
+  EXPECT_TRUE(SyslogOnStartDone().Raised());
+  EXPECT_FALSE(host_asked) << "no record built";
   EXPECT_TRUE(dials_.empty());
   struct stat st;
   EXPECT_NE(::lstat(Path("base").c_str(), &st), 0) << "no directory";
@@ -48,11 +48,11 @@ TEST_F(ToollogTest, InitWithFlagOffTouchesNothing) {
 // With the flag on, Init returns at once and the background task sends the
 // record with the process arguments, then raises the signal.
 TEST_F(ToollogTest, InitRunsTheLoggerOnABackgroundTask) {
-  settings().hostName = [] { return std::string("ci-3.corp.orchard.example"); };
+  settings().host_name = [] { return std::string("ci-3.corp.orchard.example"); };
   Listener relay(SOCK_STREAM, Path("kiln"));
-  ASSERT_TRUE(relay.ok());
+  ASSERT_TRUE(relay.Ok());
   Init();
-  syslogOnStartDone().Wait();
+  SyslogOnStartDone().Wait();
   std::optional<std::string> text = relay.Received();
   ASSERT_TRUE(text.has_value());
   EXPECT_NE(text->find("host_name: \"ci-3.corp.orchard.example\""), std::string::npos) << *text;

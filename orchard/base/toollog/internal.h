@@ -14,7 +14,7 @@ namespace orchard::base::toollog {
 // sluice_tag=magpie_initgrove " and the record's text without arguments; no
 // line end. PROGRAM is the first process argument (empty when there is
 // none).
-std::string syslogMessage(const Log& t);
+std::string SyslogMessage(const Log& t);
 
 // Whether a launch of `binaryLabel` should go to the system log now, by the
 // marker file under the marker directory in `dir`. Creates the marker
@@ -23,37 +23,37 @@ std::string syslogMessage(const Log& t);
 // not a directory, is a symbolic link, is not owned by the real user or has
 // permission bits other than 0700, and when the marker was modified less
 // than 24 hours ago.
-std::optional<std::string> shouldLog(const std::string& binaryLabel, const std::string& dir);
+std::optional<std::string> ShouldLog(const std::string& binary_label, const std::string& dir);
 
 // The first system log connection that can be made: datagram, then stream,
 // then sequenced-packet, each on every endpoint in order. Nothing when all
 // attempts fail.
-std::optional<platform::net::UnixConn> openSyslog();
+std::optional<platform::net::UnixConn> OpenSyslog();
 
 // Sends the record's text with its arguments to the relay, in one write with
 // the write deadline. Refuses a relay whose listening process runs as a user
 // other than root or this process's own user, since the text carries every
 // argument of the command line. Returns the connection's, the write's or
 // the refusal's error, "wrote only N out of M" for a short write, or none.
-platform::errors::Error logWithKiln(const Log& entry);
+platform::errors::Error LogWithKiln(const Log& entry);
 
 // The marker directory's name under the marker base: initgrove_syslog_dir.UID.
-std::string markerDirName(unsigned uid);
+std::string MarkerDirName(unsigned uid);
 
 // The marker file's name for a build target: every "/", then every ".",
 // replaced by "_".
-std::string markerFileName(const std::string& binaryLabel);
+std::string MarkerFileName(const std::string& binary_label);
 
 // `dir` and `name` joined with a "/" and cleaned lexically: repeated
 // separators, "." parts and empty parts vanish, ".." removes the part before
 // it.
-std::string joinPath(const std::string& dir, const std::string& name);
+std::string JoinPath(const std::string& dir, const std::string& name);
 
 // Creates or truncates the marker file (write only, mode 0600) and closes it;
 // failures are ignored.
-void writeMarker(const std::string& path);
+void WriteMarker(const std::string& path);
 
 // Raises the completion signal through its run-once guard.
-void raiseDone();
+void RaiseDone();
 
 }  // namespace orchard::base::toollog

@@ -1,8 +1,7 @@
 // The daily limit of the system log path: the marker directory and file.
 #include <fcntl.h>
-#include <sys/stat.h>
-
 #include <fmt/format.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <optional>
@@ -21,7 +20,7 @@ constexpr std::int64_t kDayNs = std::int64_t{24} * 60 * 60 * 1'000'000'000;
 
 // The directory is used only when it is what this user made for itself: a
 // real directory (no symbolic link), owned by the user, open to nobody else.
-bool markerDirUsable(const std::string& path, unsigned uid) {
+bool MarkerDirUsable(const std::string& path, unsigned uid) {
   fs::FileInfo info;
   if (fs::Lstat(path, &info)) return false;
   return info.uid == uid && info.is_dir && !info.is_symlink && info.perm == 0700;
@@ -29,10 +28,10 @@ bool markerDirUsable(const std::string& path, unsigned uid) {
 
 }  // namespace
 
-std::string markerDirName(unsigned uid) { return fmt::format("initgrove_syslog_dir.{}", uid); }
+std::string MarkerDirName(unsigned uid) { return fmt::format("initgrove_syslog_dir.{}", uid); }
 
-std::string markerFileName(const std::string& binaryLabel) {
-  std::string name = binaryLabel;
+std::string MarkerFileName(const std::string& binary_label) {
+  std::string name = binary_label;
   for (char& c : name) {
     if (c == '/') c = '_';
   }
@@ -42,7 +41,7 @@ std::string markerFileName(const std::string& binaryLabel) {
   return name;
 }
 
-std::string joinPath(const std::string& dir, const std::string& name) {
+std::string JoinPath(const std::string& dir, const std::string& name) {
   std::string joined = dir.empty() ? name : name.empty() ? dir : dir + "/" + name;
   if (joined.empty()) return "";
   bool rooted = joined.front() == '/';
@@ -72,31 +71,31 @@ std::string joinPath(const std::string& dir, const std::string& name) {
   return clean.empty() ? "." : clean;
 }
 
-std::optional<std::string> shouldLog(const std::string& binaryLabel, const std::string& dir) {
+std::optional<std::string> ShouldLog(const std::string& binary_label, const std::string& dir) {
   const Settings& s = settings();
   unsigned uid = s.uid();
-  std::string markerDir = joinPath(dir, markerDirName(uid));
-  if (fs::MkdirAll(markerDir, 0700)) return std::nullopt;
+  std::string marker_dir = JoinPath(dir, MarkerDirName(uid));
+  if (fs::MkdirAll(marker_dir, 0700)) return std::nullopt;
   // An existing directory keeps its mode: one that is not exactly 0700 is
   // refused, on every start, rather than changed.
-  if (!markerDirUsable(markerDir, uid)) return std::nullopt;
+  if (!MarkerDirUsable(marker_dir, uid)) return std::nullopt;
 
-  std::string doneMarker = joinPath(markerDir, markerFileName(binaryLabel));
+  std::string done_marker = JoinPath(marker_dir, MarkerFileName(binary_label));
   fs::FileInfo marker;
-  if (fs::Lstat(doneMarker, &marker)) return doneMarker;
-  std::int64_t nowNs =
+  if (fs::Lstat(done_marker, &marker)) return done_marker;
+  std::int64_t now_ns =
       std::chrono::duration_cast<std::chrono::nanoseconds>(s.now().time_since_epoch()).count();
   // A marker exactly a day old counts as old.
-  if (marker.mtime_unix_ns > nowNs - kDayNs) return std::nullopt;
-  return doneMarker;
+  if (marker.mtime_unix_ns > now_ns - kDayNs) return std::nullopt;
+  return done_marker;
 }
 
-void writeMarker(const std::string& path) {
+void WriteMarker(const std::string& path) {
   fs::File file;
   if (fs::OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC, 0600, &file)) return;
   // Truncating a file that is already empty need not touch its modification
   // time on every system; the daily limit counts from it, so set it to now.
-  (void)::futimens(file.fd(), nullptr);
+  (void)::futimens(file.Fd(), nullptr);
   file.Close();
 }
 

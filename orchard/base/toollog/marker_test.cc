@@ -26,7 +26,7 @@ TEST(MarkerNameTest, SlashesThenDotsBecomeUnderscores) {
       {"../..", "_____"},
       {"a b/c-d.e", "a b_c-d_e"},
   };
-  for (const Case& c : cases) EXPECT_EQ(markerFileName(c.label), c.name) << c.label;
+  for (const Case& c : cases) EXPECT_EQ(MarkerFileName(c.label), c.name) << c.label;
 }
 
 TEST(JoinPathTest, JoinsAndCleans) {
@@ -51,13 +51,13 @@ TEST(JoinPathTest, JoinsAndCleans) {
       {"/", "", "/"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(joinPath(c.dir, c.name), c.joined) << '"' << c.dir << "\" + \"" << c.name << '"';
+    EXPECT_EQ(JoinPath(c.dir, c.name), c.joined) << '"' << c.dir << "\" + \"" << c.name << '"';
   }
 }
 
 TEST_F(ToollogTest, FirstLaunchMakesThePrivateDirectoryAndSaysYes) {
   ::umask(022);
-  std::optional<std::string> marker = shouldLog("//tools/demo:demo.main", Path("base/deeper"));
+  std::optional<std::string> marker = ShouldLog("//tools/demo:demo.main", Path("base/deeper"));
   std::string dir = Path("base/deeper/initgrove_syslog_dir." + std::to_string(::getuid()));
   ASSERT_TRUE(marker.has_value());
   EXPECT_EQ(*marker, dir + "/__tools_demo:demo_main");
@@ -86,12 +86,12 @@ TEST_F(ToollogTest, MarkerAgeDecides) {
       {"in the future", -1h, false},
   };
   const std::string label = "//tools/demo:demo.main";
-  ASSERT_TRUE(shouldLog(label, Path("base")).has_value());
+  ASSERT_TRUE(ShouldLog(label, Path("base")).has_value());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    writeMarker(Marker(label));
+    WriteMarker(Marker(label));
     SetMtime(Marker(label), now_ - c.age);
-    std::optional<std::string> marker = shouldLog(label, Path("base"));
+    std::optional<std::string> marker = ShouldLog(label, Path("base"));
     EXPECT_EQ(marker.has_value(), c.yes);
     if (marker) {
       EXPECT_EQ(*marker, Marker(label));
@@ -103,7 +103,7 @@ TEST_F(ToollogTest, WriteMarkerCreatesPrivateEmptyFileOrTruncates) {
   ::umask(0);
   ASSERT_EQ(::mkdir(Path("m").c_str(), 0700), 0);
   std::string marker = Path("m/label");
-  writeMarker(marker);
+  WriteMarker(marker);
   struct stat st;
   ASSERT_EQ(::stat(marker.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -111,14 +111,14 @@ TEST_F(ToollogTest, WriteMarkerCreatesPrivateEmptyFileOrTruncates) {
 
   ASSERT_EQ(::truncate(marker.c_str(), 10), 0);
   SetMtime(marker, now_ - 48h);
-  writeMarker(marker);
+  WriteMarker(marker);
   ASSERT_EQ(::stat(marker.c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 0);
   EXPECT_GE(MtimeNs(marker), std::chrono::nanoseconds(now_.time_since_epoch()).count());
 
   // An empty marker from long ago counts from now once rewritten.
   SetMtime(marker, now_ - 72h);
-  writeMarker(marker);
+  WriteMarker(marker);
   EXPECT_GE(MtimeNs(marker), std::chrono::nanoseconds(now_.time_since_epoch()).count());
 }
 

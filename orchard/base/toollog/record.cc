@@ -25,27 +25,27 @@ std::int64_t UnixSeconds(std::chrono::system_clock::time_point t) {
 Log Entry(std::vector<std::string> args) {
   const Settings& s = settings();
   Log t;
-  t.HostName = s.hostName();
-  t.LogTimestamp = UnixSeconds(s.now());
-  t.Uid = static_cast<std::int32_t>(s.uid());
-  t.LogPath = build::_BUILD_TARGET.value();
-  t.BuildTimestamp = build::TimeUnixSeconds();
-  t.Version = std::to_string(build::CL());
-  t.Language = s.language;
-  t.Argv = std::move(args);
-  t.Os = "MAC_OS";
+  t.host_name = s.host_name();
+  t.log_timestamp = UnixSeconds(s.now());
+  t.uid = static_cast<std::int32_t>(s.uid());
+  t.log_path = build::_BUILD_TARGET.Value();
+  t.build_timestamp = build::TimeUnixSeconds();
+  t.version = std::to_string(build::CL());
+  t.language = s.language;
+  t.argv = std::move(args);
+  t.os = "MAC_OS";
   return t;
 }
 
-std::string Message(const Log& t, bool withArgs) {
+std::string Message(const Log& t, bool with_args) {
   std::string text = fmt::format(
       "host_name: {} language: {} log_timestamp: {} uid: {} log_path: {} build_timestamp: {} "
       "version: {} logger: \"syslog_{}\" os: {}",
-      Quote(t.HostName), Quote(t.Language), t.LogTimestamp, t.Uid, Quote(t.LogPath),
-      t.BuildTimestamp, Quote(t.Version), settings().language, t.Os);
-  if (withArgs) {
+      Quote(t.host_name), Quote(t.language), t.log_timestamp, t.uid, Quote(t.log_path),
+      t.build_timestamp, Quote(t.version), settings().language, t.os);
+  if (with_args) {
     std::string joined;
-    for (const std::string& arg : t.Argv) {
+    for (const std::string& arg : t.argv) {
       if (!joined.empty()) joined += ' ';
       joined += "argv: ";
       platform::strconv::AppendQuoted(joined, arg);
@@ -54,13 +54,13 @@ std::string Message(const Log& t, bool withArgs) {
     text += ' ';
     text += joined;
   }
-  for (const MetaDataEntry& entry : t.MetaData) {
-    text += fmt::format(" meta_data < key: {} value: {} >", Quote(entry.Key), Quote(entry.Value));
+  for (const MetaDataEntry& entry : t.meta_data) {
+    text += fmt::format(" meta_data < key: {} value: {} >", Quote(entry.key), Quote(entry.value));
   }
   return text;
 }
 
-std::string syslogMessage(const Log& t) {
+std::string SyslogMessage(const Log& t) {
   const Settings& s = settings();
   std::vector<std::string> args = s.args();
   std::string program = args.empty() ? "" : args.front();

@@ -14,15 +14,15 @@ namespace {
 
 Log Sample() {
   Log t;
-  t.HostName = "mac-\"7\".local";
-  t.Language = "cpp";
-  t.Argv = {"/usr/bin/prog", "-b", "tab\there"};
-  t.LogTimestamp = 1700000000;
-  t.Uid = 501;
-  t.LogPath = "//tools/demo:demo.main";
-  t.BuildTimestamp = 1690000000;
-  t.Version = "12345";
-  t.Os = "MAC_OS";
+  t.host_name = "mac-\"7\".local";
+  t.language = "cpp";
+  t.argv = {"/usr/bin/prog", "-b", "tab\there"};
+  t.log_timestamp = 1700000000;
+  t.uid = 501;
+  t.log_path = "//tools/demo:demo.main";
+  t.build_timestamp = 1690000000;
+  t.version = "12345";
+  t.os = "MAC_OS";
   return t;
 }
 
@@ -36,13 +36,13 @@ TEST(MessageTest, TextWithAndWithoutArgumentsAndMetaData) {
     const char* name;
     std::vector<std::string> argv;
     std::vector<MetaDataEntry> meta;
-    bool withArgs;
+    bool with_args;
     std::string tail;  // what follows the fixed fields
   };
   const Case cases[] = {
-      {"no arguments asked", Sample().Argv, {}, false, ""},
+      {"no arguments asked", Sample().argv, {}, false, ""},
       {"one piece per argument, program path first",
-       Sample().Argv,
+       Sample().argv,
        {},
        true,
        " argv: \"/usr/bin/prog\" argv: \"-b\" argv: \"tab\\there\""},
@@ -63,28 +63,28 @@ TEST(MessageTest, TextWithAndWithoutArgumentsAndMetaData) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Log t = Sample();
-    t.Argv = c.argv;
-    t.MetaData = c.meta;
-    EXPECT_EQ(Message(t, c.withArgs), std::string(kSampleText) + c.tail);
+    t.argv = c.argv;
+    t.meta_data = c.meta;
+    EXPECT_EQ(Message(t, c.with_args), std::string(kSampleText) + c.tail);
   }
 }
 
 TEST(MessageTest, NegativeUserIdPrintsSigned) {
   Log t = Sample();
-  t.Uid = -2;
+  t.uid = -2;
   EXPECT_NE(Message(t, false).find(" uid: -2 "), std::string::npos);
 }
 
 TEST_F(ToollogTest, SyslogMessageCarriesProgramAndPidButNoArguments) {
   Log t = Sample();
-  EXPECT_EQ(syslogMessage(t),
+  EXPECT_EQ(SyslogMessage(t),
             std::string("<38>/usr/bin/prog[4242]: ToolLogProto sluice_tag=magpie_initgrove ") +
                 kSampleText);
 }
 
 TEST_F(ToollogTest, SyslogMessageWithoutProcessArguments) {
   settings().args = [] { return std::vector<std::string>{}; };
-  EXPECT_EQ(syslogMessage(Sample()),
+  EXPECT_EQ(SyslogMessage(Sample()),
             std::string("<38>[4242]: ToolLogProto sluice_tag=magpie_initgrove ") + kSampleText);
 }
 
@@ -95,17 +95,17 @@ TEST_F(ToollogTest, EntryGathersTheLaunch) {
   build::_BUILD_CHANGELIST = "+0123";
   std::vector<std::string> args = {"/bin/x", "--syslog_on_start=true"};
   Log t = Entry(args);
-  EXPECT_EQ(t.HostName, kHost);
-  EXPECT_EQ(t.Language, "cpp");
-  EXPECT_EQ(t.Argv, args);
-  EXPECT_EQ(t.LogTimestamp,
+  EXPECT_EQ(t.host_name, kHost);
+  EXPECT_EQ(t.language, "cpp");
+  EXPECT_EQ(t.argv, args);
+  EXPECT_EQ(t.log_timestamp,
             std::chrono::duration_cast<std::chrono::seconds>(now_.time_since_epoch()).count());
-  EXPECT_EQ(t.Uid, 501);
-  EXPECT_EQ(t.LogPath, "//tools/varnlet:varnlet");
-  EXPECT_EQ(t.BuildTimestamp, 1690000000);
-  EXPECT_EQ(t.Version, "123");
-  EXPECT_EQ(t.Os, "MAC_OS");
-  EXPECT_TRUE(t.MetaData.empty());
+  EXPECT_EQ(t.uid, 501);
+  EXPECT_EQ(t.log_path, "//tools/varnlet:varnlet");
+  EXPECT_EQ(t.build_timestamp, 1690000000);
+  EXPECT_EQ(t.version, "123");
+  EXPECT_EQ(t.os, "MAC_OS");
+  EXPECT_TRUE(t.meta_data.empty());
 }
 
 // Times before the epoch still count whole seconds downwards.
@@ -113,7 +113,7 @@ TEST_F(ToollogTest, EntryTimeIsWholeSecondsRoundedDown) {
   settings().now = [] {
     return std::chrono::system_clock::time_point(std::chrono::milliseconds(-1500));
   };
-  EXPECT_EQ(Entry({}).LogTimestamp, -2);
+  EXPECT_EQ(Entry({}).log_timestamp, -2);
 }
 
 }  // namespace

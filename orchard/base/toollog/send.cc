@@ -15,27 +15,27 @@ namespace errors = platform::errors;
 constexpr net::SocketKind kSyslogKinds[] = {net::SocketKind::kDatagram, net::SocketKind::kStream,
                                             net::SocketKind::kSeqPacket};
 
-bool onCorpHost(const std::string& hostName) {
-  for (const std::string& suffix : settings().corpDomainSuffixes) {
-    if (hostName.size() >= suffix.size() &&
-        hostName.compare(hostName.size() - suffix.size(), suffix.size(), suffix) == 0) {
+bool OnCorpHost(const std::string& host_name) {
+  for (const std::string& suffix : settings().corp_domain_suffixes) {
+    if (host_name.size() >= suffix.size() &&
+        host_name.compare(host_name.size() - suffix.size(), suffix.size(), suffix) == 0) {
       return true;
     }
   }
   return false;
 }
 
-std::chrono::steady_clock::time_point writeDeadline() {
+std::chrono::steady_clock::time_point WriteDeadline() {
   return std::chrono::steady_clock::now() +
-         std::chrono::duration_cast<std::chrono::steady_clock::duration>(settings().writeTimeout);
+         std::chrono::duration_cast<std::chrono::steady_clock::duration>(settings().write_timeout);
 }
 
 }  // namespace
 
-std::optional<net::UnixConn> openSyslog() {
+std::optional<net::UnixConn> OpenSyslog() {
   const Settings& s = settings();
   for (net::SocketKind kind : kSyslogKinds) {
-    for (const std::string& path : s.syslogEndpoints) {
+    for (const std::string& path : s.syslog_endpoints) {
       net::UnixConn conn;
       if (!s.dial(kind, path, &conn)) return conn;
     }
@@ -43,10 +43,10 @@ std::optional<net::UnixConn> openSyslog() {
   return std::nullopt;
 }
 
-errors::Error logWithKiln(const Log& entry) {
+errors::Error LogWithKiln(const Log& entry) {
   const Settings& s = settings();
   net::UnixConn conn;  // closed on every way out
-  if (errors::Error err = s.dial(net::SocketKind::kStream, s.kilnAddress, &conn)) return err;
+  if (errors::Error err = s.dial(net::SocketKind::kStream, s.kiln_address, &conn)) return err;
   // The relay's path lies in the working directory, which other users may be
   // able to write to, and the text carries the whole command line: only a
   // relay run by root or by this user gets it.
@@ -54,11 +54,11 @@ errors::Error logWithKiln(const Log& entry) {
   if (errors::Error err = conn.PeerUid(&peer)) return err;
   unsigned self = s.uid();
   if (peer != 0 && peer != self) {
-    return errors::Errorf("relay {} is run by uid {}, neither root nor uid {}", s.kilnAddress, peer,
-                          self);
+    return errors::Errorf("relay {} is run by uid {}, neither root nor uid {}", s.kiln_address,
+                          peer, self);
   }
   std::string text = Message(entry, true);
-  conn.SetWriteDeadline(writeDeadline());
+  conn.SetWriteDeadline(WriteDeadline());
   std::size_t written = 0;
   if (errors::Error err = conn.Write(text, &written)) return err;
   if (written < text.size()) return errors::Errorf("wrote only {} out of {}", written, text.size());
@@ -66,21 +66,21 @@ errors::Error logWithKiln(const Log& entry) {
 }
 
 void SyslogOnStart(Log entry) {
-  if (onCorpHost(entry.HostName) && !logWithKiln(entry)) {
-    raiseDone();
+  if (OnCorpHost(entry.host_name) && !LogWithKiln(entry)) {
+    RaiseDone();
     return;
   }
-  if (std::optional<std::string> doneMarker = shouldLog(entry.LogPath, settings().markerBase)) {
-    if (std::optional<net::UnixConn> conn = openSyslog()) {
-      conn->SetWriteDeadline(writeDeadline());
-      conn->Write(syslogMessage(entry), nullptr);
+  if (std::optional<std::string> done_marker = ShouldLog(entry.log_path, settings().marker_base)) {
+    if (std::optional<net::UnixConn> conn = OpenSyslog()) {
+      conn->SetWriteDeadline(WriteDeadline());
+      conn->Write(SyslogMessage(entry), nullptr);
       conn->Close();
     }
     // Also when no system log took the line: the next attempt comes a day
     // later.
-    writeMarker(*doneMarker);
+    WriteMarker(*done_marker);
   }
-  raiseDone();
+  RaiseDone();
 }
 
 }  // namespace orchard::base::toollog

@@ -7,7 +7,7 @@ namespace orchard::base::toollog {
 Settings Settings::Defaults() {
   namespace process = platform::process;
   Settings s;
-  s.hostName = process::Hostname;
+  s.host_name = process::Hostname;
   s.now = [] { return std::chrono::system_clock::now(); };
   s.uid = process::Uid;
   s.args = [] { return process::Args(); };
@@ -17,8 +17,8 @@ Settings Settings::Defaults() {
 }
 
 Settings& settings() {
-  static Settings* const s = new Settings(Settings::Defaults());
-  return *s;
+  static Settings* const kS = new Settings(Settings::Defaults());
+  return *kS;
 }
 
 }  // namespace orchard::base::toollog

@@ -21,17 +21,18 @@ using DialFunc = std::function<platform::errors::Error(
 // settings of the program; only tests change them.
 struct Settings {
   // The deadline of every socket write, counted from just before the write.
-  std::chrono::nanoseconds writeTimeout = std::chrono::seconds(1);
+  std::chrono::nanoseconds write_timeout = std::chrono::seconds(1);
   // The system log socket paths, tried in this order for each socket kind.
-  std::vector<std::string> syslogEndpoints = {"/dev/log", "/var/run/syslog"};
+  std::vector<std::string> syslog_endpoints = {"/dev/log", "/var/run/syslog"};
   // The relay's socket: a path relative to the working directory (the "@"
   // is an ordinary character).
-  std::string kilnAddress = "@grove-toollogger-kiln";
+  std::string kiln_address = "@grove-toollogger-kiln";
   // Host names ending with one of these belong to the makers' corporate
   // networks, where the relay takes the records.
-  std::vector<std::string> corpDomainSuffixes = {".corp.orchard.example", ".prod.orchard.example"};
+  std::vector<std::string> corp_domain_suffixes = {".corp.orchard.example",
+                                                   ".prod.orchard.example"};
   // The directory that holds the per-user marker directories.
-  std::string markerBase = "/tmp";
+  std::string marker_base = "/tmp";
   // Names the implementation language in every record.
   std::string language = "cpp";
   // The system log priority: facility 4 (security/authorisation) * 8 +
@@ -39,7 +40,7 @@ struct Settings {
   int priority = 38;
 
   // Where the logger reads the facts of a launch from.
-  std::function<std::string()> hostName;
+  std::function<std::string()> host_name;
   std::function<std::chrono::system_clock::time_point()> now;
   std::function<unsigned()> uid;  // the real user id
   std::function<std::vector<std::string>()> args;

@@ -33,12 +33,12 @@ bool Exists(const std::string& path) {
 
 TEST_F(ToollogTest, SystemLogGetsOneExactLineAndTheMarkerIsWritten) {
   Listener log(SOCK_DGRAM, Path("log1"));
-  ASSERT_TRUE(log.ok());
+  ASSERT_TRUE(log.Ok());
   Log t = Record(kLabel);
-  t.LogTimestamp = 1700000000;
-  t.BuildTimestamp = 1690000000;
-  t.Version = "0";
-  t.Uid = 0;
+  t.log_timestamp = 1700000000;
+  t.build_timestamp = 1690000000;
+  t.version = "0";
+  t.uid = 0;
   SyslogOnStart(t);
   EXPECT_EQ(log.Received(),
             "<38>/usr/bin/prog[4242]: ToolLogProto sluice_tag=magpie_initgrove "
@@ -47,7 +47,7 @@ TEST_F(ToollogTest, SystemLogGetsOneExactLineAndTheMarkerIsWritten) {
             "version: \"0\" logger: \"syslog_cpp\" os: MAC_OS");
   EXPECT_EQ(log.Received(), std::nullopt) << "one line only";
   EXPECT_TRUE(Exists(Marker(kLabel)));
-  EXPECT_TRUE(syslogOnStartDone().Raised());
+  EXPECT_TRUE(SyslogOnStartDone().Raised());
 }
 
 // Marker younger than a day: nothing is sent and the marker keeps its time.
@@ -66,15 +66,15 @@ TEST_F(ToollogTest, DailyLimit) {
       {"marker three days old", 72h, true},
   };
   Listener log(SOCK_DGRAM, Path("log1"));
-  ASSERT_TRUE(log.ok());
-  ASSERT_TRUE(shouldLog(kLabel, Path("base")).has_value());  // makes the directory
+  ASSERT_TRUE(log.Ok());
+  ASSERT_TRUE(ShouldLog(kLabel, Path("base")).has_value());  // makes the directory
   const std::string marker = Marker(kLabel);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ::unlink(marker.c_str());
     std::int64_t before = -1;
     if (c.age) {
-      writeMarker(marker);
+      WriteMarker(marker);
       SetMtime(marker, now_ - *c.age);
       before = MtimeNs(marker);
     }
@@ -96,7 +96,7 @@ TEST_F(ToollogTest, UnusableMarkerDirectory) {
   const bool root = ::geteuid() == 0;
   struct Case {
     const char* name;
-    bool needsRoot;
+    bool needs_root;
     // Makes the bad directory at `dir`; `elsewhere` is a spare path.
     void (*make)(const std::string& dir, const std::string& elsewhere);
   };
@@ -119,14 +119,14 @@ TEST_F(ToollogTest, UnusableMarkerDirectory) {
          ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
        }},
       {"a file in its place", false,
-       [](const std::string& dir, const std::string&) { writeMarker(dir); }},
+       [](const std::string& dir, const std::string&) { WriteMarker(dir); }},
   };
   Listener log(SOCK_DGRAM, Path("log1"));
-  ASSERT_TRUE(log.ok());
+  ASSERT_TRUE(log.Ok());
   ASSERT_EQ(::mkdir(Path("base").c_str(), 0755), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.needsRoot && !root) continue;
+    if (c.needs_root && !root) continue;
     std::string cmd = "rm -rf '" + MarkerDir() + "' '" + Path("elsewhere") + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     mode_t mask = ::umask(022);
@@ -161,7 +161,7 @@ TEST_F(ToollogTest, NoSystemLogAllSixAttemptsInOrderAndMarkerStillWritten) {
   };
   EXPECT_EQ(dials_, want);
   EXPECT_TRUE(Exists(Marker(kLabel)));
-  EXPECT_TRUE(syslogOnStartDone().Raised());
+  EXPECT_TRUE(SyslogOnStartDone().Raised());
 }
 
 // The first connection made takes the line; the attempts stop there.
@@ -184,12 +184,12 @@ TEST_F(ToollogTest, FirstSystemLogThatConnectsTakesTheLine) {
     ::unlink(Marker(kLabel).c_str());
     ::unlink(Path(c.endpoint).c_str());
     Listener log(c.type, Path(c.endpoint));
-    ASSERT_TRUE(log.ok());
+    ASSERT_TRUE(log.Ok());
     SyslogOnStart(Record(kLabel));
     EXPECT_EQ(dials_.size(), c.attempts);
     std::optional<std::string> line = log.Received();
     ASSERT_TRUE(line.has_value());
-    EXPECT_EQ(*line, syslogMessage(Record(kLabel)));
+    EXPECT_EQ(*line, SyslogMessage(Record(kLabel)));
     EXPECT_TRUE(Exists(Marker(kLabel)));
   }
 }
@@ -197,11 +197,11 @@ TEST_F(ToollogTest, FirstSystemLogThatConnectsTakesTheLine) {
 // The relay takes every start, with its arguments, at the default address
 // in the working directory; the system log and the marker are left alone.
 TEST_F(ToollogTest, CorporateHostSendsToTheRelay) {
-  settings().kilnAddress = Settings::Defaults().kilnAddress;
-  settings().hostName = [] { return std::string(kCorpHost); };
+  settings().kiln_address = Settings::Defaults().kiln_address;
+  settings().host_name = [] { return std::string(kCorpHost); };
   Listener relay(SOCK_STREAM, Path("@grove-toollogger-kiln"));
   Listener log(SOCK_DGRAM, Path("log1"));
-  ASSERT_TRUE(relay.ok() && log.ok());
+  ASSERT_TRUE(relay.Ok() && log.Ok());
   ASSERT_EQ(::chdir(dir_.c_str()), 0);
   for (int start = 0; start < 2; ++start) {
     SyslogOnStart(Record(kLabel));
@@ -214,7 +214,7 @@ TEST_F(ToollogTest, CorporateHostSendsToTheRelay) {
   EXPECT_FALSE(Exists(Path("base")));
   EXPECT_EQ(dials_.front(),
             std::make_pair(SocketKind::kStream, std::string("@grove-toollogger-kiln")));
-  EXPECT_TRUE(syslogOnStartDone().Raised());
+  EXPECT_TRUE(SyslogOnStartDone().Raised());
 }
 
 // Only host names that end with a corporate suffix try the relay; without a
@@ -234,11 +234,11 @@ TEST_F(ToollogTest, CorporateSuffixDecidesWhetherTheRelayIsTried) {
       {"", false},
   };
   Listener log(SOCK_DGRAM, Path("log1"));
-  ASSERT_TRUE(log.ok());
+  ASSERT_TRUE(log.Ok());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.host);
     std::string host = c.host;
-    settings().hostName = [host] { return host; };
+    settings().host_name = [host] { return host; };
     dials_.clear();
     ::unlink(Marker(kLabel).c_str());
     SyslogOnStart(Record(kLabel));
@@ -275,7 +275,7 @@ class ForeignRelay {
     ::close(ready[0]);
   }
 
-  bool ok() const { return ok_; }
+  bool Ok() const { return ok_; }
 
   // "none" when no connection was waiting, else "got:" and what it carried.
   std::string Report() {
@@ -296,7 +296,7 @@ class ForeignRelay {
                                  int result) {
     if (uid != 0 && (::setgid(uid) != 0 || ::setuid(uid) != 0)) ::_exit(1);
     Listener relay(SOCK_STREAM, path);
-    if (!relay.ok()) ::_exit(1);
+    if (!relay.Ok()) ::_exit(1);
     char c = 'r';
     if (::write(ready, &c, 1) != 1) ::_exit(1);
     while (::read(go, &c, 1) > 0) {
@@ -319,8 +319,8 @@ TEST_F(ToollogTest, RelayOfAnotherUserIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a relay as another user";
   struct Case {
     const char* name;
-    unsigned relayUid;
-    unsigned ownUid;
+    unsigned relay_uid;
+    unsigned own_uid;
     bool accepted;
   };
   const Case cases[] = {
@@ -330,16 +330,16 @@ TEST_F(ToollogTest, RelayOfAnotherUserIsRefused) {
       {"relay of root", 0, 65534, true},
   };
   ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
-  settings().hostName = [] { return std::string(kCorpHost); };
+  settings().host_name = [] { return std::string(kCorpHost); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    settings().uid = [&c] { return c.ownUid; };
+    settings().uid = [&c] { return c.own_uid; };
     ::unlink(Path("kiln").c_str());
     ::unlink(Marker(kLabel).c_str());
-    ForeignRelay relay(Path("kiln"), c.relayUid);
-    ASSERT_TRUE(relay.ok());
+    ForeignRelay relay(Path("kiln"), c.relay_uid);
+    ASSERT_TRUE(relay.Ok());
     Listener log(SOCK_DGRAM, Path("log1"));
-    ASSERT_TRUE(log.ok());
+    ASSERT_TRUE(log.Ok());
     Log t = Record(kLabel);
     SyslogOnStart(t);
     if (c.accepted) {
@@ -350,7 +350,7 @@ TEST_F(ToollogTest, RelayOfAnotherUserIsRefused) {
       // On to the system log path. Its marker check runs as the faked user,
       // whose directory root cannot own, so only a directory owned by the
       // real user sends the line.
-      EXPECT_EQ(log.Received().has_value(), c.ownUid == ::getuid());
+      EXPECT_EQ(log.Received().has_value(), c.own_uid == ::getuid());
     }
     ::unlink(Path("log1").c_str());
   }

@@ -64,10 +64,10 @@ void ToollogTest::SetUp() {
   now_ = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
 
   Settings& s = settings();
-  s.markerBase = Path("base");
-  s.syslogEndpoints = {Path("log1"), Path("log2")};
-  s.kilnAddress = Path("kiln");
-  s.hostName = [] { return std::string(kHost); };
+  s.marker_base = Path("base");
+  s.syslog_endpoints = {Path("log1"), Path("log2")};
+  s.kiln_address = Path("kiln");
+  s.host_name = [] { return std::string(kHost); };
   s.now = [this] { return now_; };
   s.args = [] { return std::vector<std::string>{"/usr/bin/prog", "-a", "x y"}; };
   s.pid = [] { return kPid; };
@@ -91,7 +91,7 @@ std::string ToollogTest::MarkerDir() const {
 }
 
 std::string ToollogTest::Marker(const std::string& label) const {
-  return MarkerDir() + "/" + markerFileName(label);
+  return MarkerDir() + "/" + MarkerFileName(label);
 }
 
 Log ToollogTest::Record(const std::string& label) const {

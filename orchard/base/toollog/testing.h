@@ -29,7 +29,7 @@ class Listener {
   Listener(const Listener&) = delete;
   Listener& operator=(const Listener&) = delete;
 
-  bool ok() const { return fd_ >= 0; }
+  bool Ok() const { return fd_ >= 0; }
   // What arrived, without waiting: one datagram or packet, or, for a stream,
   // everything of the first waiting connection up to its end. Nothing when
   // nothing came.

@@ -17,21 +17,21 @@ namespace {
 // What the package initialisation makes. Never destroyed: the background
 // task may still raise the signal while the process ends.
 struct Package {
-  bool* syslogOnStart = nullptr;
-  Signal syslogOnStartDone;
-  std::once_flag syslogOnStartDoneOnce;
+  bool* syslog_on_start = nullptr;
+  Signal syslog_on_start_done;
+  std::once_flag syslog_on_start_done_once;
 };
 
 Package* package = nullptr;  // constant-initialised; set by InitPackage
 
-Package& pkg() {
+Package& Pkg() {
   if (package == nullptr) platform::panic::Raise("toollog used before toollog.InitPackage");
   return *package;
 }
 
 // The body of the background task, which owns the record. Nothing may leave
 // it: the logger never changes how the program ends.
-void runSyslogOnStart(Log entry) noexcept {
+void RunSyslogOnStart(Log entry) noexcept {
   try {
     SyslogOnStart(std::move(entry));
   } catch (...) {
@@ -46,25 +46,25 @@ void InitPackage() {
   // this package's.
   platform::callstack::Frame frame("orchard/base/toollog.init");
   auto* made = new Package;
-  made->syslogOnStart = flag::Bool("syslog_on_start", true, kSyslogOnStartUsage);
+  made->syslog_on_start = flag::Bool("syslog_on_start", true, kSyslogOnStartUsage);
   package = made;
 }
 
-void raiseDone() {
-  Package& p = pkg();
-  std::call_once(p.syslogOnStartDoneOnce, [&p] { p.syslogOnStartDone.Raise(); });
+void RaiseDone() {
+  Package& p = Pkg();
+  std::call_once(p.syslog_on_start_done_once, [&p] { p.syslog_on_start_done.Raise(); });
 }
 
-const Signal& syslogOnStartDone() { return pkg().syslogOnStartDone; }
+const Signal& SyslogOnStartDone() { return Pkg().syslog_on_start_done; }
 
 void Init() {
-  if (!*pkg().syslogOnStart) {
-    raiseDone();
+  if (!*Pkg().syslog_on_start) {
+    RaiseDone();
     return;
   }
   Log entry = Entry(settings().args());
   try {
-    std::thread(runSyslogOnStart, std::move(entry)).detach();
+    std::thread(RunSyslogOnStart, std::move(entry)).detach();
   } catch (const std::exception&) {
     // No task could be started: the launch goes unrecorded, silently.
   }

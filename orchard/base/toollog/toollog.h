@@ -15,22 +15,22 @@ namespace orchard::base::toollog {
 
 // One key and value of a launch record's meta data.
 struct MetaDataEntry {
-  std::string Key;
-  std::string Value;
+  std::string key;
+  std::string value;
 };
 
 // The launch record.
 struct Log {
-  std::string HostName;                 // empty when the host name cannot be read
-  std::string Language;                 // the language tag
-  std::vector<std::string> Argv;        // the process arguments, program path first
-  std::int64_t LogTimestamp = 0;        // when the record was built, Unix seconds
-  std::int32_t Uid = 0;                 // the real user id
-  std::string LogPath;                  // the build target stamp
-  std::int64_t BuildTimestamp = 0;      // the build time, Unix seconds
-  std::string Version;                  // the changelist number, in decimal
-  std::string Os;                       // always "MAC_OS"
-  std::vector<MetaDataEntry> MetaData;  // empty in every record built here
+  std::string host_name;                 // empty when the host name cannot be read
+  std::string language;                  // the language tag
+  std::vector<std::string> argv;         // the process arguments, program path first
+  std::int64_t log_timestamp = 0;        // when the record was built, Unix seconds
+  std::int32_t uid = 0;                  // the real user id
+  std::string log_path;                  // the build target stamp
+  std::int64_t build_timestamp = 0;      // the build time, Unix seconds
+  std::string version;                   // the changelist number, in decimal
+  std::string os;                        // always "MAC_OS"
+  std::vector<MetaDataEntry> meta_data;  // empty in every record built here
 };
 
 // The usage text of the flag syslog_on_start.
@@ -65,7 +65,7 @@ Log Entry(std::vector<std::string> args);
 // joined by blanks (so an empty list leaves a trailing blank), then
 // ' meta_data < key: %q value: %q >' per meta data entry. No line end. Call
 // from any thread.
-std::string Message(const Log& t, bool withArgs);
+std::string Message(const Log& t, bool with_args);
 
 // The background work for one record: on a corporate host, the relay; when
 // the relay does not take the record, the system log at most once a day (as
@@ -78,6 +78,6 @@ void SyslogOnStart(Log entry);
 // The completion signal, raised exactly once per process: by Init when the
 // flag is off, otherwise at the very end of SyslogOnStart. Never destroyed;
 // safe from any thread. REQUIRES: InitPackage was called.
-const Signal& syslogOnStartDone();
+const Signal& SyslogOnStartDone();
 
 }  // namespace orchard::base::toollog

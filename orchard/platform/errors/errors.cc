@@ -2,7 +2,7 @@
 
 namespace orchard::platform::errors {
 
-const std::string& Error::message() const {
+const std::string& Error::Message() const {
   static const std::string* const kEmpty = new std::string();
   return rep_ ? *rep_ : *kEmpty;
 }

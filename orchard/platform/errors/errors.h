@@ -1,12 +1,12 @@
 // Error values: failure travels as a value that carries a message text.
 #pragma once
 
+#include <fmt/format.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include <fmt/format.h>
 
 namespace orchard::platform::errors {
 
@@ -22,7 +22,7 @@ class Error {
   explicit operator bool() const { return rep_ != nullptr; }
 
   // The message text; empty for no error.
-  const std::string& message() const;
+  const std::string& Message() const;
 
   friend bool operator==(const Error& a, const Error& b) { return a.rep_ == b.rep_; }
 

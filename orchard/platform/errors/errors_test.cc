@@ -8,7 +8,7 @@ namespace {
 TEST(ErrorsTest, NoneIsFalseAndEmpty) {
   Error none;
   EXPECT_FALSE(none);
-  EXPECT_EQ(none.message(), "");
+  EXPECT_EQ(none.Message(), "");
   EXPECT_EQ(none, Error());
 }
 
@@ -19,7 +19,7 @@ TEST(ErrorsTest, IdentityIsSharedByCopiesOnly) {
   EXPECT_TRUE(a);
   EXPECT_EQ(a, copy);
   EXPECT_FALSE(a == same_text);
-  EXPECT_EQ(Errorf("{} of {}", 3, "x").message(), "3 of x");
+  EXPECT_EQ(Errorf("{} of {}", 3, "x").Message(), "3 of x");
 }
 
 }  // namespace

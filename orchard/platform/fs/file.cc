@@ -39,7 +39,7 @@ File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
-    if (valid()) CloseDescriptor(fd_);
+    if (Valid()) CloseDescriptor(fd_);
     fd_ = other.fd_;
     path_ = std::move(other.path_);
     other.fd_ = -1;
@@ -48,11 +48,11 @@ File& File::operator=(File&& other) noexcept {
 }
 
 File::~File() {
-  if (valid()) CloseDescriptor(fd_);
+  if (Valid()) CloseDescriptor(fd_);
 }
 
 errors::Error File::Close() {
-  if (!valid()) return errors::Errorf("close {}: file already closed", path_);
+  if (!Valid()) return errors::Errorf("close {}: file already closed", path_);
   int err = CloseDescriptor(fd_);
   fd_ = -1;
   if (err != 0) return internal::PathError("close", path_, err);

@@ -64,10 +64,10 @@ class File {
   ~File();
 
   // The descriptor; -1 when this File owns none.
-  int fd() const { return fd_; }
+  int Fd() const { return fd_; }
 
   // True while this File owns a descriptor.
-  bool valid() const { return fd_ >= 0; }
+  bool Valid() const { return fd_ >= 0; }
 
   // Closes the descriptor; afterwards valid() is false. Returns the error of
   // close(2) ("close PATH: REASON"), or "close PATH: file already closed"

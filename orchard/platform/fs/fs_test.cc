@@ -35,7 +35,7 @@ class Umask {
 
 TEST(FsTest, OrdinaryBehaviourWithoutHook) {
   ScratchDir dir;
-  testing::ExpectOrdinaryBehaviour(dir.path());
+  testing::ExpectOrdinaryBehaviour(dir.Path());
 }
 
 TEST(FileTest, DescriptorIsCloseOnExecAndCreatedUnderUmask) {
@@ -43,7 +43,7 @@ TEST(FileTest, DescriptorIsCloseOnExecAndCreatedUnderUmask) {
   Umask mask(022);
   File file;
   ASSERT_FALSE(OpenFile(dir / "f", O_WRONLY | O_CREAT | O_TRUNC, 0666, &file));
-  EXPECT_TRUE(::fcntl(file.fd(), F_GETFD) & FD_CLOEXEC);
+  EXPECT_TRUE(::fcntl(file.Fd(), F_GETFD) & FD_CLOEXEC);
   FileInfo info;
   ASSERT_FALSE(Lstat(dir / "f", &info));
   EXPECT_EQ(info.perm, 0644u);
@@ -60,14 +60,14 @@ TEST(FileTest, TruncatesAnExistingFile) {
 TEST(FileTest, OwnershipMovesAndEndsWithTheObject) {
   ScratchDir dir;
   File first;
-  EXPECT_FALSE(first.valid());
-  EXPECT_EQ(first.fd(), -1);
+  EXPECT_FALSE(first.Valid());
+  EXPECT_EQ(first.Fd(), -1);
   ASSERT_FALSE(OpenFile(dir / "f", O_WRONLY | O_CREAT, 0600, &first));
-  int fd = first.fd();
+  int fd = first.Fd();
   {
     File second(std::move(first));
-    EXPECT_FALSE(first.valid());  // NOLINT(bugprone-use-after-move): moved-from state is defined
-    EXPECT_EQ(second.fd(), fd);
+    EXPECT_FALSE(first.Valid());  // NOLINT(bugprone-use-after-move): moved-from state is defined
+    EXPECT_EQ(second.Fd(), fd);
     EXPECT_NE(::fcntl(fd, F_GETFD), -1);
   }
   EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "destruction must close the descriptor";
@@ -78,10 +78,10 @@ TEST(FileTest, OpeningIntoAnOpenFileClosesTheOldDescriptor) {
   ScratchDir dir;
   File file;
   ASSERT_FALSE(OpenFile(dir / "a", O_WRONLY | O_CREAT, 0600, &file));
-  int old_fd = file.fd();
+  int old_fd = file.Fd();
   ASSERT_FALSE(OpenFile(dir / "b", O_WRONLY | O_CREAT, 0600, &file));
   // The new descriptor may reuse the old number; otherwise the old one is gone.
-  if (file.fd() != old_fd) {
+  if (file.Fd() != old_fd) {
     EXPECT_EQ(::fcntl(old_fd, F_GETFD), -1);
   }
 }
@@ -90,9 +90,9 @@ TEST(FileTest, FailedOpenLeavesTheFileAsItWas) {
   ScratchDir dir;
   File file;
   ASSERT_FALSE(OpenFile(dir / "a", O_WRONLY | O_CREAT, 0600, &file));
-  int fd = file.fd();
+  int fd = file.Fd();
   EXPECT_TRUE(OpenFile(dir / "missing", O_RDONLY, 0, &file));
-  EXPECT_EQ(file.fd(), fd);
+  EXPECT_EQ(file.Fd(), fd);
   EXPECT_NE(::fcntl(fd, F_GETFD), -1);
 }
 
@@ -101,8 +101,8 @@ TEST(FileTest, SecondCloseReportsAClosedFile) {
   File file;
   ASSERT_FALSE(OpenFile(dir / "f", O_WRONLY | O_CREAT, 0600, &file));
   EXPECT_FALSE(file.Close());
-  EXPECT_FALSE(file.valid());
-  EXPECT_EQ(file.Close().message(), "close " + (dir / "f") + ": file already closed");
+  EXPECT_FALSE(file.Valid());
+  EXPECT_EQ(file.Close().Message(), "close " + (dir / "f") + ": file already closed");
 }
 
 TEST(MkdirAllTest, MakesMissingParentsWithTheModeUnderUmask) {
@@ -123,7 +123,7 @@ TEST(MkdirAllTest, ExistingDirectoryIsSuccessAndKeepsItsMode) {
   ASSERT_EQ(::mkdir((dir / "d").c_str(), 0755), 0);
   ASSERT_EQ(::chmod((dir / "d").c_str(), 0755), 0);
   EXPECT_FALSE(MkdirAll(dir / "d", 0700));
-  EXPECT_FALSE(MkdirAll(dir.path(), 0700));
+  EXPECT_FALSE(MkdirAll(dir.Path(), 0700));
   FileInfo info;
   ASSERT_FALSE(Lstat(dir / "d", &info));
   EXPECT_EQ(info.perm, 0755u);
@@ -166,7 +166,7 @@ TEST(MkdirAllTest, FailsWhenANonDirectoryStandsInTheWay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(MkdirAll(c.path, 0700).message(), c.want);
+    EXPECT_EQ(MkdirAll(c.path, 0700).Message(), c.want);
   }
   FileInfo info;
   EXPECT_TRUE(Lstat(dir / "file/sub", &info));
@@ -233,8 +233,8 @@ TEST(LstatTest, MissingPathLeavesInfoAsItWas) {
   ScratchDir dir;
   FileInfo info;
   info.uid = 4242;
-  EXPECT_EQ(Lstat(dir / "missing", &info).message(), ErrorText("lstat", dir / "missing", ENOENT));
-  EXPECT_EQ(Lstat(dir / "missing/below", &info).message(),
+  EXPECT_EQ(Lstat(dir / "missing", &info).Message(), ErrorText("lstat", dir / "missing", ENOENT));
+  EXPECT_EQ(Lstat(dir / "missing/below", &info).Message(),
             ErrorText("lstat", dir / "missing/below", ENOENT));
   EXPECT_EQ(info.uid, 4242u);
 }

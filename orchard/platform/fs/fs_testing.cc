@@ -78,22 +78,22 @@ void ExpectOrdinaryBehaviour(const std::string& dir) {
   };
   const std::vector<Step> steps = {
       {"create for writing", [&] { return OpenFile(f, O_WRONLY | O_CREAT | O_TRUNC, 0600, &file); },
-       "", [&] { return file.valid() && Exists(f); }},
+       "", [&] { return file.Valid() && Exists(f); }},
       {"write and close",
        [&] {
-         EXPECT_EQ(::write(file.fd(), "data", 4), 4);
+         EXPECT_EQ(::write(file.Fd(), "data", 4), 4);
          return file.Close();
        },
-       "", [&] { return !file.valid() && ReadFile(f) == "data"; }},
+       "", [&] { return !file.Valid() && ReadFile(f) == "data"; }},
       {"exclusive create of an existing file",
        [&] { return OpenFile(f, O_WRONLY | O_CREAT | O_EXCL, 0600, &file); },
-       ErrorText("open", f, EEXIST), [&] { return !file.valid(); }},
+       ErrorText("open", f, EEXIST), [&] { return !file.Valid(); }},
       {"read a missing file", [&] { return OpenFile(dir + "/missing", O_RDONLY, 0, &file); },
        ErrorText("open", dir + "/missing", ENOENT)},
       {"open a directory for writing", [&] { return OpenFile(dir, O_WRONLY, 0, &file); },
        ErrorText("open", dir, EISDIR)},
       {"read and write", [&] { return OpenFile(f, O_RDWR, 0, &file); }, "",
-       [&] { return file.valid(); }},
+       [&] { return file.Valid(); }},
       {"close", [&] { return file.Close(); }, ""},
       {"remove a file", [&] { return Remove(f); }, "", [&] { return !Exists(f); }},
       {"remove it again", [&] { return Remove(f); }, ErrorText("remove", f, ENOENT)},
@@ -117,7 +117,7 @@ void ExpectOrdinaryBehaviour(const std::string& dir) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     errors::Error err = step.run();
-    EXPECT_EQ(err.message(), step.want_error);
+    EXPECT_EQ(err.Message(), step.want_error);
     EXPECT_EQ(static_cast<bool>(err), !step.want_error.empty());
     if (step.effect) {
       EXPECT_TRUE(step.effect());

@@ -15,7 +15,7 @@ class ScratchDir {
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
 
-  const std::string& path() const { return path_; }
+  const std::string& Path() const { return path_; }
   // `path()` joined with `name`.
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 

@@ -13,25 +13,25 @@ namespace {
 // of the slot. Both are constant-initialised and trivially destructible, so
 // they are usable at any point of the process's life.
 std::atomic<bool> filled{false};
-std::atomic<FileHook> fileHook{nullptr};
+std::atomic<FileHook> file_hook{nullptr};
 
 }  // namespace
 
 void SetFileHook(FileHook hook) {
   if (filled.exchange(true)) panic::Raise(kFileHookSetTwice);
-  fileHook.store(hook);
+  file_hook.store(hook);
 }
 
-FileHook CurrentFileHook() { return fileHook.load(); }
+FileHook CurrentFileHook() { return file_hook.load(); }
 
 namespace internal {
 
 errors::Error Check(int perm, const std::string& path, std::int64_t op, std::string_view op_name) {
-  FileHook hook = fileHook.load();
+  FileHook hook = file_hook.load();
   if (hook == nullptr) return {};
   errors::Error refusal = hook(perm, path, op, std::vector<std::string>{});
   if (!refusal) return {};
-  return errors::Errorf("{} {}: {}", op_name, path, refusal.message());
+  return errors::Errorf("{} {}: {}", op_name, path, refusal.Message());
 }
 
 }  // namespace internal

@@ -34,18 +34,18 @@ struct HookCall {
   bool operator==(const HookCall&) const = default;
 };
 
-std::mutex callsMutex;
-std::vector<HookCall>* const calls = new std::vector<HookCall>();
+std::mutex calls_mutex;
+std::vector<HookCall>* const kCalls = new std::vector<HookCall>();
 std::atomic<bool> refuse{false};
-errors::Error* const refusal = new errors::Error(errors::New("denied by policy"));
+errors::Error* const kRefusal = new errors::Error(errors::New("denied by policy"));
 
 errors::Error TestHook(int perm, const std::string& path, std::int64_t op,
                        const std::vector<std::string>& args) {
   {
-    std::lock_guard<std::mutex> lock(callsMutex);
-    calls->push_back({perm, path, op, args});
+    std::lock_guard<std::mutex> lock(calls_mutex);
+    kCalls->push_back({perm, path, op, args});
   }
-  return refuse ? *refusal : errors::Error();
+  return refuse ? *kRefusal : errors::Error();
 }
 
 // Installs TestHook (once per process) with the given answer and forgets the
@@ -54,19 +54,19 @@ void UseHook(bool refuse_all) {
   static std::once_flag once;
   std::call_once(once, [] { SetFileHook(TestHook); });
   refuse = refuse_all;
-  std::lock_guard<std::mutex> lock(callsMutex);
-  calls->clear();
+  std::lock_guard<std::mutex> lock(calls_mutex);
+  kCalls->clear();
 }
 
 std::vector<HookCall> Calls() {
-  std::lock_guard<std::mutex> lock(callsMutex);
-  return *calls;
+  std::lock_guard<std::mutex> lock(calls_mutex);
+  return *kCalls;
 }
 
 TEST(FileHookTest, AllowingHookChangesNothing) {
   UseHook(false);
   ScratchDir dir;
-  testing::ExpectOrdinaryBehaviour(dir.path());
+  testing::ExpectOrdinaryBehaviour(dir.Path());
   EXPECT_FALSE(Calls().empty());
 }
 
@@ -74,7 +74,7 @@ TEST(FileHookTest, PassesThePermissionAndOperationCodes) {
   UseHook(false);
   ScratchDir dir;
   WriteFile(dir / "f", "");
-  const std::string relative = "./" + dir.path().substr(1) + "//f";  // as given, not cleaned
+  const std::string relative = "./" + dir.Path().substr(1) + "//f";  // as given, not cleaned
   ASSERT_EQ(::chdir("/"), 0);
   struct Case {
     const char* what;
@@ -116,7 +116,7 @@ TEST(FileHookTest, RefusedOpenReturnsThePathErrorAndDoesNothing) {
   UseHook(false);
   File holder;
   ASSERT_FALSE(OpenFile(dir / "holder", O_WRONLY | O_CREAT, 0600, &holder));
-  const int held_fd = holder.fd();
+  const int held_fd = holder.Fd();
   UseHook(true);
   struct Case {
     std::string path;
@@ -133,9 +133,9 @@ TEST(FileHookTest, RefusedOpenReturnsThePathErrorAndDoesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(OpenFile(c.path, c.flags, 0600, &holder).message(),
+    EXPECT_EQ(OpenFile(c.path, c.flags, 0600, &holder).Message(),
               "open " + c.path + ": denied by policy");
-    EXPECT_EQ(holder.fd(), held_fd);
+    EXPECT_EQ(holder.Fd(), held_fd);
   }
   EXPECT_EQ(ReadFile(dir / "new"), "<none>");
   EXPECT_EQ(ReadFile(dir / "existing"), "contents");
@@ -149,7 +149,7 @@ TEST(FileHookTest, RefusedRemoveReturnsThePathErrorAndRemovesNothing) {
   UseHook(true);
   for (const std::string& path : {dir / "f", dir / "d", dir / "missing"}) {
     SCOPED_TRACE(path);
-    EXPECT_EQ(Remove(path).message(), "remove " + path + ": denied by policy");
+    EXPECT_EQ(Remove(path).Message(), "remove " + path + ": denied by policy");
   }
   EXPECT_EQ(ReadFile(dir / "f"), "contents");
   FileInfo info;
@@ -162,10 +162,10 @@ TEST(FileHookTest, SecondInstallPanicsAndKeepsTheFirstHook) {
     SetFileHook(TestHook);
     ADD_FAILURE() << "no panic";
   } catch (const panic::Panic& p) {
-    EXPECT_EQ(p.text(), "SetFileHook called more than once");
+    EXPECT_EQ(p.Text(), "SetFileHook called more than once");
   }
   EXPECT_EQ(CurrentFileHook(), &TestHook);
-  EXPECT_EQ(Remove("/nonexistent/orchard").message(),
+  EXPECT_EQ(Remove("/nonexistent/orchard").Message(),
             "remove /nonexistent/orchard: denied by policy");
 }
 

@@ -26,13 +26,13 @@ errors::Error StringWriter::Write(std::string_view data) {
 }
 
 Writer& Stdout() {
-  static FdWriter* const writer = new FdWriter(STDOUT_FILENO, "/dev/stdout");
-  return *writer;
+  static FdWriter* const kWriter = new FdWriter(STDOUT_FILENO, "/dev/stdout");
+  return *kWriter;
 }
 
 Writer& Stderr() {
-  static FdWriter* const writer = new FdWriter(STDERR_FILENO, "/dev/stderr");
-  return *writer;
+  static FdWriter* const kWriter = new FdWriter(STDERR_FILENO, "/dev/stderr");
+  return *kWriter;
 }
 
 void IgnoreBrokenPipe() { std::signal(SIGPIPE, SIG_IGN); }

@@ -37,8 +37,8 @@ class FdWriter final : public Writer {
 class StringWriter final : public Writer {
  public:
   errors::Error Write(std::string_view data) override;
-  const std::string& str() const { return text_; }
-  void clear() { text_.clear(); }
+  const std::string& Str() const { return text_; }
+  void Clear() { text_.clear(); }
 
  private:
   std::string text_;

@@ -1,9 +1,8 @@
 #include "orchard/platform/io/io.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -39,7 +38,7 @@ TEST(FdWriterTest, ReportsClosedDescriptorAndBrokenPipe) {
   ASSERT_EQ(::pipe(fds), 0);
   ::close(fds[0]);
   FdWriter broken(fds[1], "/dev/stdout");
-  EXPECT_EQ(broken.Write("x\n").message(), "write /dev/stdout: Broken pipe");
+  EXPECT_EQ(broken.Write("x\n").Message(), "write /dev/stdout: Broken pipe");
   ::close(fds[1]);
   FdWriter closed(fds[1], "/dev/stdout");
   EXPECT_TRUE(closed.Write("x\n"));
@@ -49,7 +48,7 @@ TEST(StringWriterTest, Collects) {
   StringWriter w;
   EXPECT_FALSE(w.Write("a"));
   EXPECT_FALSE(w.Write("b"));
-  EXPECT_EQ(w.str(), "ab");
+  EXPECT_EQ(w.Str(), "ab");
 }
 
 }  // namespace

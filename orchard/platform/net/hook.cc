@@ -10,15 +10,15 @@ namespace {
 // initialises. `filled` is separate from the hook so that even a null hook
 // counts as the one filling of the slot.
 std::atomic<bool> filled{false};
-std::atomic<DialHook> dialHook{nullptr};
+std::atomic<DialHook> dial_hook{nullptr};
 
 }  // namespace
 
 void SetDialHook(DialHook hook) {
   if (filled.exchange(true)) panic::Raise(kDialHookSetTwice);
-  dialHook.store(hook);
+  dial_hook.store(hook);
 }
 
-DialHook CurrentDialHook() { return dialHook.load(); }
+DialHook CurrentDialHook() { return dial_hook.load(); }
 
 }  // namespace orchard::platform::net

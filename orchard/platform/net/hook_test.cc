@@ -20,7 +20,7 @@ TEST(DialHookTest, EmptyUntilSetThenHoldsTheHook) {
   EXPECT_EQ(CurrentDialHook(), nullptr);
   SetDialHook(Refuse);
   ASSERT_EQ(CurrentDialHook(), &Refuse);
-  EXPECT_EQ(CurrentDialHook()("unix", "/dev/log").message(), "refused unix /dev/log");
+  EXPECT_EQ(CurrentDialHook()("unix", "/dev/log").Message(), "refused unix /dev/log");
 }
 
 // A second filling panics and leaves the first hook in place; a null first
@@ -40,7 +40,7 @@ TEST(DialHookTest, SecondSetPanicsAndKeepsTheFirst) {
             SetDialHook(c.second);
           } catch (const panic::Panic& p) {
             bool ok =
-                p.text() == "SetDialHook called more than once" && CurrentDialHook() == c.first;
+                p.Text() == "SetDialHook called more than once" && CurrentDialHook() == c.first;
             std::_Exit(ok ? 0 : 1);
           }
           std::_Exit(3);

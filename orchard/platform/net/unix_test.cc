@@ -104,8 +104,8 @@ TEST_F(UnixConnTest, DialFailures) {
     UnixConn conn;
     errors::Error err = DialUnix(c.kind, c.path, &conn);
     ASSERT_TRUE(err);
-    EXPECT_EQ(err.message().rfind(std::string("dial ") + NetworkName(c.kind) + " ", 0), 0u)
-        << err.message();
+    EXPECT_EQ(err.Message().rfind(std::string("dial ") + NetworkName(c.kind) + " ", 0), 0u)
+        << err.Message();
     EXPECT_FALSE(conn.IsOpen());
   }
   ::close(dgram);
@@ -139,7 +139,7 @@ TEST_F(UnixConnTest, WriteThatWouldBlockPastTheDeadlineFails) {
   std::size_t written = 0;
   errors::Error err = conn.Write(big, &written);
   ASSERT_TRUE(err);
-  EXPECT_NE(err.message().find("i/o timeout"), std::string::npos) << err.message();
+  EXPECT_NE(err.Message().find("i/o timeout"), std::string::npos) << err.Message();
   EXPECT_LT(written, big.size());
   ::close(lfd);
 }
@@ -153,7 +153,7 @@ TEST_F(UnixConnTest, DeadlineAlreadyPassedSendsNothing) {
   std::size_t written = 99;
   errors::Error err = conn.Write("line", &written);
   ASSERT_TRUE(err);
-  EXPECT_NE(err.message().find("i/o timeout"), std::string::npos) << err.message();
+  EXPECT_NE(err.Message().find("i/o timeout"), std::string::npos) << err.Message();
   EXPECT_EQ(written, 0u);
   char c;
   EXPECT_LT(::recv(lfd, &c, 1, MSG_DONTWAIT), 0);

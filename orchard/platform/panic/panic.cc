@@ -26,7 +26,7 @@ std::string DescribeCurrentException() {
   try {
     std::rethrow_exception(current);
   } catch (const Panic& p) {
-    return p.text();
+    return p.Text();
   } catch (const std::exception& e) {
     return e.what();
   } catch (...) {

@@ -21,7 +21,7 @@ class Panic : public std::exception {
   Panic(const Panic& other);
   Panic& operator=(const Panic& other) = default;
   ~Panic() override;
-  const std::string& text() const { return text_; }
+  const std::string& Text() const { return text_; }
   const char* what() const noexcept override { return text_.c_str(); }
 
  private:

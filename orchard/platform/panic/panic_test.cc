@@ -12,7 +12,7 @@ TEST(PanicTest, CarriesItsText) {
     Raise("errorHandling out of range");
     FAIL() << "Raise returned";
   } catch (const Panic& p) {
-    EXPECT_EQ(p.text(), "errorHandling out of range");
+    EXPECT_EQ(p.Text(), "errorHandling out of range");
     EXPECT_STREQ(p.what(), "errorHandling out of range");
   }
 }

@@ -49,8 +49,8 @@ std::vector<std::string> ReadArgs() {
 }
 
 std::vector<std::string>& ArgsStorage() {
-  static std::vector<std::string>* const args = new std::vector<std::string>(ReadArgs());
-  return *args;
+  static std::vector<std::string>* const kArgs = new std::vector<std::string>(ReadArgs());
+  return *kArgs;
 }
 
 // Set only by tests; read by Exit from any thread.

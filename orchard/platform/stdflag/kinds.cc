@@ -15,7 +15,7 @@ namespace {
 class BoolValue final : public Value, public Getter, public BoolFlag {
  public:
   explicit BoolValue(bool value) : value_(value) {}
-  bool* variable() { return &value_; }
+  bool* Variable() { return &value_; }
   std::string String() const override { return value_ ? "true" : "false"; }
   errors::Error Set(std::string_view text) override { return strconv::ParseBool(text, &value_); }
   DynamicValue Get() const override { return value_; }
@@ -28,7 +28,7 @@ class BoolValue final : public Value, public Getter, public BoolFlag {
 class StringValue final : public Value, public Getter {
  public:
   explicit StringValue(std::string value) : value_(std::move(value)) {}
-  std::string* variable() { return &value_; }
+  std::string* Variable() { return &value_; }
   std::string String() const override { return value_; }
   errors::Error Set(std::string_view text) override {
     value_.assign(text);
@@ -45,13 +45,13 @@ class StringValue final : public Value, public Getter {
 bool* Bool(const std::string& name, bool value, const std::string& usage) {
   auto flag_value = std::make_shared<BoolValue>(value);
   Var(flag_value, name, usage);
-  return flag_value->variable();
+  return flag_value->Variable();
 }
 
 std::string* String(const std::string& name, const std::string& value, const std::string& usage) {
   auto flag_value = std::make_shared<StringValue>(value);
   Var(flag_value, name, usage);
-  return flag_value->variable();
+  return flag_value->Variable();
 }
 
 }  // namespace orchard::platform::stdflag

@@ -15,8 +15,8 @@ struct Registry {
 
 // Created on first use and never destroyed.
 Registry& TheRegistry() {
-  static Registry* const registry = new Registry();
-  return *registry;
+  static Registry* const kRegistry = new Registry();
+  return *kRegistry;
 }
 
 }  // namespace

@@ -51,10 +51,10 @@ class BoolFlag {
 
 // One declared flag.
 struct Flag {
-  std::string Name;                       // without dashes
-  std::string Usage;                      // one-line help text
-  std::shared_ptr<stdflag::Value> Value;  // shared with whoever imports the flag
-  std::string DefValue;                   // Value->String() at declaration
+  std::string name;                       // without dashes
+  std::string usage;                      // one-line help text
+  std::shared_ptr<stdflag::Value> value;  // shared with whoever imports the flag
+  std::string def_value;                  // Value->String() at declaration
 };
 
 // Declares a flag named `name` with the value object `value` (not null); the

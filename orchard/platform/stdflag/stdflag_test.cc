@@ -34,21 +34,21 @@ TEST(StdflagTest, VisitsInByteOrderWithDeclaredTexts) {
   Bool("a_b", true, "usage of a_b");
   String("B", "", "usage of B");
   std::vector<std::string> names;
-  for (const Flag& f : Visited()) names.push_back(f.Name);
+  for (const Flag& f : Visited()) names.push_back(f.name);
   EXPECT_EQ(names, (std::vector<std::string>{"B", "a_b", "ab", "b"}));
 
   const Flag a_b = Visited()[1];
-  EXPECT_EQ(a_b.Usage, "usage of a_b");
-  EXPECT_EQ(a_b.DefValue, "true");
-  EXPECT_EQ(Visited()[3].DefValue, "plain");
+  EXPECT_EQ(a_b.usage, "usage of a_b");
+  EXPECT_EQ(a_b.def_value, "true");
+  EXPECT_EQ(Visited()[3].def_value, "plain");
 }
 
 TEST(StdflagTest, DefaultTextIsTakenAtDeclaration) {
   std::string* s = String("s", "before", "");
-  Visited()[0].Value->Set("after");
+  Visited()[0].value->Set("after");
   EXPECT_EQ(*s, "after");
-  EXPECT_EQ(Visited()[0].Value->String(), "after");
-  EXPECT_EQ(Visited()[0].DefValue, "before");
+  EXPECT_EQ(Visited()[0].value->String(), "after");
+  EXPECT_EQ(Visited()[0].def_value, "before");
 }
 
 TEST(StdflagTest, OwnKindsOfferReadBackAndBooleanAnswer) {
@@ -57,24 +57,24 @@ TEST(StdflagTest, OwnKindsOfferReadBackAndBooleanAnswer) {
   Var(std::make_shared<PlainValue>(), "v", "");
   const std::vector<Flag> flags = Visited();
 
-  auto* bool_getter = dynamic_cast<const Getter*>(flags[0].Value.get());
-  auto* bool_flag = dynamic_cast<const BoolFlag*>(flags[0].Value.get());
+  auto* bool_getter = dynamic_cast<const Getter*>(flags[0].value.get());
+  auto* bool_flag = dynamic_cast<const BoolFlag*>(flags[0].value.get());
   ASSERT_NE(bool_getter, nullptr);
   ASSERT_NE(bool_flag, nullptr);
   EXPECT_TRUE(bool_flag->IsBoolFlag());
-  EXPECT_FALSE(flags[0].Value->Set("T"));
+  EXPECT_FALSE(flags[0].value->Set("T"));
   EXPECT_TRUE(*b);
   EXPECT_EQ(bool_getter->Get(), DynamicValue(true));
-  EXPECT_EQ(flags[0].Value->Set("yes").message(),
+  EXPECT_EQ(flags[0].value->Set("yes").Message(),
             "strconv.ParseBool: parsing \"yes\": invalid syntax");
 
-  auto* string_getter = dynamic_cast<const Getter*>(flags[1].Value.get());
+  auto* string_getter = dynamic_cast<const Getter*>(flags[1].value.get());
   ASSERT_NE(string_getter, nullptr);
-  EXPECT_EQ(dynamic_cast<const BoolFlag*>(flags[1].Value.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<const BoolFlag*>(flags[1].value.get()), nullptr);
   EXPECT_EQ(string_getter->Get(), DynamicValue(std::string("text")));
 
-  EXPECT_EQ(dynamic_cast<const Getter*>(flags[2].Value.get()), nullptr);
-  EXPECT_EQ(dynamic_cast<const BoolFlag*>(flags[2].Value.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<const Getter*>(flags[2].value.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<const BoolFlag*>(flags[2].value.get()), nullptr);
 }
 
 TEST(StdflagTest, RedefinitionPanicsAndKeepsTheFirstFlag) {
@@ -83,10 +83,10 @@ TEST(StdflagTest, RedefinitionPanicsAndKeepsTheFirstFlag) {
     Bool("x", true, "");
     FAIL() << "the second declaration was accepted";
   } catch (const panic::Panic& p) {
-    EXPECT_EQ(p.text(), "stdflag: flag redefined: x");
+    EXPECT_EQ(p.Text(), "stdflag: flag redefined: x");
   }
   ASSERT_EQ(Visited().size(), 1U);
-  EXPECT_EQ(Visited()[0].DefValue, "first");
+  EXPECT_EQ(Visited()[0].def_value, "first");
 }
 
 TEST(StdflagTest, FlagsDeclaredWhileVisitingAreNotVisited) {

@@ -98,14 +98,14 @@ TEST(ParseIntTest, Grammar) {
     EXPECT_EQ(got, c.want) << '"' << c.in << '"';
     switch (c.outcome) {
       case Want::kOK:
-        EXPECT_FALSE(err) << '"' << c.in << "\": " << err.message();
+        EXPECT_FALSE(err) << '"' << c.in << "\": " << err.Message();
         break;
       case Want::kSyntax:
-        EXPECT_EQ(err.message(),
+        EXPECT_EQ(err.Message(),
                   "strconv.ParseInt: parsing \"" + std::string(c.in) + "\": invalid syntax");
         break;
       case Want::kRange:
-        EXPECT_EQ(err.message(),
+        EXPECT_EQ(err.Message(),
                   "strconv.ParseInt: parsing \"" + std::string(c.in) + "\": value out of range");
         break;
     }
@@ -114,9 +114,9 @@ TEST(ParseIntTest, Grammar) {
 
 TEST(ParseIntTest, ErrorQuotesTheWholeInput) {
   std::int64_t got = 0;
-  EXPECT_EQ(ParseInt("\t1\"", &got).message(),
+  EXPECT_EQ(ParseInt("\t1\"", &got).Message(),
             R"(strconv.ParseInt: parsing "\t1\"": invalid syntax)");
-  EXPECT_EQ(ParseInt("-9\xff", &got).message(),
+  EXPECT_EQ(ParseInt("-9\xff", &got).Message(),
             R"(strconv.ParseInt: parsing "-9\xff": invalid syntax)");
 }
 
@@ -146,7 +146,7 @@ TEST(ParseBoolTest, Spellings) {
       if (c.ok) {
         EXPECT_FALSE(err) << '"' << c.in << '"';
       } else {
-        EXPECT_EQ(err.message(),
+        EXPECT_EQ(err.Message(),
                   "strconv.ParseBool: parsing \"" + std::string(c.in) + "\": invalid syntax");
       }
     }
@@ -155,7 +155,7 @@ TEST(ParseBoolTest, Spellings) {
 
 TEST(ParseBoolTest, ErrorQuotesTheInput) {
   bool got = true;
-  EXPECT_EQ(ParseBool("y\n", &got).message(),
+  EXPECT_EQ(ParseBool("y\n", &got).Message(),
             R"(strconv.ParseBool: parsing "y\n": invalid syntax)");
 }
 

@@ -17,7 +17,7 @@ TEST(EncoderTest, NestedElementsAreCompactAndEmptyOnesKeepBothTags) {
   e.End();
   e.End();
   EXPECT_FALSE(e.Finish());
-  EXPECT_EQ(e.str(),
+  EXPECT_EQ(e.Str(),
             "<AllFlags><program>a&lt;b</program><usage></usage>"
             "<flag><name>x</name></flag></AllFlags>");
 }
@@ -57,8 +57,8 @@ TEST(EncoderTest, MisuseIsReportedAndStopsWriting) {
     c.run(e);
     errors::Error err = e.Finish();
     ASSERT_TRUE(err) << c.what;
-    EXPECT_EQ(err.message(), c.want_error) << c.what;
-    EXPECT_EQ(e.str(), c.want_text) << c.what;
+    EXPECT_EQ(err.Message(), c.want_error) << c.what;
+    EXPECT_EQ(e.Str(), c.want_text) << c.what;
   }
 }
 

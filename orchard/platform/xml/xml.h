@@ -44,7 +44,7 @@ class Encoder {
   // none.
   errors::Error Finish();
   // The document written so far.
-  const std::string& str() const { return out_; }
+  const std::string& Str() const { return out_; }
 
  private:
   void Fail(errors::Error err);

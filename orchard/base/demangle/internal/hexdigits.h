@@ -12,6 +12,6 @@ namespace orchard::base::demangle::internal {
 // then one or more digits 0-9, a-f, A-F (no prefix, no separators). Returns
 // the value, or nothing when the text does not read or the value lies
 // outside the signed 32-bit range. Safe from any thread.
-std::optional<std::int32_t> hexDigitsToRune(std::string_view digits);
+std::optional<std::int32_t> HexDigitsToRune(std::string_view digits);
 
 }  // namespace orchard::base::demangle::internal

@@ -18,10 +18,10 @@ State* state = nullptr;
 State& Package() {
   if (state != nullptr) return *state;
   state = new State();
-  state->errHelp = platform::errors::New("flag: help requested");
+  state->err_help = platform::errors::New("flag: help requested");
   state->imported = std::make_unique<std::set<std::string>>();
-  state->commandLine = NewFlagSet(ProgramPath(), OnErrorExit);
-  state->replaceableFlags = {
+  state->command_line = NewFlagSet(ProgramPath(), ErrorHandling::kOnErrorExit);
+  state->replaceable_flags = {
       {"v", "main"},
       {"version", "main"},
       {"version", "orchard/ledgerworks/jobs/closeout"},
@@ -30,7 +30,7 @@ State& Package() {
     // The library's own flag is declared from the package's initialisation,
     // so its import path is the library's and it is not important.
     platform::callstack::Frame frame("orchard/base/flag.init");
-    declareUndefok(*state);
+    DeclareUndefok(*state);
   }
   return *state;
 }
@@ -41,15 +41,15 @@ std::string ProgramPath() {
 }
 
 bool IsCommandLine(const FlagSet& set) {
-  return state != nullptr && state->commandLine.get() == &set;
+  return state != nullptr && state->command_line.get() == &set;
 }
 
 }  // namespace orchard::base::flag::internal
 
 namespace orchard::base::flag {
 
-FlagSet& CommandLine() { return *internal::Package().commandLine; }
+FlagSet& CommandLine() { return *internal::Package().command_line; }
 
-const platform::errors::Error& ErrHelp() { return internal::Package().errHelp; }
+const platform::errors::Error& ErrHelp() { return internal::Package().err_help; }
 
 }  // namespace orchard::base::flag

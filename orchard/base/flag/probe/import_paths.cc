@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string* const a = [] {
+std::string* const kA = [] {
   orchard::platform::callstack::Frame frame("main.init");
   return orchard::base::flag::String("a", "", "string flag");
 }();
@@ -18,7 +18,7 @@ std::string* const a = [] {
 
 int main() {
   orchard::base::flag::CommandLine().VisitAll([](orchard::base::flag::Flag& flag) {
-    (void)orchard::platform::io::Stdout().Write(flag.Name + " " + flag.ImportPath + "\n");
+    (void)orchard::platform::io::Stdout().Write(flag.name + " " + flag.import_path + "\n");
   });
-  return a->empty() ? 0 : 1;
+  return kA->empty() ? 0 : 1;
 }

@@ -13,9 +13,9 @@ std::string* Declare() {
   return orchard::base::flag::String("a", "", "string flag");
 }
 
-std::string* const first = Declare();
-std::string* const second = Declare();
+std::string* const kFirst = Declare();
+std::string* const kSecond = Declare();
 
 }  // namespace
 
-int main() { return first == second ? 0 : 1; }
+int main() { return kFirst == kSecond ? 0 : 1; }

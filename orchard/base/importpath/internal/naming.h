@@ -14,10 +14,10 @@ namespace orchard::base::importpath::internal {
 // decimal digits (0-9, and above U+00FF any Unicode Nd character; none at
 // all is fine). Invalid UTF-8 is neither a dot nor a digit.
 // REQUIRES: fn.substr(ini, 5) == ".init".
-bool isInitFunction(std::string_view fn, std::size_t ini);
+bool IsInitFunction(std::string_view fn, std::size_t ini);
 
 // The import path that a mangled function name carries: "main" for
 // "__go_init_main", otherwise the decoded name up to its first dot.
-std::string mangledImportPath(std::string_view funcName);
+std::string MangledImportPath(std::string_view func_name);
 
 }  // namespace orchard::base::importpath::internal
