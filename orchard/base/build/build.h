@@ -16,6 +16,8 @@
 namespace orchard::base::build {
 
 // The sixteen stamps, with the default InitPackage gives each when empty.
+// They keep the names the stamps have in every build of the house.
+// NOLINTBEGIN(readability-identifier-naming,bugprone-reserved-identifier)
 extern Stamp _BUILD_INFO;                // one-line account, user@host:dir; "redacted@redacted:."
 extern Stamp _BUILD_TOOL;                // build tool and release; "unknown"
 extern Stamp _BUILD_DIRECTORY;           // directory of the build; "."
@@ -32,6 +34,7 @@ extern Stamp _CAIRN_WORKSPACE_ID;        // CAIRN workspace id; "unknown"
 extern Stamp _CAIRN_WORKSPACE_NAME;      // CAIRN workspace name; "unknown"
 extern Stamp _VERIFIABLE;                // whether the build is verifiable; "0"
 extern Stamp _BUILD_CHANGELIST;          // changelist number; no default, may stay empty
+// NOLINTEND(readability-identifier-naming,bugprone-reserved-identifier)
 
 // The defaults table: every stamp that has a default (all but
 // _BUILD_CHANGELIST), keyed by the stamp itself, with its default text.

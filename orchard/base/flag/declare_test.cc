@@ -214,8 +214,8 @@ TEST(InstallTest, DeclaringEntersTheFlagButDoesNotSetIt) {
   EXPECT_EQ(set->LookupActual("x"), nullptr);
 }
 
-// declareFlag on a set of one's own: the import path is still that of the
-// frame two below declareFlag, where a package-level declaration would have
+// DeclareFlag on a set of one's own: the import path is still that of the
+// frame two below DeclareFlag, where a package-level declaration would have
 // its caller.
 TEST(InstallTest, DeclareFlagIntoAnotherSet) {
   std::unique_ptr<FlagSet> set = NewFlagSet("s", ErrorHandling::kOnErrorReturn);

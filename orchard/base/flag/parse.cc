@@ -11,7 +11,7 @@
 
 #include "orchard/base/flag/flag.h"
 #include "orchard/base/flag/internal/state.h"
-#include "orchard/base/flag/standard_flag.h"
+#include "orchard/base/flag/internal/standard_flag.h"
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/io/io.h"
 #include "orchard/platform/panic/panic.h"

@@ -1,4 +1,4 @@
-#include "orchard/base/flag/standard_flag.h"
+#include "orchard/base/flag/internal/standard_flag.h"
 
 #include <gtest/gtest.h>
 

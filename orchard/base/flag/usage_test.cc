@@ -31,7 +31,7 @@ class ListingTest : public ::testing::Test {
     set_->SetOutput(&out_);
   }
 
-  // Declares through declareFlag, as the package-level declarations do, with
+  // Declares through DeclareFlag, as the package-level declarations do, with
   // `caller` as the declaring package's frame.
   void Declare(const char* caller, std::shared_ptr<Value> value, const std::string& name,
                const std::string& usage) {
@@ -254,7 +254,7 @@ TEST_F(CommandLineTest, ReplacedUsage) {
   EXPECT_EQ(out_.Str(), "");
 }
 
-// defaultUsage of CommandLine lists every flag that is not hidden, under a
+// DefaultUsage of CommandLine lists every flag that is not hidden, under a
 // header with the set's name, all on the set's output.
 TEST_F(CommandLineTest, DefaultUsageOfCommandLineListsEveryFlag) {
   DeclareFrom("main.init", [] { return String("a", "", "string flag"); });

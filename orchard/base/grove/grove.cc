@@ -6,7 +6,7 @@
 
 #include "orchard/base/build/build.h"
 #include "orchard/base/flag/flag.h"
-#include "orchard/base/grove/internal.h"
+#include "orchard/base/grove/internal/startup.h"
 #include "orchard/base/securityhook/securityhook.h"
 #include "orchard/base/toollog/toollog.h"
 #include "orchard/platform/callstack/callstack.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "orchard/base/flag/flag.h"
-#include "orchard/base/grove/internal.h"
+#include "orchard/base/grove/internal/startup.h"
 #include "orchard/platform/callstack/callstack.h"
 #include "orchard/platform/panic/panic.h"
 #include "orchard/platform/process/process.h"

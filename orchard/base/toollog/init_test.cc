@@ -32,7 +32,7 @@ TEST_F(ToollogTest, InitWithFlagOffTouchesNothing) {
   ASSERT_TRUE(log.Ok());
   ASSERT_FALSE(flag::CommandLine().Lookup("syslog_on_start")->value->Set("false"));
   bool host_asked = false;
-  settings().host_name = [&host_asked] {
+  ActiveSettings().host_name = [&host_asked] {
     host_asked = true;
     return std::string(kHost);
   };
@@ -48,7 +48,7 @@ TEST_F(ToollogTest, InitWithFlagOffTouchesNothing) {
 // With the flag on, Init returns at once and the background task sends the
 // record with the process arguments, then raises the signal.
 TEST_F(ToollogTest, InitRunsTheLoggerOnABackgroundTask) {
-  settings().host_name = [] { return std::string("ci-3.corp.orchard.example"); };
+  ActiveSettings().host_name = [] { return std::string("ci-3.corp.orchard.example"); };
   Listener relay(SOCK_STREAM, Path("kiln"));
   ASSERT_TRUE(relay.Ok());
   Init();

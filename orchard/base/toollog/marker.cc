@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "orchard/base/toollog/internal.h"
+#include "orchard/base/toollog/internal/logger.h"
 #include "orchard/platform/fs/fs.h"
 
 namespace orchard::base::toollog {
@@ -72,7 +72,7 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 }
 
 std::optional<std::string> ShouldLog(const std::string& binary_label, const std::string& dir) {
-  const Settings& s = settings();
+  const Settings& s = ActiveSettings();
   unsigned uid = s.uid();
   std::string marker_dir = JoinPath(dir, MarkerDirName(uid));
   if (fs::MkdirAll(marker_dir, 0700)) return std::nullopt;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "orchard/base/toollog/internal.h"
+#include "orchard/base/toollog/internal/logger.h"
 #include "orchard/base/toollog/testing.h"
 
 namespace orchard::base::toollog {

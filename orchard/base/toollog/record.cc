@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "orchard/base/build/build.h"
-#include "orchard/base/toollog/internal.h"
+#include "orchard/base/toollog/internal/logger.h"
 #include "orchard/base/toollog/toollog.h"
 #include "orchard/platform/strconv/strconv.h"
 
@@ -23,7 +23,7 @@ std::int64_t UnixSeconds(std::chrono::system_clock::time_point t) {
 }  // namespace
 
 Log Entry(std::vector<std::string> args) {
-  const Settings& s = settings();
+  const Settings& s = ActiveSettings();
   Log t;
   t.host_name = s.host_name();
   t.log_timestamp = UnixSeconds(s.now());
@@ -42,7 +42,7 @@ std::string Message(const Log& t, bool with_args) {
       "host_name: {} language: {} log_timestamp: {} uid: {} log_path: {} build_timestamp: {} "
       "version: {} logger: \"syslog_{}\" os: {}",
       Quote(t.host_name), Quote(t.language), t.log_timestamp, t.uid, Quote(t.log_path),
-      t.build_timestamp, Quote(t.version), settings().language, t.os);
+      t.build_timestamp, Quote(t.version), ActiveSettings().language, t.os);
   if (with_args) {
     std::string joined;
     for (const std::string& arg : t.argv) {
@@ -61,7 +61,7 @@ std::string Message(const Log& t, bool with_args) {
 }
 
 std::string SyslogMessage(const Log& t) {
-  const Settings& s = settings();
+  const Settings& s = ActiveSettings();
   std::vector<std::string> args = s.args();
   std::string program = args.empty() ? "" : args.front();
   std::string tag = fmt::format("{}[{}]: ", program, s.pid());

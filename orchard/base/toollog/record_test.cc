@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "orchard/base/build/build.h"
-#include "orchard/base/toollog/internal.h"
+#include "orchard/base/toollog/internal/logger.h"
 #include "orchard/base/toollog/testing.h"
 #include "orchard/base/toollog/toollog.h"
 
@@ -83,13 +83,13 @@ TEST_F(ToollogTest, SyslogMessageCarriesProgramAndPidButNoArguments) {
 }
 
 TEST_F(ToollogTest, SyslogMessageWithoutProcessArguments) {
-  settings().args = [] { return std::vector<std::string>{}; };
+  ActiveSettings().args = [] { return std::vector<std::string>{}; };
   EXPECT_EQ(SyslogMessage(Sample()),
             std::string("<38>[4242]: ToolLogProto sluice_tag=magpie_initgrove ") + kSampleText);
 }
 
 TEST_F(ToollogTest, EntryGathersTheLaunch) {
-  settings().uid = [] { return 501u; };
+  ActiveSettings().uid = [] { return 501u; };
   build::_BUILD_TARGET = "//tools/varnlet:varnlet";
   build::_BUILD_TIMESTAMP = "1690000000";
   build::_BUILD_CHANGELIST = "+0123";
@@ -110,7 +110,7 @@ TEST_F(ToollogTest, EntryGathersTheLaunch) {
 
 // Times before the epoch still count whole seconds downwards.
 TEST_F(ToollogTest, EntryTimeIsWholeSecondsRoundedDown) {
-  settings().now = [] {
+  ActiveSettings().now = [] {
     return std::chrono::system_clock::time_point(std::chrono::milliseconds(-1500));
   };
   EXPECT_EQ(Entry({}).log_timestamp, -2);

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "orchard/base/toollog/internal.h"
+#include "orchard/base/toollog/internal/logger.h"
 #include "orchard/base/toollog/toollog.h"
 
 namespace orchard::base::toollog {
@@ -16,7 +16,7 @@ constexpr net::SocketKind kSyslogKinds[] = {net::SocketKind::kDatagram, net::Soc
                                             net::SocketKind::kSeqPacket};
 
 bool OnCorpHost(const std::string& host_name) {
-  for (const std::string& suffix : settings().corp_domain_suffixes) {
+  for (const std::string& suffix : ActiveSettings().corp_domain_suffixes) {
     if (host_name.size() >= suffix.size() &&
         host_name.compare(host_name.size() - suffix.size(), suffix.size(), suffix) == 0) {
       return true;
@@ -27,13 +27,13 @@ bool OnCorpHost(const std::string& host_name) {
 
 std::chrono::steady_clock::time_point WriteDeadline() {
   return std::chrono::steady_clock::now() +
-         std::chrono::duration_cast<std::chrono::steady_clock::duration>(settings().write_timeout);
+         std::chrono::duration_cast<std::chrono::steady_clock::duration>(ActiveSettings().write_timeout);
 }
 
 }  // namespace
 
 std::optional<net::UnixConn> OpenSyslog() {
-  const Settings& s = settings();
+  const Settings& s = ActiveSettings();
   for (net::SocketKind kind : kSyslogKinds) {
     for (const std::string& path : s.syslog_endpoints) {
       net::UnixConn conn;
@@ -44,7 +44,7 @@ std::optional<net::UnixConn> OpenSyslog() {
 }
 
 errors::Error LogWithKiln(const Log& entry) {
-  const Settings& s = settings();
+  const Settings& s = ActiveSettings();
   net::UnixConn conn;  // closed on every way out
   if (errors::Error err = s.dial(net::SocketKind::kStream, s.kiln_address, &conn)) return err;
   // The relay's path lies in the working directory, which other users may be
@@ -70,7 +70,7 @@ void SyslogOnStart(Log entry) {
     RaiseDone();
     return;
   }
-  if (std::optional<std::string> done_marker = ShouldLog(entry.log_path, settings().marker_base)) {
+  if (std::optional<std::string> done_marker = ShouldLog(entry.log_path, ActiveSettings().marker_base)) {
     if (std::optional<net::UnixConn> conn = OpenSyslog()) {
       conn->SetWriteDeadline(WriteDeadline());
       conn->Write(SyslogMessage(entry), nullptr);

@@ -16,9 +16,9 @@ Settings Settings::Defaults() {
   return s;
 }
 
-Settings& settings() {
-  static Settings* const kS = new Settings(Settings::Defaults());
-  return *kS;
+Settings& ActiveSettings() {
+  static Settings* const kActive = new Settings(Settings::Defaults());
+  return *kActive;
 }
 
 }  // namespace orchard::base::toollog

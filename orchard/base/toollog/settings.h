@@ -57,6 +57,6 @@ struct Settings {
 // Created on first use and never destroyed. Change them only before the
 // logger runs (before Init, or before calling its parts directly), on the
 // main thread; the background task reads them.
-Settings& settings();
+Settings& ActiveSettings();
 
 }  // namespace orchard::base::toollog

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "orchard/base/toollog/internal.h"
+#include "orchard/base/toollog/internal/logger.h"
 #include "orchard/base/toollog/testing.h"
 #include "orchard/base/toollog/toollog.h"
 
@@ -197,8 +197,8 @@ TEST_F(ToollogTest, FirstSystemLogThatConnectsTakesTheLine) {
 // The relay takes every start, with its arguments, at the default address
 // in the working directory; the system log and the marker are left alone.
 TEST_F(ToollogTest, CorporateHostSendsToTheRelay) {
-  settings().kiln_address = Settings::Defaults().kiln_address;
-  settings().host_name = [] { return std::string(kCorpHost); };
+  ActiveSettings().kiln_address = Settings::Defaults().kiln_address;
+  ActiveSettings().host_name = [] { return std::string(kCorpHost); };
   Listener relay(SOCK_STREAM, Path("@grove-toollogger-kiln"));
   Listener log(SOCK_DGRAM, Path("log1"));
   ASSERT_TRUE(relay.Ok() && log.Ok());
@@ -238,7 +238,7 @@ TEST_F(ToollogTest, CorporateSuffixDecidesWhetherTheRelayIsTried) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.host);
     std::string host = c.host;
-    settings().host_name = [host] { return host; };
+    ActiveSettings().host_name = [host] { return host; };
     dials_.clear();
     ::unlink(Marker(kLabel).c_str());
     SyslogOnStart(Record(kLabel));
@@ -330,10 +330,10 @@ TEST_F(ToollogTest, RelayOfAnotherUserIsRefused) {
       {"relay of root", 0, 65534, true},
   };
   ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
-  settings().host_name = [] { return std::string(kCorpHost); };
+  ActiveSettings().host_name = [] { return std::string(kCorpHost); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    settings().uid = [&c] { return c.own_uid; };
+    ActiveSettings().uid = [&c] { return c.own_uid; };
     ::unlink(Path("kiln").c_str());
     ::unlink(Marker(kLabel).c_str());
     ForeignRelay relay(Path("kiln"), c.relay_uid);

@@ -63,7 +63,7 @@ void ToollogTest::SetUp() {
   // system.
   now_ = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
 
-  Settings& s = settings();
+  Settings& s = ActiveSettings();
   s.marker_base = Path("base");
   s.syslog_endpoints = {Path("log1"), Path("log2")};
   s.kiln_address = Path("kiln");
@@ -96,7 +96,7 @@ std::string ToollogTest::Marker(const std::string& label) const {
 
 Log ToollogTest::Record(const std::string& label) const {
   build::_BUILD_TARGET = label;
-  return Entry(settings().args());
+  return Entry(ActiveSettings().args());
 }
 
 void ToollogTest::SetMtime(const std::string& path, std::chrono::system_clock::time_point t) const {

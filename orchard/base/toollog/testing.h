@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "orchard/base/toollog/internal.h"
+#include "orchard/base/toollog/internal/logger.h"
 #include "orchard/base/toollog/toollog.h"
 #include "orchard/platform/fs/fs.h"
 #include "orchard/platform/net/unix.h"

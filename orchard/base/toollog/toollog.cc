@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "orchard/base/flag/flag.h"
-#include "orchard/base/toollog/internal.h"
+#include "orchard/base/toollog/internal/logger.h"
 #include "orchard/platform/callstack/callstack.h"
 #include "orchard/platform/panic/panic.h"
 
@@ -62,7 +62,7 @@ void Init() {
     RaiseDone();
     return;
   }
-  Log entry = Entry(settings().args());
+  Log entry = Entry(ActiveSettings().args());
   try {
     std::thread(RunSyslogOnStart, std::move(entry)).detach();
   } catch (const std::exception&) {

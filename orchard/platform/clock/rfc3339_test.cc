@@ -44,7 +44,7 @@ TEST(RFC3339Test, Formats) {
       {"last four-digit second", {253402300799, 0, 0}, "9999-12-31T23:59:59Z"},
       {"first day of year 1", {-62135596800, 0, 0}, "0001-01-01T00:00:00Z"},
       {"five-digit year", {253402300800, 0, 0}, "10000-01-01T00:00:00Z"},
-      {"year before 0", {-62135596800 - 366 * 86400 - 1, 0, 0}, "-0001-12-31T23:59:59Z"},
+      {"year before 0", {-62135596800 - 366LL * 86400 - 1, 0, 0}, "-0001-12-31T23:59:59Z"},
   };
   for (const auto& c : cases) EXPECT_EQ(Format(c.time), c.want) << c.what;
 }

@@ -184,14 +184,15 @@ TEST_F(UnixConnTest, ClosedConnectionRefusesEverything) {
   UnixConn conn;
   ASSERT_FALSE(DialUnix(SocketKind::kStream, dir_ + "/s", &conn));
   UnixConn moved = std::move(conn);
-  EXPECT_FALSE(conn.IsOpen());
+  // The moved-from connection is closed and refuses everything.
+  EXPECT_FALSE(conn.IsOpen());  // NOLINT(bugprone-use-after-move)
   EXPECT_FALSE(moved.Close());
   EXPECT_FALSE(moved.IsOpen());
   unsigned uid = 0;
   EXPECT_TRUE(moved.Close());
   EXPECT_TRUE(moved.Write("x", nullptr));
   EXPECT_TRUE(moved.PeerUid(&uid));
-  EXPECT_TRUE(conn.Write("x", nullptr));
+  EXPECT_TRUE(conn.Write("x", nullptr));  // NOLINT(bugprone-use-after-move)
   ::close(lfd);
 }
 

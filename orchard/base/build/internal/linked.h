@@ -6,6 +6,8 @@
 
 namespace orchard::base::build::internal {
 
+// NOLINTBEGIN(readability-identifier-naming)
+
 extern const char* const linked_BUILD_INFO;
 extern const char* const linked_BUILD_TOOL;
 extern const char* const linked_BUILD_DIRECTORY;
@@ -22,5 +24,6 @@ extern const char* const linked_CAIRN_WORKSPACE_ID;
 extern const char* const linked_CAIRN_WORKSPACE_NAME;
 extern const char* const linked_VERIFIABLE;
 extern const char* const linked_BUILD_CHANGELIST;
+// NOLINTEND(readability-identifier-naming)
 
 }  // namespace orchard::base::build::internal
