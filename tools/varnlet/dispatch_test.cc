@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,33 @@ TEST(DispatchDeathTest, FailedWritesChangeNothing) {
       }
       if (failing >= 0) ::close(failing);
       EXPECT_EQ(MaskTimestamps(caught.Contents()), Join(c.run.lines, c.failing_fd == 1 ? 2 : 1));
+    }
+  }
+}
+
+// A stream whose reader went away, or that is not open, gets no more
+// messages, while the other stream still gets every one of its lines; a
+// long scenario ends once all its streams are gone (with n this large it
+// would otherwise run for ages), with its usual exit status.
+TEST(DispatchDeathTest, GoneStreamsAreLeftAndEndLongScenarios) {
+  constexpr std::int64_t kEndless = INT64_MAX;
+  for (Failure f : {Failure::kClosed, Failure::kBrokenPipe}) {
+    SCOPED_TRACE("failure " + std::to_string(static_cast<int>(f)));
+    std::vector<Line> status_lines;
+    for (int i = 0; i < 1000; i += 2) status_lines.push_back(Err(StatusLine(i)));
+    int gone = FailingDescriptor(f);
+    CaptureSink caught;
+    RunChild({"LONG_OUTPUT_W_ERRORS", 1000, 0, {}}, gone, caught.Fd());
+    EXPECT_EQ(MaskTimestamps(caught.Contents()), Join(status_lines, 2));
+    if (gone >= 0) ::close(gone);
+
+    for (const char* scenario : {"LONG_OUTPUT", "LONG_OUTPUT_W_ERRORS", "LONG_OUTPUT_W_RESOURCES"}) {
+      SCOPED_TRACE(scenario);
+      int out = FailingDescriptor(f);
+      int err = FailingDescriptor(f);
+      RunChild({scenario, kEndless, 0, {}}, out, err);
+      if (out >= 0) ::close(out);
+      if (err >= 0) ::close(err);
     }
   }
 }

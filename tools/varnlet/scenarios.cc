@@ -56,8 +56,10 @@ void SetNumbered(std::string& out, std::string_view prefix, std::int64_t n,
 // Builds a message from the scratch body and resources (and `error`) and
 // writes it at once, so its timestamp is the time of writing; then takes the
 // storage back for the next message. The scenarios go on whatever the write
-// returns.
+// returns; a message for a stream that is gone for good is not even built,
+// since nothing of it could arrive.
 void Emit(platform::io::Writer& stream, Scratch& scratch, std::optional<ErrorDetail> error) {
+  if (stream.Gone()) return;
   testschema::OutputMessage msg =
       BuildOutputMessage(std::move(scratch.body), std::move(scratch.resources), std::move(error));
   (void)WriteOutputMessage(stream, msg);
@@ -111,6 +113,9 @@ void LogResourceMessage(std::int64_t i) {
 
 bool IsEven(std::int64_t i) { return i % 2 == 0; }
 
+// Whether a long scenario that writes to both streams can still be read.
+bool AnyReader() { return !platform::io::Stdout().Gone() || !platform::io::Stderr().Gone(); }
+
 }  // namespace
 
 void LogSimpleOutput(std::int64_t n) {
@@ -157,18 +162,18 @@ void ExitWithWarningAndError(std::int64_t n) {
 }
 
 void LogLongOutput(std::int64_t n) {
-  for (std::int64_t i = 0; i < n; ++i) LogSimpleOutput(i);
+  for (std::int64_t i = 0; i < n && !platform::io::Stdout().Gone(); ++i) LogSimpleOutput(i);
 }
 
 void LogLongOutputWithStderr(std::int64_t n) {
-  for (std::int64_t i = 0; i < n; ++i) {
+  for (std::int64_t i = 0; i < n && AnyReader(); ++i) {
     LogSimpleOutput(i);
     if (IsEven(i)) LogStatusToStdErr(i);
   }
 }
 
 void LogLongOutputWithResources(std::int64_t n) {
-  for (std::int64_t i = 0; i < n; ++i) {
+  for (std::int64_t i = 0; i < n && AnyReader(); ++i) {
     LogSimpleOutput(i);
     if (i % 3 == 0) LogResourceMessage(i);
     if (IsEven(i)) LogStatusToStdErr(i);

@@ -4,7 +4,10 @@
 // Each operation takes the scenario number n and writes its messages, one
 // line each, to standard output or standard error (platform::io::Stdout and
 // Stderr, descriptors 1 and 2). A failed write is ignored: the scenario goes
-// on with its next message. Call on the main thread only.
+// on with its next message. A stream that is gone for good (its reader went
+// away, or the descriptor is not open) gets no more messages, and a long
+// scenario ends once every stream it writes to is gone. Call on the main
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -21,12 +24,12 @@ void LogSimpleResource(std::int64_t n);
 // Standard error: the body "A status message: <n>.".
 void LogStatusToStdErr(std::int64_t n);
 
-// Standard error: logStatusToStdErr(n), then the raw line
+// Standard error: LogStatusToStdErr(n), then the raw line
 // "Raw Status Message." which is not JSON.
 void LogMixedOutput(std::int64_t n);
 
 // Standard output: the body "An output message: <n>." with the resource of
-// logSimpleResource and the error details of exitWithError, in one message.
+// LogSimpleResource and the error details of ExitWithError, in one message.
 void LogUnparseableOutput(std::int64_t n);
 
 // Standard error: a message with no body and the error details error
@@ -35,22 +38,22 @@ void LogUnparseableOutput(std::int64_t n);
 [[noreturn]] void ExitWithError(std::int64_t n);
 
 // Standard error: the body "A status message.", then the message of
-// exitWithError(n); then ends the process with exit status 1. Does not
+// ExitWithError(n); then ends the process with exit status 1. Does not
 // return.
 [[noreturn]] void ExitWithWarningAndError(std::int64_t n);
 
-// logSimpleOutput(i) for i = 0, 1, ... while i < n; nothing for n <= 0.
+// LogSimpleOutput(i) for i = 0, 1, ... while i < n; nothing for n <= 0.
 void LogLongOutput(std::int64_t n);
 
-// For i = 0, 1, ... while i < n: logSimpleOutput(i), then
-// logStatusToStdErr(i) when i is even.
+// For i = 0, 1, ... while i < n: LogSimpleOutput(i), then
+// LogStatusToStdErr(i) when i is even.
 void LogLongOutputWithStderr(std::int64_t n);
 
-// For i = 0, 1, ... while i < n: logSimpleOutput(i); when i is divisible by
+// For i = 0, 1, ... while i < n: LogSimpleOutput(i); when i is divisible by
 // 3 a message on standard output with the body "A resource message: <i>."
 // and the three resources Resource<i>, Resource<i+1> and Resource<i+2>
 // (description "New Resource", int_data the same number); then
-// logStatusToStdErr(i) when i is even.
+// LogStatusToStdErr(i) when i is even.
 void LogLongOutputWithResources(std::int64_t n);
 
 }  // namespace orchard::tools::varnlet

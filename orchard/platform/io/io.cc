@@ -9,11 +9,18 @@
 namespace orchard::platform::io {
 
 errors::Error FdWriter::Write(std::string_view data) {
+  if (int gone = gone_errno_.load(std::memory_order_relaxed); gone != 0) {
+    return errors::Errorf("write {}: {}", name_, std::strerror(gone));
+  }
   while (!data.empty()) {
     ssize_t n = ::write(fd_, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errors::Errorf("write {}: {}", name_, std::strerror(errno));
+      const int failure = errno;
+      if (failure == EPIPE || failure == EBADF) {
+        gone_errno_.store(failure, std::memory_order_relaxed);
+      }
+      return errors::Errorf("write {}: {}", name_, std::strerror(failure));
     }
     data.remove_prefix(static_cast<std::size_t>(n));
   }

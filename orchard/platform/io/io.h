@@ -1,6 +1,7 @@
 // Text writers: where messages, listings and output lines go.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ class Writer {
   virtual ~Writer() = default;
   // Writes all of `data`; returns the error of the write, or none.
   virtual errors::Error Write(std::string_view data) = 0;
+  // Whether nothing written here can ever arrive any more (the reader went
+  // away for good, or there is nowhere to write to). Once true it stays
+  // true. Writers that cannot tell answer false.
+  virtual bool Gone() const { return false; }
 };
 
 // Writes straight to a file descriptor with no buffer of its own: one Write
@@ -22,15 +27,24 @@ class Writer {
 // a signal interrupts the call), so lines written from one thread to two
 // descriptors that lead to one place keep their order. Thread-compatible; the
 // descriptor is not owned.
+//
+// A write that fails because the reader of a pipe or socket is gone (EPIPE)
+// or because the descriptor is not open (EBADF) marks the writer gone: every
+// later Write returns that error at once without calling write(2), since
+// nothing could arrive. Any other failure (a full disk, EAGAIN, ...) may
+// pass, and the next Write tries again.
 class FdWriter final : public Writer {
  public:
   // `name` names the stream in error texts, e.g. "/dev/stdout".
   FdWriter(int fd, std::string_view name) : fd_(fd), name_(name) {}
   errors::Error Write(std::string_view data) override;
+  bool Gone() const override { return gone_errno_.load(std::memory_order_relaxed) != 0; }
 
  private:
   int fd_;
   std::string_view name_;
+  // The errno that marked the writer gone, or 0.
+  std::atomic<int> gone_errno_{0};
 };
 
 // Collects what is written, for tests and for building texts.
