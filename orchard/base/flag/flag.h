@@ -143,6 +143,9 @@ class FlagSet {
   platform::errors::Error HelpXml();
   // One step of Parse: (go on, error).
   std::pair<bool, platform::errors::Error> ParseOne();
+  // Whether an argument is left, and taking it.
+  bool HasArg() const { return next_arg_ < args_.size(); }
+  std::string TakeArg() { return std::move(args_[next_arg_++]); }
   // The declared flag `flag_name` as its shared record, or nullptr.
   std::shared_ptr<Flag> FindFormal(const std::string& flag_name) const;
 
@@ -152,6 +155,9 @@ class FlagSet {
   FlagMap actual_;  // the flags the command line set
   FlagMap formal_;  // the declared flags
   std::vector<std::string> args_;
+  // While parsing, the position in args_ of the next argument; the ones
+  // before it are taken and dropped when parsing ends.
+  std::size_t next_arg_ = 0;
   ErrorHandling error_handling_ = ErrorHandling::kOnErrorReturn;
   platform::io::Writer* output_ = nullptr;
   std::vector<std::string> undefineds_;

@@ -6,12 +6,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "orchard/base/flag/flag.h"
-#include "orchard/base/flag/internal/state.h"
 #include "orchard/base/flag/internal/standard_flag.h"
+#include "orchard/base/flag/internal/state.h"
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/io/io.h"
 #include "orchard/platform/panic/panic.h"
@@ -52,28 +54,20 @@ FlagArgument SplitFlagArgument(std::string body) {
   return arg;
 }
 
-// Takes the first argument off the front of `args`. REQUIRES: not empty.
-std::string TakeFront(std::vector<std::string>& args) {
-  std::string front = std::move(args.front());
-  args.erase(args.begin());
-  return front;
-}
-
-// Whether `name` is tolerated by an entry of the undefok list: equal to the
-// entry, or "no" followed by it.
-bool Tolerated(const std::string& name, const std::vector<std::string>& undefok) {
-  for (const std::string& ok : undefok) {
-    if (name == ok || name == "no" + ok) return true;
-  }
-  return false;
-}
-
-// " -x -y" for the undefined names x and y that undefok does not tolerate.
+// " -x -y" for the undefined names x and y that undefok does not tolerate:
+// a name is tolerated when it equals an entry of the list, or is "no"
+// followed by one. The list is looked up through a hash set, so a long list
+// and many undefined names cost time linear in their sizes.
 std::string UntoleratedNames(const std::vector<std::string>& undefineds) {
   const std::vector<std::string>* undefok = internal::Package().undef_ok;
+  std::unordered_set<std::string_view> ok;
+  if (undefok != nullptr && !undefineds.empty()) ok.insert(undefok->begin(), undefok->end());
+  auto tolerated = [&ok](std::string_view name) {
+    return ok.contains(name) || (name.starts_with("no") && ok.contains(name.substr(2)));
+  };
   std::string listed;
   for (const std::string& name : undefineds) {
-    if (undefok != nullptr && Tolerated(name, *undefok)) continue;
+    if (tolerated(name)) continue;
     listed += " -";
     listed += name;
   }
@@ -109,28 +103,28 @@ void DeclareUndefok(State& state) { state.undef_ok = StringList("undefok", {}, k
 }  // namespace internal
 
 std::pair<bool, Error> FlagSet::ParseOne() {
-  if (args_.empty()) return {false, {}};
-  const std::string& s = args_.front();
+  if (!HasArg()) return {false, {}};
+  const std::string& s = args_[next_arg_];
   if (s.size() < 2 || s[0] != '-') return {false, {}};
   std::size_t minuses = 1;
   if (s[1] == '-') {
     minuses = 2;
     if (s.size() == 2) {  // "--" ends the flags
-      args_.erase(args_.begin());
+      ++next_arg_;
       return {false, {}};
     }
   }
   if (s[minuses] == '-' || s[minuses] == '=') {
     return {false, Errorf("bad flag syntax: " + s)};
   }
-  FlagArgument arg = SplitFlagArgument(TakeFront(args_).substr(minuses));
+  FlagArgument arg = SplitFlagArgument(TakeArg().substr(minuses));
 
   // A declared flag wins over every request name and form below.
   std::shared_ptr<Flag> flag = FindFormal(arg.name);
   if (flag == nullptr) {
     if (arg.name == "help") {
-      if (!arg.has_value && !args_.empty()) {
-        arg.value = TakeFront(args_);
+      if (!arg.has_value && HasArg()) {
+        arg.value = TakeArg();
         arg.has_value = true;
       }
       Help(arg.has_value, arg.value);
@@ -176,8 +170,8 @@ std::pair<bool, Error> FlagSet::ParseOne() {
     }
   } else {
     if (!arg.has_value) {
-      if (args_.empty()) return {false, Errorf("flag needs an argument: -" + arg.name)};
-      arg.value = TakeFront(args_);
+      if (!HasArg()) return {false, Errorf("flag needs an argument: -" + arg.name)};
+      arg.value = TakeArg();
     }
     if (Error err = flag->value->Set(arg.value)) {
       return {false,
@@ -192,14 +186,21 @@ std::pair<bool, Error> FlagSet::ParseOne() {
 Error FlagSet::Parse(std::vector<std::string> arguments) {
   parsed_ = true;
   args_ = std::move(arguments);
+  next_arg_ = 0;
   undefineds_.clear();
+  Error failure;
   for (;;) {
     auto [go_on, err] = ParseOne();
     if (go_on) continue;
-    // Undefined names met before a failing argument are not reported.
-    if (err) return HandleError(err);
+    failure = std::move(err);
     break;
   }
+  // The arguments taken leave the list in one step, which keeps parsing
+  // linear in the length of the command line.
+  args_.erase(args_.begin(), args_.begin() + static_cast<std::ptrdiff_t>(next_arg_));
+  next_arg_ = 0;
+  // Undefined names met before a failing argument are not reported.
+  if (failure) return HandleError(failure);
   // undefok is judged after the whole command line, so it may stand before
   // or after the flags it tolerates.
   if (std::string listed = UntoleratedNames(undefineds_); !listed.empty()) {
