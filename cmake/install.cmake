@@ -15,17 +15,13 @@ add_subdirectory(${PROJECT_SOURCE_DIR}/doc)
 
 set(ORCHARD_SCHEMA_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/varnlet)
 
-if(TARGET varnlet)
-  install(TARGETS varnlet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-else()
-  message(WARNING "no varnlet target: the tool is not installed")
-endif()
+install(TARGETS varnlet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
 install(FILES ${PROJECT_SOURCE_DIR}/schema/output-message.schema.json
-        DESTINATION ${ORCHARD_SCHEMA_INSTALL_DIR})
+        DESTINATION ${ORCHARD_SCHEMA_INSTALL_DIR} COMPONENT tool)
 install(FILES ${PROJECT_SOURCE_DIR}/doc/varnlet.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
 
-if(ORCHARD_BUILD_TESTS AND TARGET varnlet)
+if(ORCHARD_BUILD_TESTS)
   add_test(NAME install.layout
     COMMAND ${CMAKE_COMMAND}
             -DBUILD_DIR=${CMAKE_BINARY_DIR}

@@ -1,5 +1,9 @@
 # Helpers that give every package the same shape: one folder, one library,
-# tests beside the code.
+# tests beside the code. A source named here that does not exist stops the
+# configure step with its name (CMake's own check), so nothing is left out
+# quietly.
+
+include(GNUInstallDirs)
 
 set(ORCHARD_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
     -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual -Wconversion
@@ -12,76 +16,102 @@ function(orchard_warnings target)
   endif()
 endfunction()
 
-# Keeps the sources of a list that exist, so that a folder whose files are
-# still being written does not stop the whole tree from configuring.
-macro(orchard_existing_sources var)
-  set(_kept)
-  foreach(_src IN LISTS ${var})
-    if(IS_ABSOLUTE "${_src}")
-      set(_path "${_src}")
-    else()
-      set(_path "${CMAKE_CURRENT_SOURCE_DIR}/${_src}")
-    endif()
-    # Generated files (under the build tree) appear only when the build runs.
-    string(FIND "${_path}" "${CMAKE_BINARY_DIR}/" _in_build)
-    if(EXISTS "${_path}" OR _in_build EQUAL 0)
-      list(APPEND _kept "${_src}")
-    else()
-      message(WARNING "${_src}: missing, left out of the build")
-    endif()
-  endforeach()
-  set(${var} ${_kept})
-endmacro()
+# The pkg-config module name of a dependency named in DEPS, or "" for one
+# that has none (a target of this project maps to its own module).
+function(_orchard_pkg_config_module out dep)
+  if(dep MATCHES "^orchard_(.*)$")
+    string(REPLACE "_" "-" module "orchard-${CMAKE_MATCH_1}")
+  elseif(dep STREQUAL "PkgConfig::RE2")
+    set(module re2)
+  elseif(dep STREQUAL "PkgConfig::UTF8PROC")
+    set(module libutf8proc)
+  elseif(dep STREQUAL "fmt::fmt")
+    set(module fmt)
+  else()
+    message(FATAL_ERROR "orchard_library: no pkg-config module known for ${dep}")
+  endif()
+  set(${out} ${module} PARENT_SCOPE)
+endfunction()
 
-# orchard_library(NAME name SRCS a.cc ... [DEPS target ...])
-# Creates the static library `orchard_<name>` with the repository root on its
-# include path, so headers are included as "orchard/base/flag/flag.h".
+# orchard_library(NAME name SRCS a.cc ... [HDRS a.h ...] [DEPS target ...])
+# Creates the static library `orchard_<name>`, also known as
+# `orchard::<name>`. Its headers are included by their path from the
+# repository root ("orchard/base/flag/flag.h"), in the tree and once
+# installed. Declarations of flags in its files record the folder's path
+# (e.g. "orchard/base/toollog") as their package. A library under orchard/
+# is installed with the headers named in HDRS (its public face), exported to
+# the CMake package `orchard` and described by a pkg-config module
+# `orchard-<name>` (underscores as dashes).
 function(orchard_library)
-  cmake_parse_arguments(ARG "" "NAME" "SRCS;DEPS" ${ARGN})
-  orchard_existing_sources(ARG_SRCS)
+  cmake_parse_arguments(ARG "" "NAME" "SRCS;HDRS;DEPS" ${ARGN})
   if(NOT ARG_SRCS)
-    message(WARNING "orchard_${ARG_NAME}: no sources yet; target skipped")
+    message(FATAL_ERROR "orchard_library(${ARG_NAME}): no sources")
+  endif()
+  set(target orchard_${ARG_NAME})
+  add_library(${target} STATIC ${ARG_SRCS})
+  add_library(orchard::${ARG_NAME} ALIAS ${target})
+  set_target_properties(${target} PROPERTIES EXPORT_NAME ${ARG_NAME})
+  target_include_directories(${target} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  if(ARG_HDRS)
+    target_sources(${target} PUBLIC FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR}
+                   FILES ${ARG_HDRS})
+  endif()
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  file(RELATIVE_PATH package ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(${target} PRIVATE ORCHARD_PACKAGE="${package}")
+  orchard_warnings(${target})
+
+  if(NOT package MATCHES "^orchard/")
     return()
   endif()
-  add_library(orchard_${ARG_NAME} STATIC ${ARG_SRCS})
-  target_include_directories(orchard_${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(orchard_${ARG_NAME} PUBLIC ${ARG_DEPS})
-  orchard_warnings(orchard_${ARG_NAME})
+  install(TARGETS ${target} EXPORT orchardTargets
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+          FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
+
+  # The pkg-config module finds the prefix from its own place, so the
+  # installed tree can move.
+  set(requires "")
+  foreach(dep IN LISTS ARG_DEPS)
+    _orchard_pkg_config_module(dep_module ${dep})
+    string(APPEND requires " ${dep_module}")
+  endforeach()
+  string(REPLACE "_" "-" module orchard-${ARG_NAME})
+  set(up "..")
+  string(REGEX MATCHALL "/" slashes "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+  foreach(slash IN LISTS slashes)
+    string(APPEND up "/..")
+  endforeach()
+  set(pc "${CMAKE_CURRENT_BINARY_DIR}/${module}.pc")
+  file(WRITE ${pc}
+    "prefix=\${pcfiledir}/${up}\n"
+    "libdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}\n"
+    "includedir=\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}\n\n"
+    "Name: ${module}\n"
+    "Description: orchard base library ${package}\n"
+    "Version: ${PROJECT_VERSION}\n"
+    "Requires:${requires}\n"
+    "Libs: -L\${libdir} -l${target}\n"
+    "Cflags: -I\${includedir} -std=c++20\n")
+  install(FILES ${pc} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 endfunction()
 
 # orchard_test(NAME name SRCS a_test.cc ... [DEPS target ...])
 # A GoogleTest binary; every test case runs as its own CTest test (and so in
-# a process of its own, which keeps process-wide state apart).
+# a process of its own).
 function(orchard_test)
   if(NOT ORCHARD_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "NAME" "SRCS;DEPS" ${ARGN})
-  orchard_existing_sources(ARG_SRCS)
   if(NOT ARG_SRCS)
-    message(WARNING "${ARG_NAME}: no sources yet; target skipped")
-    return()
+    message(FATAL_ERROR "orchard_test(${ARG_NAME}): no sources")
   endif()
   add_executable(${ARG_NAME} ${ARG_SRCS})
   set_target_properties(${ARG_NAME} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   orchard_warnings(${ARG_NAME})
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "ORCHARD_BINARY_DIR=${CMAKE_BINARY_DIR}")
-endfunction()
-
-# Adds every child folder of the current folder that holds a CMakeLists.txt,
-# in name order. Targets may name siblings defined later: CMake resolves
-# link dependencies when it generates the build.
-function(orchard_add_children)
-  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
-       ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  list(SORT children)
-  foreach(child IN LISTS children)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
-      add_subdirectory(${child})
-    endif()
-  endforeach()
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST)
 endfunction()

@@ -12,14 +12,31 @@
 #include "orchard/platform/strconv/strconv.h"
 
 namespace orchard::base::flag {
+namespace {
+
+// What ImportPath answers when it cannot tell the package.
+constexpr std::string_view kUnknownImportPath = "???";
+
+}  // namespace
 
 void FlagSet::DeclareFlag(std::shared_ptr<flag::Value> value, const std::string& flag_name,
-                          const std::string& usage) {
+                          const std::string& usage, DeclaringPackage package) {
   platform::callstack::Frame frame("orchard/base/flag.(*FlagSet).declareFlag");
-  // Frame 0 is ImportPath, 1 this function, 2 the package-level declaration
-  // (Bool, Int, ...) and 3 the code that called it.
   auto flag = std::make_shared<Flag>();
-  flag->import_path = importpath::ImportPath(3);
+  // Counted from ImportPath, frame 0 is ImportPath, 1 this function, 2 the
+  // package-level declaration (Bool, Int, ...) and 3 the code that called
+  // it; from here that frame is 2 up. Code that names no frames of its own
+  // (a program's files, as a rule) is known by its file's package instead.
+  if (platform::callstack::Lookup(2).exists || package.import_path == nullptr) {
+    flag->import_path = importpath::ImportPath(3);
+  } else {
+    flag->import_path = package.import_path;
+  }
+  if (flag->import_path == kUnknownImportPath) {
+    (void)Output().Write(fmt::format(
+        "flag -{}: cannot tell which package declared it; help requests will not list it\n",
+        flag_name));
+  }
   flag->important = flag->import_path == "main";
   flag->def_value = value->String();
   flag->name = flag_name;
@@ -54,34 +71,37 @@ void FlagSet::Install(std::shared_ptr<Flag> flag) {
 // Each declaration's variable lives until the process ends once the flag is
 // installed; a refused declaration panics and frees it on the way out.
 
-bool* Bool(const std::string& flag_name, bool value, const std::string& usage) {
+bool* Bool(const std::string& flag_name, bool value, const std::string& usage,
+           DeclaringPackage package) {
   platform::callstack::Frame frame("orchard/base/flag.Bool");
   auto variable = std::make_unique<bool>();
-  CommandLine().DeclareFlag(NewBoolValue(value, variable.get()), flag_name, usage);
+  CommandLine().DeclareFlag(NewBoolValue(value, variable.get()), flag_name, usage, package);
   return variable.release();
 }
 
-std::int64_t* Int(const std::string& flag_name, std::int64_t value, const std::string& usage) {
+std::int64_t* Int(const std::string& flag_name, std::int64_t value, const std::string& usage,
+                  DeclaringPackage package) {
   platform::callstack::Frame frame("orchard/base/flag.Int");
   auto variable = std::make_unique<std::int64_t>();
-  CommandLine().DeclareFlag(NewIntValue(value, variable.get()), flag_name, usage);
+  CommandLine().DeclareFlag(NewIntValue(value, variable.get()), flag_name, usage, package);
   return variable.release();
 }
 
 std::string* String(const std::string& flag_name, const std::string& value,
-                    const std::string& usage) {
+                    const std::string& usage, DeclaringPackage package) {
   platform::callstack::Frame frame("orchard/base/flag.String");
   auto variable = std::make_unique<std::string>();
-  CommandLine().DeclareFlag(NewStringValue(value, variable.get()), flag_name, usage);
+  CommandLine().DeclareFlag(NewStringValue(value, variable.get()), flag_name, usage, package);
   return variable.release();
 }
 
 std::vector<std::string>* StringList(const std::string& flag_name,
                                      const std::vector<std::string>& value,
-                                     const std::string& usage) {
+                                     const std::string& usage, DeclaringPackage package) {
   platform::callstack::Frame frame("orchard/base/flag.StringList");
   auto variable = std::make_unique<std::vector<std::string>>();
-  CommandLine().DeclareFlag(NewStringListValue(value, variable.get()), flag_name, usage);
+  CommandLine().DeclareFlag(NewStringListValue(value, variable.get()), flag_name, usage,
+                            package);
   return variable.release();
 }
 

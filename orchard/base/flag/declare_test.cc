@@ -53,19 +53,52 @@ TEST_F(CommandLineTest, DeclarationRecordsTheCallersImportPath) {
   }
 }
 
-TEST_F(CommandLineTest, DeclarationWithoutAnIdentifiableCaller) {
+// Code that names no frames (a program's own files) is known by the package
+// its file's build gives: "main" unless the build says otherwise, as for
+// this test's own file. A frame that exists wins over the file's package.
+TEST_F(CommandLineTest, DeclarationWithoutFramesUsesTheFilesPackage) {
   String("no_frame", "", "usage");
+  Int("lib_file", 0, "usage", DeclaringPackage("orchard/base/lib"));
+  DeclareFrom("orchard/base/toollog.init",
+              [] { return Bool("framed", false, "usage", DeclaringPackage("elsewhere")); });
+  std::unique_ptr<FlagSet> set = NewFlagSet("own", ErrorHandling::kOnErrorReturn);
+  bool own = false;
+  set->DeclareFlag(NewBoolValue(false, &own), "own_set", "usage");
+  struct Case {
+    const FlagSet& set;
+    const char* name;
+    const char* import_path;
+  };
+  const Case cases[] = {
+      {CommandLine(), "no_frame", "main"},
+      {CommandLine(), "lib_file", "orchard/base/lib"},
+      {CommandLine(), "framed", "orchard/base/toollog"},
+      {*set, "own_set", "main"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Flag* flag = c.set.Lookup(c.name);
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(flag->import_path, c.import_path);
+    EXPECT_EQ(flag->important, std::string(c.import_path) == "main");
+  }
+  EXPECT_EQ(out_.Str(), "");
+}
+
+// A frame without a name leaves the package unknown: the flag is kept under
+// "???", and a line says that help requests will not list it.
+TEST_F(CommandLineTest, DeclarationWithAnUnidentifiedCallerIsReported) {
   {
     platform::callstack::Frame unknown(platform::callstack::Frame::Unidentified{});
     String("unknown_frame", "", "usage");
   }
-  for (const char* name : {"no_frame", "unknown_frame"}) {
-    SCOPED_TRACE(name);
-    const Flag* flag = CommandLine().Lookup(name);
-    ASSERT_NE(flag, nullptr);
-    EXPECT_EQ(flag->import_path, "???");
-    EXPECT_FALSE(flag->important);
-  }
+  const Flag* flag = CommandLine().Lookup("unknown_frame");
+  ASSERT_NE(flag, nullptr);
+  EXPECT_EQ(flag->import_path, "???");
+  EXPECT_FALSE(flag->important);
+  EXPECT_EQ(out_.Str(),
+            "flag -unknown_frame: cannot tell which package declared it; help requests will not "
+            "list it\n");
 }
 
 // Each package-level declaration counts its own frame, so every kind

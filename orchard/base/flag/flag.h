@@ -19,7 +19,24 @@
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/io/io.h"
 
+// The import path that a declaration in this file records when no call-stack
+// frame names the code that made it. The build gives each library target its
+// package's import path (the CMake package's orchard_package(), or
+// -DORCHARD_PACKAGE="my/lib"); a file without one belongs to the program
+// itself, "main", whose flags are the important ones that -help lists.
+#ifndef ORCHARD_PACKAGE
+#define ORCHARD_PACKAGE "main"
+#endif
+
 namespace orchard::base::flag {
+
+// The package of the code that makes a declaration, as the declaring file's
+// build gave it. Declarations take it as a defaulted last argument, so that
+// the default is read where the call is written; callers leave it out.
+struct DeclaringPackage {
+  constexpr explicit DeclaringPackage(const char* path) : import_path(path) {}
+  const char* import_path;
+};
 
 // One declared flag.
 struct Flag {
@@ -95,12 +112,17 @@ class FlagSet {
   Flag* LookupActual(const std::string& flag_name) const;
 
   // Declares a flag with the value object `value` (which stores the
-  // default): builds the Flag record, with the import path of the code 3
-  // frames up (the caller of the declaration that called this), and enters
-  // it. A name may be declared once per set; a refused redefinition writes
-  // "NAME flag redefined: ..." to Output() and panics with the same text.
+  // default): builds the Flag record and enters it. Its import path is that
+  // of the code 3 frames up the call stack (the caller of the package-level
+  // declaration that called this) when that frame exists, else `package`,
+  // the declaring file's package. When neither tells the package, the
+  // import path is "???": a line on Output() says so, since help requests
+  // will not list the flag. A name may be declared once per set; a refused
+  // redefinition writes "NAME flag redefined: ..." to Output() and panics
+  // with the same text.
   void DeclareFlag(std::shared_ptr<flag::Value> value, const std::string& flag_name,
-                   const std::string& usage);
+                   const std::string& usage,
+                   DeclaringPackage package = DeclaringPackage(ORCHARD_PACKAGE));
 
   // Lists the non-hidden flags, one line each ("  -%s=%q: %s" for text
   // flags, "  -%s=%s: %s" for the others), on Output(); during a help
@@ -187,14 +209,20 @@ const platform::errors::Error& ErrHelp();
 
 // Package-level declarations into CommandLine. Each allocates a variable
 // (never freed), stores the default, declares the flag with the caller's
-// import path and returns the variable, which parsing later sets.
-bool* Bool(const std::string& flag_name, bool value, const std::string& usage);
-std::int64_t* Int(const std::string& flag_name, std::int64_t value, const std::string& usage);
+// import path (see FlagSet::DeclareFlag; leave `package` out) and returns
+// the variable, which parsing later sets. Call them from the program's own
+// files, at namespace scope or in any function, before grove::Init parses
+// the command line.
+bool* Bool(const std::string& flag_name, bool value, const std::string& usage,
+           DeclaringPackage package = DeclaringPackage(ORCHARD_PACKAGE));
+std::int64_t* Int(const std::string& flag_name, std::int64_t value, const std::string& usage,
+                  DeclaringPackage package = DeclaringPackage(ORCHARD_PACKAGE));
 std::string* String(const std::string& flag_name, const std::string& value,
-                    const std::string& usage);
-std::vector<std::string>* StringList(const std::string& flag_name,
-                                     const std::vector<std::string>& value,
-                                     const std::string& usage);
+                    const std::string& usage,
+                    DeclaringPackage package = DeclaringPackage(ORCHARD_PACKAGE));
+std::vector<std::string>* StringList(
+    const std::string& flag_name, const std::vector<std::string>& value, const std::string& usage,
+    DeclaringPackage package = DeclaringPackage(ORCHARD_PACKAGE));
 
 // The default usage text of a set: "Usage of %s:\n" with the set's name on
 // its Output(), then PrintDefaults().

@@ -64,6 +64,9 @@ void Init() {
     platform::stdlog::Print(kCalledMultipleTimes);
     platform::panic::Raise(kCalledMultipleTimes);
   }
+  // A program that declared its flags without initialising the packages
+  // first still gets the libraries' flags and start-up functions.
+  InitPackage();
   flag::Parse();
   internal::CallInitFuncs();
 }

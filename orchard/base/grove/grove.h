@@ -19,10 +19,11 @@ using StartupFunction = std::function<void()>;
 // before declaring the program's flags.
 void InitPackage();
 
-// Completes the start: parses the command line into the process-wide flag
-// set (a rejected command line, a help request or an argument-check run ends
-// the process there), then runs the registered start-up functions in
-// registration order on the calling thread. Call once, from the main thread;
+// Completes the start: runs InitPackage if nothing has yet, parses the
+// command line into the process-wide flag set (a rejected command line, a
+// help request or an argument-check run ends the process there), then runs
+// the registered start-up functions in registration order on the calling
+// thread. Call once, from the main thread;
 // a second call writes "YYYY/MM/DD hh:mm:ss grove.Init/InitArchive: called
 // multiple times" to standard error and panics with that text.
 void Init();

@@ -1,0 +1,62 @@
+# The libraries as a CMake package, and the Debian packages.
+#
+# `cmake --install BUILD --prefix DIR` installs, besides the tool:
+#   DIR/include/orchard/...                 the public headers
+#   DIR/lib/liborchard_*.a                  the static libraries
+#   DIR/lib/cmake/orchard/                  find_package(orchard CONFIG): the
+#                                           targets orchard::flag, orchard::grove,
+#                                           ..., orchard_package() and
+#                                           orchard_build_stamps()
+#   DIR/lib/pkgconfig/orchard-*.pc          one pkg-config module a library
+# (lib is CMAKE_INSTALL_LIBDIR.) `cpack -G DEB` in the build folder makes two
+# packages: varnlet (the tool, its manual page and schema) and liborchard-dev
+# (everything above for developers).
+
+include(CMakePackageConfigHelpers)
+
+set(ORCHARD_CMAKE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/orchard)
+
+install(EXPORT orchardTargets NAMESPACE orchard:: DESTINATION ${ORCHARD_CMAKE_INSTALL_DIR}
+        COMPONENT dev)
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/orchardConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/orchardConfig.cmake
+  INSTALL_DESTINATION ${ORCHARD_CMAKE_INSTALL_DIR})
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/orchardConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/orchardConfig.cmake
+              ${CMAKE_CURRENT_BINARY_DIR}/orchardConfigVersion.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/orchard_package.cmake
+        DESTINATION ${ORCHARD_CMAKE_INSTALL_DIR} COMPONENT dev)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/build_stamps.cmake
+        DESTINATION ${ORCHARD_CMAKE_INSTALL_DIR} RENAME orchard_build_stamps.cmake
+        COMPONENT dev)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME varnlet)
+set(CPACK_PACKAGE_VENDOR "orchard")
+set(CPACK_PACKAGE_CONTACT "varnlet developers <varnlet@orchard.example>")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL tool dev)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+
+set(CPACK_DEBIAN_TOOL_PACKAGE_NAME varnlet)
+set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION devel)
+set(CPACK_COMPONENT_TOOL_DESCRIPTION
+  "test fixture that writes structured output\n"
+  " varnlet writes JSON lines to standard output and standard error in the\n"
+  " pattern a scenario names, for testing programs that consume them.")
+# The tool links only the C library dynamically: dpkg-shlibdeps names it.
+set(CPACK_DEBIAN_TOOL_PACKAGE_SHLIBDEPS ON)
+
+set(CPACK_DEBIAN_DEV_PACKAGE_NAME liborchard-dev)
+set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+set(CPACK_COMPONENT_DEV_DESCRIPTION
+  "orchard base libraries for command-line tools (development files)\n"
+  " Flags with help and XML help, a start-up sequence, build stamps, a launch\n"
+  " logger and file check points, as static libraries with headers, a CMake\n"
+  " package and pkg-config modules.")
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libre2-dev, libutf8proc-dev, libfmt-dev, pkgconf | pkg-config")
+
+include(CPack)

@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Builds the example programs against an installed copy of the libraries,
+once through the CMake package and once through pkg-config, runs them, and
+checks the guide (doc/library.md) against them: every code block of the
+guide is either a file of examples/ (shown whole, named on the line before
+it) or a console transcript whose commands, run against the built examples,
+print exactly what it shows.
+
+usage: check_examples.py SOURCE_DIR BUILD_DIR WORK_DIR
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+failures = []
+
+
+def fail(what):
+    failures.append(what)
+    print("FAIL: " + what, file=sys.stderr)
+
+
+def run(cmd, **kw):
+    result = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, **kw)
+    if result.returncode != 0:
+        print(result.stdout, file=sys.stderr)
+        raise SystemExit("command failed (%d): %s" % (result.returncode, " ".join(cmd)))
+    return result.stdout
+
+
+def build_examples(source, build, work):
+    prefix = os.path.join(work, "prefix")
+    run(["cmake", "--install", build, "--prefix", prefix])
+    env = dict(os.environ)
+    env["PKG_CONFIG_PATH"] = os.path.join(prefix, "lib", "pkgconfig")
+    bins = {}
+    for name in ("greet", "subcommands"):
+        out = os.path.join(work, name + "-cmake")
+        run(["cmake", "-S", os.path.join(source, "examples", name), "-B", out, "-G", "Ninja",
+             "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_PREFIX_PATH=" + prefix], env=env)
+        run(["cmake", "--build", out], env=env)
+        bins[name] = out
+    run(["ctest", "--output-on-failure"], cwd=bins["greet"])
+    pc = os.path.join(work, "greet-pkg-config")
+    os.makedirs(pc)
+    run(["sh", os.path.join(source, "examples", "greet", "build-with-pkg-config.sh"), pc], env=env)
+    bins["greet-pkg-config"] = pc
+    return bins
+
+
+def shell(command, path_dirs, cwd):
+    env = dict(os.environ)
+    env["PATH"] = os.pathsep.join(path_dirs + [env.get("PATH", "")])
+    result = subprocess.run(["sh", "-c", command + " 2>&1"], stdout=subprocess.PIPE, env=env,
+                            cwd=cwd, text=True)
+    return result.returncode, result.stdout
+
+
+def check_programs(bins, work):
+    """What the guide promises of every build, whatever the route."""
+    for route in ("greet", "greet-pkg-config"):
+        path = [bins[route]]
+        status, xml = shell("greet -nosyslog_on_start -helpxml", path, work)
+        for want in ("<file>main</file><name>name</name>", "<file>main</file><name>color</name>",
+                     "<file>acme/words</file><name>greeting</name>",
+                     "<type>color</type>", "<file>orchard/base/toollog</file>"):
+            if want not in xml:
+                fail("%s -helpxml lacks %s:\n%s" % (route, want, xml))
+        for args, want_status in (("-help", 2), ("-nosyslog_on_start -times=x", 2),
+                                  ("-nosyslog_on_start -color=blue", 2),
+                                  ("-nosyslog_on_start -color=red", 0)):
+            status, _ = shell("greet " + args, path, work)
+            if status != want_status:
+                fail("%s %s: exit status %d, not %d" % (route, args, status, want_status))
+    same = [shell("greet -nosyslog_on_start " + a, [bins[r]], work)
+            for a in ("-help", "-helpfull", "-greeting=Hi -times=2 -color=green")
+            for r in ("greet", "greet-pkg-config")]
+    for i in range(0, len(same), 2):
+        if same[i] != same[i + 1]:
+            fail("the two routes differ:\n%r\n%r" % (same[i], same[i + 1]))
+
+
+def check_guide(source, bins, work):
+    guide = open(os.path.join(source, "doc", "library.md"), encoding="utf-8").read()
+    blocks = re.finditer(r"(?:^`([^`\n]+)`:\n\n)?^```(\w*)\n(.*?)^```$", guide, re.M | re.S)
+    path = [bins["greet"], bins["subcommands"]]
+    count = 0
+    for block in blocks:
+        count += 1
+        name, kind, body = block.group(1), block.group(2), block.group(3)
+        if name:
+            try:
+                text = open(os.path.join(source, name), encoding="utf-8").read()
+            except OSError as e:
+                fail("guide shows %s, which cannot be read: %s" % (name, e))
+                continue
+            if text != body:
+                fail("guide's copy of %s differs from the file" % name)
+            continue
+        if kind != "console":
+            fail("guide code block %d is neither a named file nor a console transcript" % count)
+            continue
+        for command, shown in re.findall(r"^\$ (.*)\n((?:(?!\$ ).*\n)*)", body, re.M):
+            _, printed = shell(command, path, work)
+            if printed != shown:
+                fail("guide: `%s` printed\n%s\ninstead of\n%s" % (command, printed, shown))
+    if count == 0:
+        fail("no code blocks found in the guide")
+
+
+def main():
+    source, build, work = sys.argv[1:4]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    bins = build_examples(source, build, work)
+    check_programs(bins, work)
+    check_guide(source, bins, work)
+    if failures:
+        print("%d failure(s)" % len(failures), file=sys.stderr)
+        return 1
+    print("examples: built both routes, programs and guide agree")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,13 @@
+#!/bin/sh
+# Builds greet without CMake, on the pkg-config modules of the installed
+# orchard libraries: build-with-pkg-config.sh OUTDIR
+set -eu
+src=$(cd "$(dirname "$0")" && pwd)
+out=$1
+cflags=$(pkg-config --cflags orchard-flag orchard-grove)
+libs=$(pkg-config --libs orchard-flag orchard-grove)
+c++ $cflags -I"$src" -DORCHARD_PACKAGE='"acme/words"' -c "$src/words/words.cc" -o "$out/words.o"
+for file in main color stamps; do
+  c++ $cflags -I"$src" -c "$src/$file.cc" -o "$out/$file.o"
+done
+c++ -o "$out/greet" "$out/main.o" "$out/color.o" "$out/stamps.o" "$out/words.o" $libs
