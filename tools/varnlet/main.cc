@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "orchard/base/flag/flag.h"
 #include "orchard/base/grove/grove.h"
 #include "orchard/platform/callstack/callstack.h"
@@ -21,6 +25,12 @@ std::int64_t* b = nullptr;
 // The frame's name makes the flags declared here the program's own.
 bool InitMain() {
   orchard::platform::callstack::Frame frame("main.init");
+#if defined(__GLIBC__)
+  // One malloc arena for every thread: the launch logger's thread would
+  // otherwise reserve and trim an arena of its own (64 MiB of address space
+  // and three system calls) for a few small allocations.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   orchard::platform::process::OpenClosedStandardDescriptors();
   orchard::base::grove::InitPackage();
   a = orchard::base::flag::String("a", "", "string flag");

@@ -15,8 +15,33 @@
 namespace orchard::platform::process {
 namespace {
 
+#if defined(__GLIBC__)
+// The C library hands every function of .init_array the process's argc and
+// argv. Kept here early (before the constructors of ordinary priority, which
+// may already ask for the arguments), they spare reading them back from
+// /proc/self/cmdline.
+int captured_argc = 0;
+char** captured_argv = nullptr;
+
+void CaptureArgs(int argc, char** argv, char** /*envp*/) {
+  captured_argc = argc;
+  captured_argv = argv;
+}
+
+[[gnu::used, gnu::section(".init_array.00101")]] void (*const kCaptureArgs)(int, char**,
+                                                                            char**) = CaptureArgs;
+#endif
+
 std::vector<std::string> ReadArgs() {
   std::vector<std::string> args;
+#if defined(__GLIBC__)
+  if (captured_argv != nullptr) {
+    for (int i = 0; i < captured_argc && captured_argv[i] != nullptr; ++i) {
+      args.emplace_back(captured_argv[i]);
+    }
+    return args;
+  }
+#endif
 #if defined(__APPLE__)
   int argc = *_NSGetArgc();
   char** argv = *_NSGetArgv();
