@@ -14,6 +14,8 @@ import shutil
 import subprocess
 import sys
 
+from checking import run
+
 failures = []
 
 
@@ -21,13 +23,6 @@ def fail(what):
     failures.append(what)
     print("FAIL: " + what, file=sys.stderr)
 
-
-def run(cmd, **kw):
-    result = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, **kw)
-    if result.returncode != 0:
-        print(result.stdout, file=sys.stderr)
-        raise SystemExit("command failed (%d): %s" % (result.returncode, " ".join(cmd)))
-    return result.stdout
 
 
 def build_examples(source, build, work):

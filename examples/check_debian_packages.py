@@ -11,13 +11,8 @@ import shutil
 import subprocess
 import sys
 
+from checking import run
 
-def run(cmd, **kw):
-    result = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, **kw)
-    if result.returncode != 0:
-        print(result.stdout, file=sys.stderr)
-        raise SystemExit("command failed (%d): %s" % (result.returncode, " ".join(cmd)))
-    return result.stdout
 
 
 # For each package: fields it must have, and files it must hold (paths as
