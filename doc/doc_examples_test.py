@@ -152,6 +152,10 @@ def run(command, directory, tool_dir):
     env["PATH"] = tool_dir + os.pathsep + env.get("PATH", "")
     env["TZ"] = ZONE
     env["LC_ALL"] = "C"
+    # faketime preloads its library ahead of a sanitizer runtime, which
+    # AddressSanitizer refuses unless told not to check the order.
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
+                                                 "verify_asan_link_order=0"]))
     argv = ["sh", "-c", command]
     if "faketime" not in command:
         argv = ["faketime", "-f", FROZEN] + argv
