@@ -45,7 +45,7 @@ TEST(StdflagTest, VisitsInByteOrderWithDeclaredTexts) {
 
 TEST(StdflagTest, DefaultTextIsTakenAtDeclaration) {
   std::string* s = String("s", "before", "");
-  Visited()[0].value->Set("after");
+  EXPECT_FALSE(Visited()[0].value->Set("after"));
   EXPECT_EQ(*s, "after");
   EXPECT_EQ(Visited()[0].value->String(), "after");
   EXPECT_EQ(Visited()[0].def_value, "before");
