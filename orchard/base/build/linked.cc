@@ -7,21 +7,21 @@
 
 namespace orchard::base::build::internal {
 
-extern ORCHARD_WEAK const char* const linked_BUILD_INFO = "";
-extern ORCHARD_WEAK const char* const linked_BUILD_TOOL = "";
-extern ORCHARD_WEAK const char* const linked_BUILD_DIRECTORY = "";
-extern ORCHARD_WEAK const char* const linked_BUILD_HOSTNAME = "";
-extern ORCHARD_WEAK const char* const linked_BUILD_CLIENT = "";
-extern ORCHARD_WEAK const char* const linked_BUILD_TIMESTAMP = "";
-extern ORCHARD_WEAK const char* const linked_BUILD_CLIENT_MINT_STATUS = "";
-extern ORCHARD_WEAK const char* const linked_BUILD_DEPOT_PATH = "";
-extern ORCHARD_WEAK const char* const linked_BUILD_TARGET = "";
-extern ORCHARD_WEAK const char* const linked_BUILD_COMPILER = "";
-extern ORCHARD_WEAK const char* const linked_CAIRN_SNAPSHOT = "";
-extern ORCHARD_WEAK const char* const linked_CAIRN_USER = "";
-extern ORCHARD_WEAK const char* const linked_CAIRN_WORKSPACE_ID = "";
-extern ORCHARD_WEAK const char* const linked_CAIRN_WORKSPACE_NAME = "";
-extern ORCHARD_WEAK const char* const linked_VERIFIABLE = "";
-extern ORCHARD_WEAK const char* const linked_BUILD_CHANGELIST = "";
+extern ORCHARD_WEAK const char* const linked_build_info = "";
+extern ORCHARD_WEAK const char* const linked_build_tool = "";
+extern ORCHARD_WEAK const char* const linked_build_directory = "";
+extern ORCHARD_WEAK const char* const linked_build_hostname = "";
+extern ORCHARD_WEAK const char* const linked_build_client = "";
+extern ORCHARD_WEAK const char* const linked_build_timestamp = "";
+extern ORCHARD_WEAK const char* const linked_build_client_mint_status = "";
+extern ORCHARD_WEAK const char* const linked_build_depot_path = "";
+extern ORCHARD_WEAK const char* const linked_build_target = "";
+extern ORCHARD_WEAK const char* const linked_build_compiler = "";
+extern ORCHARD_WEAK const char* const linked_cairn_snapshot = "";
+extern ORCHARD_WEAK const char* const linked_cairn_user = "";
+extern ORCHARD_WEAK const char* const linked_cairn_workspace_id = "";
+extern ORCHARD_WEAK const char* const linked_cairn_workspace_name = "";
+extern ORCHARD_WEAK const char* const linked_verifiable = "";
+extern ORCHARD_WEAK const char* const linked_build_changelist = "";
 
 }  // namespace orchard::base::build::internal

@@ -17,6 +17,7 @@
 #include "orchard/platform/callstack/callstack.h"
 #include "orchard/platform/io/io.h"
 #include "orchard/platform/panic/panic.h"
+#include "orchard/platform/process/process.h"
 
 namespace orchard::base::flag::testing_support {
 
@@ -80,6 +81,7 @@ class FlagSetTestPeer {
     set.print_filter_ = std::move(filter);
   }
   static void PrintFlag(const FlagSet& set, const Flag& flag) { set.PrintFlag(flag); }
+  static void SetName(FlagSet& set, std::string name) { set.name_ = std::move(name); }
   [[noreturn]] static void Help(FlagSet& set, bool has_arg, const std::string& arg) {
     set.Help(has_arg, arg);
   }
@@ -90,6 +92,15 @@ class FlagSetTestPeer {
   static const std::vector<std::string>& Undefineds(const FlagSet& set) { return set.undefineds_; }
   static void RestoreFormal(FlagSet& set, FlagMap formal) { set.formal_ = std::move(formal); }
 };
+
+// Makes `args` the process's arguments and names CommandLine after the
+// first, as if the program had been started with them; CommandLine is made
+// when it does not exist yet. REQUIRES: !args.empty().
+inline void StartProgramAs(std::vector<std::string> args) {
+  std::string name = args.front();
+  platform::process::SetArgsForTesting(std::move(args));
+  FlagSetTestPeer::SetName(CommandLine(), std::move(name));
+}
 
 // Gives each test a CommandLine that writes into out_ and takes out, after
 // the test, the flags that the test declared into it. The flags taken out

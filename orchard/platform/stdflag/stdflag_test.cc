@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "orchard/platform/panic/panic.h"
+#include "orchard/platform/testkit/restore.h"
 
 namespace orchard::platform::stdflag {
 namespace {
+
+// Every test starts from the registry as the binary started.
+const bool kRestored = testkit::RestoreAfterEachTest<RegistrySaver>();
 
 // A value with neither optional capability.
 class PlainValue final : public Value {

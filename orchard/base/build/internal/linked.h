@@ -6,24 +6,22 @@
 
 namespace orchard::base::build::internal {
 
-// NOLINTBEGIN(readability-identifier-naming)
 
-extern const char* const linked_BUILD_INFO;
-extern const char* const linked_BUILD_TOOL;
-extern const char* const linked_BUILD_DIRECTORY;
-extern const char* const linked_BUILD_HOSTNAME;
-extern const char* const linked_BUILD_CLIENT;
-extern const char* const linked_BUILD_TIMESTAMP;
-extern const char* const linked_BUILD_CLIENT_MINT_STATUS;
-extern const char* const linked_BUILD_DEPOT_PATH;
-extern const char* const linked_BUILD_TARGET;
-extern const char* const linked_BUILD_COMPILER;
-extern const char* const linked_CAIRN_SNAPSHOT;
-extern const char* const linked_CAIRN_USER;
-extern const char* const linked_CAIRN_WORKSPACE_ID;
-extern const char* const linked_CAIRN_WORKSPACE_NAME;
-extern const char* const linked_VERIFIABLE;
-extern const char* const linked_BUILD_CHANGELIST;
-// NOLINTEND(readability-identifier-naming)
+extern const char* const linked_build_info;
+extern const char* const linked_build_tool;
+extern const char* const linked_build_directory;
+extern const char* const linked_build_hostname;
+extern const char* const linked_build_client;
+extern const char* const linked_build_timestamp;
+extern const char* const linked_build_client_mint_status;
+extern const char* const linked_build_depot_path;
+extern const char* const linked_build_target;
+extern const char* const linked_build_compiler;
+extern const char* const linked_cairn_snapshot;
+extern const char* const linked_cairn_user;
+extern const char* const linked_cairn_workspace_id;
+extern const char* const linked_cairn_workspace_name;
+extern const char* const linked_verifiable;
+extern const char* const linked_build_changelist;
 
 }  // namespace orchard::base::build::internal
