@@ -1,11 +1,9 @@
 // Test support for the tests of flag sets, declarations and listings.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <set>
@@ -18,6 +16,7 @@
 #include "orchard/platform/io/io.h"
 #include "orchard/platform/panic/panic.h"
 #include "orchard/platform/process/process.h"
+#include "orchard/platform/testkit/capture.h"
 
 namespace orchard::base::flag::testing_support {
 
@@ -135,31 +134,7 @@ class CommandLineTest : public ::testing::Test {
 // Runs `fn` with standard error (descriptor 2) sent into a temporary file
 // and returns what was written there.
 inline std::string CaptureStderr(const std::function<void()>& fn) {
-  char path[] = "/tmp/flag_stderr_XXXXXX";
-  int fd = ::mkstemp(path);
-  if (fd < 0) return "<mkstemp failed>";
-  ::unlink(path);
-  int saved = ::dup(STDERR_FILENO);
-  ::dup2(fd, STDERR_FILENO);
-  struct Restore {
-    int saved;
-    ~Restore() {
-      ::dup2(saved, STDERR_FILENO);
-      ::close(saved);
-    }
-  };
-  {
-    Restore restore{saved};
-    fn();
-  }
-  std::string text;
-  char buffer[4096];
-  ::lseek(fd, 0, SEEK_SET);
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return text;
+  return platform::testkit::CaptureFd(STDERR_FILENO, fn);
 }
 
 }  // namespace orchard::base::flag::testing_support
