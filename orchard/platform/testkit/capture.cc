@@ -80,21 +80,20 @@ std::string CaptureFd(int fd, const std::function<void()>& fn) {
     ::close(file);
     return "<capture failed>";
   }
+  // Puts `fd` back and closes the file also when `fn` throws.
   struct Restore {
     int fd;
     int saved;
+    int file;
     ~Restore() {
       ::dup2(saved, fd);
       ::close(saved);
+      ::close(file);
     }
   };
-  {
-    Restore restore{fd, saved};
-    fn();
-  }
-  std::string text = ReadAll(file);
-  ::close(file);
-  return text;
+  Restore restore{fd, saved, file};
+  fn();
+  return ReadAll(file);
 }
 
 }  // namespace orchard::platform::testkit
