@@ -4,21 +4,25 @@
 
 namespace orchard::base::flag {
 
+void FlagSaver::CopySetFields(const FlagSet& from, FlagSet& to) {
+  to.usage_hook_ = from.usage_hook_;
+  to.name_ = from.name_;
+  to.parsed_ = from.parsed_;
+  to.actual_ = from.actual_;
+  to.formal_ = from.formal_;
+  to.args_ = from.args_;
+  to.next_arg_ = from.next_arg_;
+  to.error_handling_ = from.error_handling_;
+  to.output_ = from.output_;
+  to.undefineds_ = from.undefineds_;
+  to.print_filter_ = from.print_filter_;
+}
+
 FlagSaver::FlagSaver() {
   internal::State& state = internal::Package();
   const FlagSet& set = *state.command_line;
-  usage_hook_ = set.usage_hook_;
-  name_ = set.name_;
-  set_parsed_ = set.parsed_;
-  actual_ = set.actual_;
-  formal_ = set.formal_;
-  args_ = set.args_;
-  next_arg_ = set.next_arg_;
-  error_handling_ = set.error_handling_;
-  output_ = set.output_;
-  undefineds_ = set.undefineds_;
-  print_filter_ = set.print_filter_;
-  for (const auto& [name, flag] : formal_) values_.emplace_back(flag, flag->value->String());
+  CopySetFields(set, set_);
+  for (const auto& [name, flag] : set_.formal_) values_.emplace_back(flag, flag->value->String());
   if (state.undef_ok != nullptr) undef_ok_ = *state.undef_ok;
   if (state.imported != nullptr) {
     imported_ = std::make_unique<std::set<std::string>>(*state.imported);
@@ -36,20 +40,10 @@ FlagSaver::~FlagSaver() {
   internal::State& state = internal::Package();
   FlagSet& set = *state.command_line;
   for (const auto& [name, flag] : set.formal_) {
-    auto it = formal_.find(name);
-    if (it == formal_.end() || it->second != flag) kRetired->push_back(flag);
+    auto it = set_.formal_.find(name);
+    if (it == set_.formal_.end() || it->second != flag) kRetired->push_back(flag);
   }
-  set.usage_hook_ = std::move(usage_hook_);
-  set.name_ = std::move(name_);
-  set.parsed_ = set_parsed_;
-  set.actual_ = std::move(actual_);
-  set.formal_ = std::move(formal_);
-  set.args_ = std::move(args_);
-  set.next_arg_ = next_arg_;
-  set.error_handling_ = error_handling_;
-  set.output_ = output_;
-  set.undefineds_ = std::move(undefineds_);
-  set.print_filter_ = std::move(print_filter_);
+  CopySetFields(set_, set);
   for (const auto& [flag, text] : values_) {
     // The text came from the value itself, so it parses back; a value left
     // as it was is not set again, since not every text survives a round

@@ -32,19 +32,11 @@ class FlagSaver {
   FlagSaver& operator=(const FlagSaver&) = delete;
 
  private:
-  // The fields of CommandLine.
-  std::function<void()> usage_hook_;
-  std::string name_;
-  bool set_parsed_;
-  FlagMap actual_;
-  FlagMap formal_;
-  std::vector<std::string> args_;
-  std::size_t next_arg_;
-  ErrorHandling error_handling_;
-  platform::io::Writer* output_;
-  std::vector<std::string> undefineds_;
-  PrintFilter print_filter_;
-  // Each flag of formal_ with its value's current text.
+  // Copies every field of `from` to `to`.
+  static void CopySetFields(const FlagSet& from, FlagSet& to);
+
+  FlagSet set_{"", ErrorHandling::kOnErrorReturn};  // CommandLine's fields, saved
+  // Each flag of set_.formal_ with its value's current text.
   std::vector<std::pair<std::shared_ptr<Flag>, std::string>> values_;
   // The package state.
   std::vector<std::string> undef_ok_;
