@@ -7,21 +7,21 @@
 
 namespace orchard::base::build::internal {
 
-extern ORCHARD_WEAK const char* const linked_build_info = "";
-extern ORCHARD_WEAK const char* const linked_build_tool = "";
-extern ORCHARD_WEAK const char* const linked_build_directory = "";
-extern ORCHARD_WEAK const char* const linked_build_hostname = "";
-extern ORCHARD_WEAK const char* const linked_build_client = "";
-extern ORCHARD_WEAK const char* const linked_build_timestamp = "";
-extern ORCHARD_WEAK const char* const linked_build_client_mint_status = "";
-extern ORCHARD_WEAK const char* const linked_build_depot_path = "";
-extern ORCHARD_WEAK const char* const linked_build_target = "";
-extern ORCHARD_WEAK const char* const linked_build_compiler = "";
-extern ORCHARD_WEAK const char* const linked_cairn_snapshot = "";
-extern ORCHARD_WEAK const char* const linked_cairn_user = "";
-extern ORCHARD_WEAK const char* const linked_cairn_workspace_id = "";
-extern ORCHARD_WEAK const char* const linked_cairn_workspace_name = "";
-extern ORCHARD_WEAK const char* const linked_verifiable = "";
-extern ORCHARD_WEAK const char* const linked_build_changelist = "";
+extern ORCHARD_WEAK const char* const kLinkedBuildInfo = "";
+extern ORCHARD_WEAK const char* const kLinkedBuildTool = "";
+extern ORCHARD_WEAK const char* const kLinkedBuildDirectory = "";
+extern ORCHARD_WEAK const char* const kLinkedBuildHostname = "";
+extern ORCHARD_WEAK const char* const kLinkedBuildClient = "";
+extern ORCHARD_WEAK const char* const kLinkedBuildTimestamp = "";
+extern ORCHARD_WEAK const char* const kLinkedBuildClientMintStatus = "";
+extern ORCHARD_WEAK const char* const kLinkedBuildDepotPath = "";
+extern ORCHARD_WEAK const char* const kLinkedBuildTarget = "";
+extern ORCHARD_WEAK const char* const kLinkedBuildCompiler = "";
+extern ORCHARD_WEAK const char* const kLinkedCairnSnapshot = "";
+extern ORCHARD_WEAK const char* const kLinkedCairnUser = "";
+extern ORCHARD_WEAK const char* const kLinkedCairnWorkspaceId = "";
+extern ORCHARD_WEAK const char* const kLinkedCairnWorkspaceName = "";
+extern ORCHARD_WEAK const char* const kLinkedVerifiable = "";
+extern ORCHARD_WEAK const char* const kLinkedBuildChangelist = "";
 
 }  // namespace orchard::base::build::internal

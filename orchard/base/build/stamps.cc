@@ -10,22 +10,22 @@ std::atomic<bool> initialized{false};  // InitPackage has run
 
 }  // namespace
 
-constinit Stamp build_info(&internal::linked_build_info);
-constinit Stamp build_tool(&internal::linked_build_tool);
-constinit Stamp build_directory(&internal::linked_build_directory);
-constinit Stamp build_hostname(&internal::linked_build_hostname);
-constinit Stamp build_client(&internal::linked_build_client);
-constinit Stamp build_timestamp(&internal::linked_build_timestamp);
-constinit Stamp build_client_mint_status(&internal::linked_build_client_mint_status);
-constinit Stamp build_depot_path(&internal::linked_build_depot_path);
-constinit Stamp build_target(&internal::linked_build_target);
-constinit Stamp build_compiler(&internal::linked_build_compiler);
-constinit Stamp cairn_snapshot(&internal::linked_cairn_snapshot);
-constinit Stamp cairn_user(&internal::linked_cairn_user);
-constinit Stamp cairn_workspace_id(&internal::linked_cairn_workspace_id);
-constinit Stamp cairn_workspace_name(&internal::linked_cairn_workspace_name);
-constinit Stamp verifiable(&internal::linked_verifiable);
-constinit Stamp build_changelist(&internal::linked_build_changelist);
+constinit Stamp build_info(&internal::kLinkedBuildInfo);
+constinit Stamp build_tool(&internal::kLinkedBuildTool);
+constinit Stamp build_directory(&internal::kLinkedBuildDirectory);
+constinit Stamp build_hostname(&internal::kLinkedBuildHostname);
+constinit Stamp build_client(&internal::kLinkedBuildClient);
+constinit Stamp build_timestamp(&internal::kLinkedBuildTimestamp);
+constinit Stamp build_client_mint_status(&internal::kLinkedBuildClientMintStatus);
+constinit Stamp build_depot_path(&internal::kLinkedBuildDepotPath);
+constinit Stamp build_target(&internal::kLinkedBuildTarget);
+constinit Stamp build_compiler(&internal::kLinkedBuildCompiler);
+constinit Stamp cairn_snapshot(&internal::kLinkedCairnSnapshot);
+constinit Stamp cairn_user(&internal::kLinkedCairnUser);
+constinit Stamp cairn_workspace_id(&internal::kLinkedCairnWorkspaceId);
+constinit Stamp cairn_workspace_name(&internal::kLinkedCairnWorkspaceName);
+constinit Stamp verifiable(&internal::kLinkedVerifiable);
+constinit Stamp build_changelist(&internal::kLinkedBuildChangelist);
 
 const std::unordered_map<Stamp*, std::string>& DefaultValues() {
   static const auto* const kTable = new std::unordered_map<Stamp*, std::string>{

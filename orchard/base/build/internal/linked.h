@@ -7,21 +7,21 @@
 namespace orchard::base::build::internal {
 
 
-extern const char* const linked_build_info;
-extern const char* const linked_build_tool;
-extern const char* const linked_build_directory;
-extern const char* const linked_build_hostname;
-extern const char* const linked_build_client;
-extern const char* const linked_build_timestamp;
-extern const char* const linked_build_client_mint_status;
-extern const char* const linked_build_depot_path;
-extern const char* const linked_build_target;
-extern const char* const linked_build_compiler;
-extern const char* const linked_cairn_snapshot;
-extern const char* const linked_cairn_user;
-extern const char* const linked_cairn_workspace_id;
-extern const char* const linked_cairn_workspace_name;
-extern const char* const linked_verifiable;
-extern const char* const linked_build_changelist;
+extern const char* const kLinkedBuildInfo;
+extern const char* const kLinkedBuildTool;
+extern const char* const kLinkedBuildDirectory;
+extern const char* const kLinkedBuildHostname;
+extern const char* const kLinkedBuildClient;
+extern const char* const kLinkedBuildTimestamp;
+extern const char* const kLinkedBuildClientMintStatus;
+extern const char* const kLinkedBuildDepotPath;
+extern const char* const kLinkedBuildTarget;
+extern const char* const kLinkedBuildCompiler;
+extern const char* const kLinkedCairnSnapshot;
+extern const char* const kLinkedCairnUser;
+extern const char* const kLinkedCairnWorkspaceId;
+extern const char* const kLinkedCairnWorkspaceName;
+extern const char* const kLinkedVerifiable;
+extern const char* const kLinkedBuildChangelist;
 
 }  // namespace orchard::base::build::internal
