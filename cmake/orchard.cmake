@@ -33,7 +33,7 @@ function(_orchard_pkg_config_module out dep)
   set(${out} ${module} PARENT_SCOPE)
 endfunction()
 
-# orchard_library(NAME name SRCS a.cc ... [HDRS a.h ...] [DEPS target ...])
+# orchard_library(NAME name [TESTONLY] SRCS a.cc ... [HDRS a.h ...] [DEPS target ...])
 # Creates the static library `orchard_<name>`, also known as
 # `orchard::<name>`. Its headers are included by their path from the
 # repository root ("orchard/base/flag/flag.h"), in the tree and once
@@ -41,9 +41,10 @@ endfunction()
 # (e.g. "orchard/base/toollog") as their package. A library under orchard/
 # is installed with the headers named in HDRS (its public face), exported to
 # the CMake package `orchard` and described by a pkg-config module
-# `orchard-<name>` (underscores as dashes).
+# `orchard-<name>` (underscores as dashes). A TESTONLY library (test support)
+# is neither installed nor exported.
 function(orchard_library)
-  cmake_parse_arguments(ARG "" "NAME" "SRCS;HDRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "TESTONLY" "NAME" "SRCS;HDRS;DEPS" ${ARGN})
   if(NOT ARG_SRCS)
     message(FATAL_ERROR "orchard_library(${ARG_NAME}): no sources")
   endif()
@@ -63,7 +64,7 @@ function(orchard_library)
   target_compile_definitions(${target} PRIVATE ORCHARD_PACKAGE="${package}")
   orchard_warnings(${target})
 
-  if(NOT package MATCHES "^orchard/")
+  if(ARG_TESTONLY OR NOT package MATCHES "^orchard/")
     return()
   endif()
   install(TARGETS ${target} EXPORT orchardTargets

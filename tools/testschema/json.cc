@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "orchard/platform/strconv/utf8.h"
+
 namespace orchard::tools::testschema {
 namespace {
 
@@ -84,39 +86,6 @@ char* PutText(char* p, std::string_view text) {
   return p + text.size();
 }
 
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// The length of the valid UTF-8 sequence that starts at s[i], a byte of
-// 0x80 or above; 0 when the byte does not start one. The second byte's range
-// depends on the first, which rules out overlong forms, surrogates
-// (ED A0..BF) and values above U+10FFFF (F4 90.. and F5..FF).
-std::size_t ValidSequenceLength(std::string_view s, std::size_t i) {
-  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b0 = at(i);
-  std::size_t length;
-  unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3;
-    if (b0 == 0xE0) low = 0xA0;
-    if (b0 == 0xED) high = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4;
-    if (b0 == 0xF0) low = 0x90;
-    if (b0 == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (s.size() - i < length) return 0;
-  const unsigned char b1 = at(i + 1);
-  if (b1 < low || b1 > high) return 0;
-  for (std::size_t k = 2; k < length; ++k) {
-    if (!IsContinuation(at(i + k))) return 0;
-  }
-  return length;
-}
-
 }  // namespace
 
 char* PutJSONString(char* p, std::string_view s) {
@@ -135,7 +104,7 @@ char* PutJSONString(char* p, std::string_view s) {
       copied = ++i;
       continue;
     }
-    const std::size_t length = ValidSequenceLength(s, i);
+    const std::size_t length = platform::strconv::DecodeRune(s.substr(i)).size;
     if (length == 0) {
       flush();
       p = PutText(p, "\\ufffd");

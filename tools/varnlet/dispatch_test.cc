@@ -10,10 +10,14 @@
 #include <vector>
 
 #include "orchard/platform/process/process.h"
+#include "orchard/platform/testkit/capture.h"
 #include "tools/varnlet/test_streams.h"
 
 namespace orchard::tools::varnlet {
 namespace {
+
+using platform::testkit::CaptureSink;
+using platform::testkit::StdRedirect;
 
 // One line as a scenario writes it; "TS" stands for the timestamp.
 struct Line {

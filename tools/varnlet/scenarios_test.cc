@@ -4,10 +4,14 @@
 
 #include <string>
 
+#include "orchard/platform/testkit/capture.h"
 #include "tools/varnlet/test_streams.h"
 
 namespace orchard::tools::varnlet {
 namespace {
+
+using platform::testkit::CaptureSink;
+using platform::testkit::StdRedirect;
 
 // With standard output and standard error on one pipe, as when a consumer
 // reads both together, the lines come in the order they were written.

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "tools/varnlet/testing/run.h"
+#include "orchard/platform/testkit/child.h"
 
 namespace orchard::tools::varnlet {
 namespace {
 
-using testing::RunResult;
+using RunResult = platform::testkit::ChildResult;
+using platform::testkit::RunProgram;
 
 const std::string kTool = VARNLET_BINARY;
 
@@ -20,7 +21,7 @@ constexpr const char* kStamp = "2021-06-01T12:00:00-07:00";
 
 RunResult RunTool(std::vector<std::string> args) {
   args.insert(args.begin(), kTool);
-  return testing::Run(args);
+  return RunProgram(args);
 }
 
 // Under faketime -f, with the clock frozen at 2021-06-01 12:00:00 local time
@@ -29,7 +30,7 @@ RunResult RunFrozen(std::vector<std::string> args,
                     const std::string& zone = "America/Los_Angeles") {
   std::vector<std::string> argv = {"faketime", "-f", "2021-06-01 12:00:00", kTool};
   argv.insert(argv.end(), args.begin(), args.end());
-  return testing::Run(argv, {"TZ=" + zone});
+  return RunProgram(argv, {"TZ=" + zone});
 }
 
 std::string Line(const std::string& members) {
@@ -50,7 +51,7 @@ std::string Usage(bool full) {
 }
 
 bool HaveFaketime() {
-  return testing::Run({"faketime", "-f", "2021-06-01 12:00:00", "true"}).status == 0;
+  return RunProgram({"faketime", "-f", "2021-06-01 12:00:00", "true"}).status == 0;
 }
 
 struct ScenarioCase {
@@ -225,7 +226,7 @@ TEST(VarnletE2eTest, EndsCleanlyWhileTheLauncherLoggerWorks) {
 
 TEST(VarnletE2eTest, StdoutAndStderrKeepTheirOrderInOneFile) {
   RunResult r =
-      testing::Run({kTool, "-a", "LONG_OUTPUT_W_ERRORS", "-b", "4"}, {}, /*combined=*/true);
+      RunProgram({kTool, "-a", "LONG_OUTPUT_W_ERRORS", "-b", "4"}, {}, /*combined=*/true);
   std::vector<std::string> bodies;
   for (std::size_t pos = 0; (pos = r.out.find("\"body\":\"", pos)) != std::string::npos;) {
     pos += 8;

@@ -8,8 +8,13 @@
 #include <limits>
 #include <string>
 
+#include "orchard/platform/testkit/restore.h"
+
 namespace orchard::base::build {
 namespace {
+
+// Every test starts from the stamps as linked, before InitPackage.
+const bool kRestored = platform::testkit::RestoreAfterEachTest<StampsSaver>();
 
 struct Row {
   const char* name;
@@ -18,22 +23,22 @@ struct Row {
 };
 
 const Row kStamps[] = {
-    {"_BUILD_INFO", &_BUILD_INFO, "redacted@redacted:."},
-    {"_BUILD_TOOL", &_BUILD_TOOL, "unknown"},
-    {"_BUILD_DIRECTORY", &_BUILD_DIRECTORY, "."},
-    {"_BUILD_HOSTNAME", &_BUILD_HOSTNAME, "redacted"},
-    {"_BUILD_CLIENT", &_BUILD_CLIENT, "redacted"},
-    {"_BUILD_TIMESTAMP", &_BUILD_TIMESTAMP, "0"},
-    {"_BUILD_CLIENT_MINT_STATUS", &_BUILD_CLIENT_MINT_STATUS, "unknown"},
-    {"_BUILD_DEPOT_PATH", &_BUILD_DEPOT_PATH, "redacted"},
-    {"_BUILD_TARGET", &_BUILD_TARGET, "unknown"},
-    {"_BUILD_COMPILER", &_BUILD_COMPILER, "unknown"},
-    {"_CAIRN_SNAPSHOT", &_CAIRN_SNAPSHOT, "unknown"},
-    {"_CAIRN_USER", &_CAIRN_USER, "unknown"},
-    {"_CAIRN_WORKSPACE_ID", &_CAIRN_WORKSPACE_ID, "unknown"},
-    {"_CAIRN_WORKSPACE_NAME", &_CAIRN_WORKSPACE_NAME, "unknown"},
-    {"_VERIFIABLE", &_VERIFIABLE, "0"},
-    {"_BUILD_CHANGELIST", &_BUILD_CHANGELIST, ""},
+    {"_BUILD_INFO", &build_info, "redacted@redacted:."},
+    {"_BUILD_TOOL", &build_tool, "unknown"},
+    {"_BUILD_DIRECTORY", &build_directory, "."},
+    {"_BUILD_HOSTNAME", &build_hostname, "redacted"},
+    {"_BUILD_CLIENT", &build_client, "redacted"},
+    {"_BUILD_TIMESTAMP", &build_timestamp, "0"},
+    {"_BUILD_CLIENT_MINT_STATUS", &build_client_mint_status, "unknown"},
+    {"_BUILD_DEPOT_PATH", &build_depot_path, "redacted"},
+    {"_BUILD_TARGET", &build_target, "unknown"},
+    {"_BUILD_COMPILER", &build_compiler, "unknown"},
+    {"_CAIRN_SNAPSHOT", &cairn_snapshot, "unknown"},
+    {"_CAIRN_USER", &cairn_user, "unknown"},
+    {"_CAIRN_WORKSPACE_ID", &cairn_workspace_id, "unknown"},
+    {"_CAIRN_WORKSPACE_NAME", &cairn_workspace_name, "unknown"},
+    {"_VERIFIABLE", &verifiable, "0"},
+    {"_BUILD_CHANGELIST", &build_changelist, ""},
 };
 
 TEST(BuildDefaultsTest, EveryStampButTheChangelistGetsItsDefault) {
@@ -64,20 +69,20 @@ TEST(BuildDefaultsTest, TableHoldsTheFifteenDefaults) {
 }
 
 TEST(BuildDefaultsTest, AnyTextIsKeptEvenABlank) {
-  _BUILD_HOSTNAME = " ";
-  _BUILD_TIMESTAMP = "yesterday";
+  build_hostname = " ";
+  build_timestamp = "yesterday";
   InitPackage();
-  EXPECT_EQ(_BUILD_HOSTNAME.Value(), " ");
-  EXPECT_EQ(_BUILD_TIMESTAMP.Value(), "yesterday") << "not a number, but not empty";
+  EXPECT_EQ(build_hostname.Value(), " ");
+  EXPECT_EQ(build_timestamp.Value(), "yesterday") << "not a number, but not empty";
   EXPECT_EQ(Time(), platform::clock::Local(0));
-  EXPECT_EQ(_BUILD_CLIENT.Value(), "redacted");
+  EXPECT_EQ(build_client.Value(), "redacted");
 }
 
 TEST(BuildDefaultsTest, DefaultsAreAppliedOnce) {
   InitPackage();
-  _BUILD_TOOL = "";
+  build_tool = "";
   InitPackage();
-  EXPECT_EQ(_BUILD_TOOL.Value(), "");
+  EXPECT_EQ(build_tool.Value(), "");
 }
 
 TEST(BuildReadingTest, TimestampAndChangelistReadAsDecimalNumbers) {
@@ -118,8 +123,8 @@ TEST(BuildReadingTest, TimestampAndChangelistReadAsDecimalNumbers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("text \"") + c.text + "\"");
-    _BUILD_CHANGELIST = c.text;
-    _BUILD_TIMESTAMP = c.text;
+    build_changelist = c.text;
+    build_timestamp = c.text;
     EXPECT_EQ(CL(), c.want);
     EXPECT_EQ(TimeUnixSeconds(), c.want);
     EXPECT_EQ(Time().seconds, c.want);
@@ -131,7 +136,7 @@ TEST(BuildReadingTest, TimeIsInTheLocalZone) {
   // A zone rule that needs no zone files: three hours east of UTC.
   ASSERT_EQ(::setenv("TZ", "XYZ-3", 1), 0);
   platform::clock::ReloadLocalZone();
-  _BUILD_TIMESTAMP = "1690000000";
+  build_timestamp = "1690000000";
   platform::clock::Time t = Time();
   EXPECT_EQ(t.seconds, 1690000000);
   EXPECT_EQ(t.nanoseconds, 0);

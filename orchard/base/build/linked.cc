@@ -7,21 +7,21 @@
 
 namespace orchard::base::build::internal {
 
-extern ORCHARD_WEAK const char* const linked_BUILD_INFO = "";
-extern ORCHARD_WEAK const char* const linked_BUILD_TOOL = "";
-extern ORCHARD_WEAK const char* const linked_BUILD_DIRECTORY = "";
-extern ORCHARD_WEAK const char* const linked_BUILD_HOSTNAME = "";
-extern ORCHARD_WEAK const char* const linked_BUILD_CLIENT = "";
-extern ORCHARD_WEAK const char* const linked_BUILD_TIMESTAMP = "";
-extern ORCHARD_WEAK const char* const linked_BUILD_CLIENT_MINT_STATUS = "";
-extern ORCHARD_WEAK const char* const linked_BUILD_DEPOT_PATH = "";
-extern ORCHARD_WEAK const char* const linked_BUILD_TARGET = "";
-extern ORCHARD_WEAK const char* const linked_BUILD_COMPILER = "";
-extern ORCHARD_WEAK const char* const linked_CAIRN_SNAPSHOT = "";
-extern ORCHARD_WEAK const char* const linked_CAIRN_USER = "";
-extern ORCHARD_WEAK const char* const linked_CAIRN_WORKSPACE_ID = "";
-extern ORCHARD_WEAK const char* const linked_CAIRN_WORKSPACE_NAME = "";
-extern ORCHARD_WEAK const char* const linked_VERIFIABLE = "";
-extern ORCHARD_WEAK const char* const linked_BUILD_CHANGELIST = "";
+extern ORCHARD_WEAK const char* const kLinkedBuildInfo = "";
+extern ORCHARD_WEAK const char* const kLinkedBuildTool = "";
+extern ORCHARD_WEAK const char* const kLinkedBuildDirectory = "";
+extern ORCHARD_WEAK const char* const kLinkedBuildHostname = "";
+extern ORCHARD_WEAK const char* const kLinkedBuildClient = "";
+extern ORCHARD_WEAK const char* const kLinkedBuildTimestamp = "";
+extern ORCHARD_WEAK const char* const kLinkedBuildClientMintStatus = "";
+extern ORCHARD_WEAK const char* const kLinkedBuildDepotPath = "";
+extern ORCHARD_WEAK const char* const kLinkedBuildTarget = "";
+extern ORCHARD_WEAK const char* const kLinkedBuildCompiler = "";
+extern ORCHARD_WEAK const char* const kLinkedCairnSnapshot = "";
+extern ORCHARD_WEAK const char* const kLinkedCairnUser = "";
+extern ORCHARD_WEAK const char* const kLinkedCairnWorkspaceId = "";
+extern ORCHARD_WEAK const char* const kLinkedCairnWorkspaceName = "";
+extern ORCHARD_WEAK const char* const kLinkedVerifiable = "";
+extern ORCHARD_WEAK const char* const kLinkedBuildChangelist = "";
 
 }  // namespace orchard::base::build::internal

@@ -35,10 +35,10 @@ std::int64_t ReadDecimal(std::string_view text) {
 
 }  // namespace internal
 
-std::int64_t TimeUnixSeconds() { return internal::ReadDecimal(_BUILD_TIMESTAMP.Value()); }
+std::int64_t TimeUnixSeconds() { return internal::ReadDecimal(build_timestamp.Value()); }
 
 platform::clock::Time Time() { return platform::clock::Local(TimeUnixSeconds()); }
 
-std::int64_t CL() { return internal::ReadDecimal(_BUILD_CHANGELIST.Value()); }
+std::int64_t CL() { return internal::ReadDecimal(build_changelist.Value()); }
 
 }  // namespace orchard::base::build

@@ -4,51 +4,81 @@
 #include "orchard/base/build/internal/linked.h"
 
 namespace orchard::base::build {
+namespace {
 
-constinit Stamp _BUILD_INFO(&internal::linked_BUILD_INFO);
-constinit Stamp _BUILD_TOOL(&internal::linked_BUILD_TOOL);
-constinit Stamp _BUILD_DIRECTORY(&internal::linked_BUILD_DIRECTORY);
-constinit Stamp _BUILD_HOSTNAME(&internal::linked_BUILD_HOSTNAME);
-constinit Stamp _BUILD_CLIENT(&internal::linked_BUILD_CLIENT);
-constinit Stamp _BUILD_TIMESTAMP(&internal::linked_BUILD_TIMESTAMP);
-constinit Stamp _BUILD_CLIENT_MINT_STATUS(&internal::linked_BUILD_CLIENT_MINT_STATUS);
-constinit Stamp _BUILD_DEPOT_PATH(&internal::linked_BUILD_DEPOT_PATH);
-constinit Stamp _BUILD_TARGET(&internal::linked_BUILD_TARGET);
-constinit Stamp _BUILD_COMPILER(&internal::linked_BUILD_COMPILER);
-constinit Stamp _CAIRN_SNAPSHOT(&internal::linked_CAIRN_SNAPSHOT);
-constinit Stamp _CAIRN_USER(&internal::linked_CAIRN_USER);
-constinit Stamp _CAIRN_WORKSPACE_ID(&internal::linked_CAIRN_WORKSPACE_ID);
-constinit Stamp _CAIRN_WORKSPACE_NAME(&internal::linked_CAIRN_WORKSPACE_NAME);
-constinit Stamp _VERIFIABLE(&internal::linked_VERIFIABLE);
-constinit Stamp _BUILD_CHANGELIST(&internal::linked_BUILD_CHANGELIST);
+std::atomic<bool> initialized{false};  // InitPackage has run
+
+}  // namespace
+
+constinit Stamp build_info(&internal::kLinkedBuildInfo);
+constinit Stamp build_tool(&internal::kLinkedBuildTool);
+constinit Stamp build_directory(&internal::kLinkedBuildDirectory);
+constinit Stamp build_hostname(&internal::kLinkedBuildHostname);
+constinit Stamp build_client(&internal::kLinkedBuildClient);
+constinit Stamp build_timestamp(&internal::kLinkedBuildTimestamp);
+constinit Stamp build_client_mint_status(&internal::kLinkedBuildClientMintStatus);
+constinit Stamp build_depot_path(&internal::kLinkedBuildDepotPath);
+constinit Stamp build_target(&internal::kLinkedBuildTarget);
+constinit Stamp build_compiler(&internal::kLinkedBuildCompiler);
+constinit Stamp cairn_snapshot(&internal::kLinkedCairnSnapshot);
+constinit Stamp cairn_user(&internal::kLinkedCairnUser);
+constinit Stamp cairn_workspace_id(&internal::kLinkedCairnWorkspaceId);
+constinit Stamp cairn_workspace_name(&internal::kLinkedCairnWorkspaceName);
+constinit Stamp verifiable(&internal::kLinkedVerifiable);
+constinit Stamp build_changelist(&internal::kLinkedBuildChangelist);
 
 const std::unordered_map<Stamp*, std::string>& DefaultValues() {
   static const auto* const kTable = new std::unordered_map<Stamp*, std::string>{
-      {&_BUILD_INFO, "redacted@redacted:."},
-      {&_BUILD_TOOL, "unknown"},
-      {&_BUILD_DIRECTORY, "."},
-      {&_BUILD_HOSTNAME, "redacted"},
-      {&_BUILD_CLIENT, "redacted"},
-      {&_BUILD_TIMESTAMP, "0"},
-      {&_BUILD_CLIENT_MINT_STATUS, "unknown"},
-      {&_BUILD_DEPOT_PATH, "redacted"},
-      {&_BUILD_TARGET, "unknown"},
-      {&_BUILD_COMPILER, "unknown"},
-      {&_CAIRN_SNAPSHOT, "unknown"},
-      {&_CAIRN_USER, "unknown"},
-      {&_CAIRN_WORKSPACE_ID, "unknown"},
-      {&_CAIRN_WORKSPACE_NAME, "unknown"},
-      {&_VERIFIABLE, "0"},
+      {&build_info, "redacted@redacted:."},
+      {&build_tool, "unknown"},
+      {&build_directory, "."},
+      {&build_hostname, "redacted"},
+      {&build_client, "redacted"},
+      {&build_timestamp, "0"},
+      {&build_client_mint_status, "unknown"},
+      {&build_depot_path, "redacted"},
+      {&build_target, "unknown"},
+      {&build_compiler, "unknown"},
+      {&cairn_snapshot, "unknown"},
+      {&cairn_user, "unknown"},
+      {&cairn_workspace_id, "unknown"},
+      {&cairn_workspace_name, "unknown"},
+      {&verifiable, "0"},
   };
   return *kTable;
 }
 
 void InitPackage() {
-  static std::atomic<bool> done{false};
-  if (done.exchange(true)) return;
+  if (initialized.exchange(true)) return;
   for (const auto& [stamp, text] : DefaultValues()) {
     if (stamp->Empty()) *stamp = text;
   }
+}
+
+namespace {
+
+// Every stamp, in the order of the declarations.
+const std::vector<Stamp*>& AllStamps() {
+  static const auto* const kAll = new std::vector<Stamp*>{
+      &build_info,         &build_tool,           &build_directory,
+      &build_hostname,     &build_client,         &build_timestamp,
+      &build_client_mint_status, &build_depot_path, &build_target,
+      &build_compiler,     &cairn_snapshot,       &cairn_user,
+      &cairn_workspace_id, &cairn_workspace_name, &verifiable,
+      &build_changelist,
+  };
+  return *kAll;
+}
+
+}  // namespace
+
+StampsSaver::StampsSaver() : initialized_(initialized.load()) {
+  for (const Stamp* stamp : AllStamps()) texts_.push_back(stamp->Value());
+}
+
+StampsSaver::~StampsSaver() {
+  for (std::size_t i = 0; i < texts_.size(); ++i) *AllStamps()[i] = texts_[i];
+  initialized.store(initialized_);
 }
 
 }  // namespace orchard::base::build

@@ -8,6 +8,7 @@
 
 #include "orchard/base/demangle/demangle.h"
 #include "orchard/base/demangle/internal/hexdigits.h"
+#include "orchard/platform/strconv/utf8.h"
 
 namespace orchard::base::demangle {
 namespace {
@@ -38,13 +39,6 @@ void AppendChar(std::string& out, std::int32_t code) {
   out.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 namespace internal {
@@ -61,7 +55,7 @@ std::optional<std::int32_t> HexDigitsToRune(std::string_view digits) {
   constexpr std::int64_t kLimit = std::int64_t{1} << 31;
   std::int64_t magnitude = 0;
   for (char c : digits) {
-    int v = HexValue(c);
+    int v = platform::strconv::HexDigitValue(c);
     if (v < 0) return std::nullopt;
     magnitude = magnitude * 16 + v;
     if (magnitude > kLimit) return std::nullopt;

@@ -68,6 +68,7 @@ struct FlagSetAccess;
 namespace testing_support {
 class FlagSetTestPeer;
 }  // namespace testing_support
+class FlagSaver;
 
 // A set of flags keyed by name. Owns its Flag records. Main thread only.
 class FlagSet {
@@ -146,6 +147,7 @@ class FlagSet {
  private:
   friend struct internal::FlagSetAccess;
   friend class testing_support::FlagSetTestPeer;
+  friend class FlagSaver;
 
   // Enters a flag into the declared flags, honouring the replaceable-flags
   // table for CommandLine; writes the redefinition message and panics when

@@ -301,7 +301,7 @@ TEST_F(HelpTest, HelpFullIgnoresAValue) {
 class HelpCommandLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::process::SetArgsForTesting({"varnlet"});
+    testing_support::StartProgramAs({"varnlet"});
     taskstatus::SetHook([](const std::string& status) {
       (void)platform::io::Stderr().Write("status: " + status + "\n");
     });
@@ -376,7 +376,7 @@ TEST_F(HelpCommandLineTest, Requests) {
 // package, the program named varnlet.
 class HelpXmlTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::process::SetArgsForTesting({"varnlet"}); }
+  void SetUp() override { testing_support::StartProgramAs({"varnlet"}); }
 
   void DeclareAB() {
     DeclareAs("main.init", *set_, NewStringValue("", &a_), "a", "string flag");

@@ -354,7 +354,7 @@ TEST_F(ParseTest, OnlyCheckArgsStaysOnForLaterParses) {
 class ParseCommandLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::process::SetArgsForTesting({"varnlet"});
+    testing_support::StartProgramAs({"varnlet"});
     platform::callstack::Frame frame("main.init");
     a_ = String("a", "", "string flag");
     b_ = Int("b", 0, "int flag");
@@ -453,7 +453,7 @@ TEST_F(ParseCommandLineTest, OnlyCheckArgs) {
 }
 
 TEST_F(ParseCommandLineTest, PackageParseReadsTheArgumentsAfterTheProgramPath) {
-  platform::process::SetArgsForTesting({"varnlet", "-a", "X", "-b", "7", "rest", "-b", "8"});
+  testing_support::StartProgramAs({"varnlet", "-a", "X", "-b", "7", "rest", "-b", "8"});
   Parse();
   EXPECT_EQ(*a_, "X");
   EXPECT_EQ(*b_, 7);
@@ -482,7 +482,7 @@ TEST_F(ParseCommandLineTest, PackageParseTwicePanics) {
 }
 
 TEST_F(ParseCommandLineTest, PackageParseFailureExitsWithTwo) {
-  platform::process::SetArgsForTesting({"varnlet", "-b"});
+  testing_support::StartProgramAs({"varnlet", "-b"});
   auto child = RunInChild([] { Parse(); });
   EXPECT_EQ(child.status, 2);
   EXPECT_EQ(child.err,
@@ -494,7 +494,7 @@ TEST_F(ParseCommandLineTest, PackageParseImportsThePlatformFlags) {
   bool* verbose = platform::stdflag::Bool("verbose", false, "talk more");
   std::string* where = platform::stdflag::String("where", "here", "a place");
   ASSERT_FALSE(platform::stdflag::Parsed());
-  platform::process::SetArgsForTesting({"varnlet", "-verbose", "-where=there", "-a", "X"});
+  testing_support::StartProgramAs({"varnlet", "-verbose", "-where=there", "-a", "X"});
   Parse();
   EXPECT_TRUE(platform::stdflag::Parsed());
   EXPECT_TRUE(*verbose);

@@ -1,11 +1,9 @@
 // Test support for the tests of flag sets, declarations and listings.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <set>
@@ -17,6 +15,8 @@
 #include "orchard/platform/callstack/callstack.h"
 #include "orchard/platform/io/io.h"
 #include "orchard/platform/panic/panic.h"
+#include "orchard/platform/process/process.h"
+#include "orchard/platform/testkit/capture.h"
 
 namespace orchard::base::flag::testing_support {
 
@@ -80,6 +80,7 @@ class FlagSetTestPeer {
     set.print_filter_ = std::move(filter);
   }
   static void PrintFlag(const FlagSet& set, const Flag& flag) { set.PrintFlag(flag); }
+  static void SetName(FlagSet& set, std::string name) { set.name_ = std::move(name); }
   [[noreturn]] static void Help(FlagSet& set, bool has_arg, const std::string& arg) {
     set.Help(has_arg, arg);
   }
@@ -90,6 +91,15 @@ class FlagSetTestPeer {
   static const std::vector<std::string>& Undefineds(const FlagSet& set) { return set.undefineds_; }
   static void RestoreFormal(FlagSet& set, FlagMap formal) { set.formal_ = std::move(formal); }
 };
+
+// Makes `args` the process's arguments and names CommandLine after the
+// first, as if the program had been started with them; CommandLine is made
+// when it does not exist yet. REQUIRES: !args.empty().
+inline void StartProgramAs(std::vector<std::string> args) {
+  std::string name = args.front();
+  platform::process::SetArgsForTesting(std::move(args));
+  FlagSetTestPeer::SetName(CommandLine(), std::move(name));
+}
 
 // Gives each test a CommandLine that writes into out_ and takes out, after
 // the test, the flags that the test declared into it. The flags taken out
@@ -124,31 +134,7 @@ class CommandLineTest : public ::testing::Test {
 // Runs `fn` with standard error (descriptor 2) sent into a temporary file
 // and returns what was written there.
 inline std::string CaptureStderr(const std::function<void()>& fn) {
-  char path[] = "/tmp/flag_stderr_XXXXXX";
-  int fd = ::mkstemp(path);
-  if (fd < 0) return "<mkstemp failed>";
-  ::unlink(path);
-  int saved = ::dup(STDERR_FILENO);
-  ::dup2(fd, STDERR_FILENO);
-  struct Restore {
-    int saved;
-    ~Restore() {
-      ::dup2(saved, STDERR_FILENO);
-      ::close(saved);
-    }
-  };
-  {
-    Restore restore{saved};
-    fn();
-  }
-  std::string text;
-  char buffer[4096];
-  ::lseek(fd, 0, SEEK_SET);
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return text;
+  return platform::testkit::CaptureFd(STDERR_FILENO, fn);
 }
 
 }  // namespace orchard::base::flag::testing_support

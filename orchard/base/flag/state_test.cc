@@ -11,9 +11,18 @@
 #include "orchard/base/flag/sets_testing.h"
 #include "orchard/platform/io/io.h"
 #include "orchard/platform/process/process.h"
+#include "orchard/platform/testkit/restore.h"
+#include "orchard/base/flag/flag_saver.h"
+#include "orchard/base/taskstatus/taskstatus.h"
 
 namespace orchard::base::flag {
 namespace {
+
+// Every test of the binary starts from the flags, the package state, the
+// task-status hook and the process arguments as they were when the first
+// test started.
+const bool kRestored = platform::testkit::RestoreAfterEachTest<platform::testkit::ProcessSaver,
+                                                               FlagSaver, taskstatus::HookSaver>();
 
 using testing_support::CommandLineTest;
 using testing_support::DeclareFrom;

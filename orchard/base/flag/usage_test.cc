@@ -185,7 +185,7 @@ TEST_F(ListingTest, ErrorfWritesTheErrorThenTheUsage) {
 
   out_.Clear();
   set_->SetUsageHook(nullptr);
-  Peer::Errorf(*set_, "bad flag syntax: ---a");
+  (void)Peer::Errorf(*set_, "bad flag syntax: ---a");
   EXPECT_EQ(out_.Str(), std::string("bad flag syntax: ---a\nUsage of tool:\n") + kToolLines);
 }
 
@@ -194,12 +194,12 @@ TEST_F(ListingTest, HandleErrorReturnsOrPanics) {
   EXPECT_TRUE(Peer::HandleError(*set_, err) == err);  // the very error
 
   Peer::SetErrorHandling(*set_, ErrorHandling::kOnErrorPanic);
-  EXPECT_EQ(PanicText([&] { Peer::HandleError(*set_, err); }), err.Message());
+  EXPECT_EQ(PanicText([&] { (void)Peer::HandleError(*set_, err); }), err.Message());
 
   for (int handling : {3, -1}) {
     // Past the constructor's check, as a value converted from an integer.
     Peer::SetErrorHandling(*set_, static_cast<ErrorHandling>(handling));
-    EXPECT_EQ(PanicText([&] { Peer::HandleError(*set_, err); }),
+    EXPECT_EQ(PanicText([&] { (void)Peer::HandleError(*set_, err); }),
               "unknown value of FlagSet.errorHandling");
   }
   EXPECT_EQ(out_.Str(), "");
@@ -220,7 +220,7 @@ TEST_F(ListingTest, ExitOnErrorSetEndsWithStatusTwoAfterTheHook) {
   EXPECT_EXIT(
       {
         ShowTaskStatus();
-        Peer::HandleError(*set_, Peer::Errorf(*set_, "flags provided but not defined: -x"));
+        (void)Peer::HandleError(*set_, Peer::Errorf(*set_, "flags provided but not defined: -x"));
       },
       ::testing::ExitedWithCode(2),
       std::string("^flags provided but not defined: -x\nUsage of tool:\n") + kToolLines +
@@ -288,7 +288,7 @@ TEST(CommandLineDeathTest, ParseErrorWritesInOrderThenExitsWithTwo) {
                     [] { return Bool("syslog_on_start", true, "log"); });
         ShowTaskStatus();
         FlagSet& set = CommandLine();
-        Peer::HandleError(set, Peer::Errorf(set, "flags provided but not defined: -x"));
+        (void)Peer::HandleError(set, Peer::Errorf(set, "flags provided but not defined: -x"));
       },
       ::testing::ExitedWithCode(2),
       "^flags provided but not defined: -x\n"

@@ -5,38 +5,31 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "orchard/platform/errors/errors.h"
+#include "orchard/platform/stdflag/stdflag.h"
 
 namespace orchard::base::flag {
 
 // A dynamically typed flag value as Get returns it; std::monostate is "no
-// value".
-using DynamicValue =
-    std::variant<std::monostate, bool, std::int64_t, std::string, std::vector<std::string>>;
+// value". The platform flag facility's type, so that values pass between the
+// two unchanged.
+using DynamicValue = platform::stdflag::DynamicValue;
 
-// What every flag value offers. Values are used by the main thread only.
-class Value {
- public:
-  virtual ~Value() = default;
-  // The current value.
-  virtual DynamicValue Get() const = 0;
-  // Parses `text` into the variable; returns the parse error, or none.
-  virtual platform::errors::Error Set(std::string_view text) = 0;
-  // The current value as text.
-  virtual std::string String() const = 0;
-};
+// What every flag value offers: the platform flag facility's value (String,
+// Set) that also reads itself back (Get), so that any flag value can be
+// declared in either place. Values are used by the main thread only.
+//   DynamicValue Get() const: the current value.
+//   Error Set(std::string_view text): parses `text` into the variable;
+//     returns the parse error, or none.
+//   std::string String() const: the current value as text.
+class Value : public platform::stdflag::Value, public platform::stdflag::Getter {};
 
 // Optional capability: a value that answers true belongs to a boolean flag,
 // which may stand on the command line without an argument. Found with
-// dynamic_cast.
-class BoolFlag {
- public:
-  virtual ~BoolFlag() = default;
-  virtual bool IsBoolFlag() const = 0;
-};
+// dynamic_cast. The platform flag facility's interface.
+using BoolFlag = platform::stdflag::BoolFlag;
 
 // Optional capability: a short name of the value's kind, shown by the XML
 // help. Found with dynamic_cast.

@@ -1,5 +1,9 @@
 #include "orchard/base/grove/flush.h"
 
+#include <utility>
+
+#include "orchard/base/grove/internal/startup.h"
+
 #include <mutex>
 #include <vector>
 
@@ -19,6 +23,22 @@ FlushList& TheFlushList() {
 }
 
 }  // namespace
+
+namespace internal {
+
+std::vector<FlushFunc> FlushFuncs() {
+  FlushList& flush = TheFlushList();
+  std::lock_guard<std::mutex> lock(flush.list_lock);
+  return flush.list;
+}
+
+void SetFlushFuncs(std::vector<FlushFunc> funcs) {
+  FlushList& flush = TheFlushList();
+  std::lock_guard<std::mutex> lock(flush.list_lock);
+  flush.list = std::move(funcs);
+}
+
+}  // namespace internal
 
 void AddFlush(FlushFunc f) {
   FlushList& flush = TheFlushList();

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <thread>
+#include <utility>
 
 #include "orchard/base/build/build.h"
 #include "orchard/base/flag/flag.h"
@@ -14,6 +15,12 @@
 #include "orchard/platform/stdlog/stdlog.h"
 
 namespace orchard::base::grove {
+namespace {
+
+std::atomic<std::uint32_t> initialized{0};
+
+}  // namespace
+
 namespace internal {
 
 std::vector<InitFunc>& InitFuncs() {
@@ -32,17 +39,20 @@ void StartupFlusher(std::chrono::nanoseconds delay) {
   Flush();
 }
 
+StateSaver::StateSaver()
+    : init_funcs_(InitFuncs()), flush_funcs_(FlushFuncs()), initialized_(initialized.load() != 0) {}
+
+StateSaver::~StateSaver() {
+  InitFuncs() = std::move(init_funcs_);
+  SetFlushFuncs(std::move(flush_funcs_));
+  initialized.store(initialized_ ? 1 : 0);
+}
+
 void StartFlusher() {
   std::thread([] { StartupFlusher(kFlushDelay); }).detach();
 }
 
 }  // namespace internal
-
-namespace {
-
-std::atomic<std::uint32_t> initialized{0};
-
-}  // namespace
 
 void InitPackage() {
   static bool done = false;

@@ -11,14 +11,25 @@
 #include "orchard/platform/callstack/callstack.h"
 #include "orchard/platform/panic/panic.h"
 #include "orchard/platform/process/process.h"
+#include "orchard/platform/testkit/restore.h"
+#include "orchard/base/flag/flag_saver.h"
+#include "orchard/platform/fs/fs.h"
+#include "orchard/platform/net/net.h"
 
 namespace orchard::base::grove {
 namespace {
 
 using ::testing::ExitedWithCode;
+namespace testkit = platform::testkit;
 
-// Each test runs in a process of its own; the command line it parses is the
-// one it sets here, not the test runner's.
+// Every test starts from the arguments, flags, start-up and flush lists and
+// hook slots as they were when the first test started.
+const bool kRestored =
+    testkit::RestoreAfterEachTest<testkit::ProcessSaver, flag::FlagSaver, internal::StateSaver,
+                                  platform::fs::FileHookSaver, platform::net::DialHookSaver>();
+
+// The command line a test parses is the one it sets here, not the test
+// runner's.
 void UseCommandLine(std::vector<std::string> args) {
   platform::process::SetArgsForTesting(std::move(args));
 }

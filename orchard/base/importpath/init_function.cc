@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "orchard/base/importpath/internal/naming.h"
+#include "orchard/platform/strconv/utf8.h"
 
 namespace orchard::base::importpath::internal {
 namespace {
@@ -17,15 +18,13 @@ constexpr std::int32_t kInvalid = -1;
 // Decodes the first character of `text`, which must not be empty. Returns
 // its code and length in bytes; an invalid sequence gives kInvalid and 1.
 std::int32_t DecodeFirst(std::string_view text, std::size_t& length) {
-  utf8proc_int32_t code = kInvalid;
-  utf8proc_ssize_t n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
-                                        static_cast<utf8proc_ssize_t>(text.size()), &code);
-  if (n <= 0) {
+  const platform::strconv::DecodedRune rune = platform::strconv::DecodeRune(text);
+  if (rune.size == 0) {
     length = 1;
     return kInvalid;
   }
-  length = static_cast<std::size_t>(n);
-  return code;
+  length = rune.size;
+  return static_cast<std::int32_t>(rune.code);
 }
 
 // 0-9 in the Latin-1 range; beyond it, any character of category Nd.

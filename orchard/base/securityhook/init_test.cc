@@ -50,6 +50,7 @@ TEST(InitPackageTest, InstallsBothChecksOnce) {
 
 TEST(InitPackageTest, FileLayerAsksTheInstalledCheck) {
   InitPackage();
+  kFileCalls->clear();  // what an earlier run of the test recorded
   const std::string path = ScratchPath();
   platform::fs::File file;
 

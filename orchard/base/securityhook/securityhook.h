@@ -9,23 +9,10 @@
 #include <vector>
 
 #include "orchard/platform/errors/errors.h"
+#include "orchard/platform/fs/fs.h"
+#include "orchard/platform/net/net.h"
 
 namespace orchard::base::securityhook {
-
-// A file checker: takes the permission code (1 read only, 2 write only,
-// 3 read and write, 4 removal), the path as the caller gave it, the
-// operation code (2 open, 4 remove) and extra arguments; returns an error to
-// refuse or none to allow. Called on whatever thread does the file
-// operation, so it must be thread-safe.
-using FileCheckHook = platform::errors::Error (*)(int perm, const std::string& path,
-                                                  std::int64_t op,
-                                                  const std::vector<std::string>& args);
-
-// A dial checker: takes the network kind and the address of an outgoing
-// connection; returns an error to refuse or none to allow. Must be
-// thread-safe.
-using DialHook = platform::errors::Error (*)(const std::string& network,
-                                             const std::string& address);
 
 // Asks the checker in the file checker slot with the four values unchanged
 // and returns its answer; none (allow) when the slot is empty. Safe from any
@@ -39,13 +26,15 @@ platform::errors::Error CheckFileOperation(int perm, const std::string& path, st
 platform::errors::Error CheckNetConnection(const std::string& network, const std::string& address);
 
 // Puts `checker` into the file checker slot, replacing what was there;
-// nullptr empties it. Nothing in the tool sets a checker: this is for tests
+// nullptr empties it. A checker has the shape of the platform's file hook and
+// runs on whatever thread does the file operation, so it must be
+// thread-safe. Nothing in the tool sets a checker: this is for tests
 // and for programs that want one. Safe from any thread; a check running at
 // the same time asks either the old or the new checker.
-void SetFileChecker(FileCheckHook checker);
+void SetFileChecker(platform::fs::FileHook checker);
 
 // Puts `checker` into the dial checker slot, as SetFileChecker does.
-void SetDialChecker(DialHook checker);
+void SetDialChecker(platform::net::DialHook checker);
 
 // Installs the checks into the platform's hook slots: first
 // CheckNetConnection as the network-dial hook, then CheckFileOperation as

@@ -20,4 +20,8 @@ void Set(const std::string& status) {
 
 void SetHook(Hook hook) { CurrentHook() = std::move(hook); }
 
+HookSaver::HookSaver() : hook_(CurrentHook()) {}
+
+HookSaver::~HookSaver() { CurrentHook() = std::move(hook_); }
+
 }  // namespace orchard::base::taskstatus

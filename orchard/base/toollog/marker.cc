@@ -96,7 +96,8 @@ void WriteMarker(const std::string& path) {
   // Truncating a file that is already empty need not touch its modification
   // time on every system; the daily limit counts from it, so set it to now.
   (void)::futimens(file.Fd(), nullptr);
-  file.Close();
+  // A marker that cannot be written only means another launch line sooner.
+  (void)file.Close();
 }
 
 }  // namespace orchard::base::toollog

@@ -28,7 +28,7 @@ Log Entry(std::vector<std::string> args) {
   t.host_name = s.host_name();
   t.log_timestamp = UnixSeconds(s.now());
   t.uid = static_cast<std::int32_t>(s.uid());
-  t.log_path = build::_BUILD_TARGET.Value();
+  t.log_path = build::build_target.Value();
   t.build_timestamp = build::TimeUnixSeconds();
   t.version = std::to_string(build::CL());
   t.language = s.language;

@@ -90,9 +90,9 @@ TEST_F(ToollogTest, SyslogMessageWithoutProcessArguments) {
 
 TEST_F(ToollogTest, EntryGathersTheLaunch) {
   ActiveSettings().uid = [] { return 501u; };
-  build::_BUILD_TARGET = "//tools/varnlet:varnlet";
-  build::_BUILD_TIMESTAMP = "1690000000";
-  build::_BUILD_CHANGELIST = "+0123";
+  build::build_target = "//tools/varnlet:varnlet";
+  build::build_timestamp = "1690000000";
+  build::build_changelist = "+0123";
   std::vector<std::string> args = {"/bin/x", "--syslog_on_start=true"};
   Log t = Entry(args);
   EXPECT_EQ(t.host_name, kHost);

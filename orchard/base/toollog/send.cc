@@ -73,8 +73,9 @@ void SyslogOnStart(Log entry) {
   if (std::optional<std::string> done_marker = ShouldLog(entry.log_path, ActiveSettings().marker_base)) {
     if (std::optional<net::UnixConn> conn = OpenSyslog()) {
       conn->SetWriteDeadline(WriteDeadline());
-      conn->Write(SyslogMessage(entry), nullptr);
-      conn->Close();
+      // A line the system log does not take is not retried.
+      (void)conn->Write(SyslogMessage(entry), nullptr);
+      (void)conn->Close();
     }
     // Also when no system log took the line: the next attempt comes a day
     // later.

@@ -6,12 +6,24 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "orchard/base/build/build.h"
+#include "orchard/base/flag/flag_saver.h"
+#include "orchard/platform/testkit/restore.h"
 
 namespace orchard::base::toollog {
+namespace {
+
+// Every test of the binary starts from the process arguments, the flags and
+// the logger's settings as they were when the first test started, and with
+// the completion signal lowered. The package is initialised before the
+// first saver is made, so that its flag stays declared.
+const bool kRestored =
+    (InitPackage(), platform::testkit::RestoreAfterEachTest<platform::testkit::ProcessSaver,
+                                                            flag::FlagSaver, LoggerSaver>());
+
+}  // namespace
 
 Listener::Listener(int type, const std::string& path)
     : type_(type), fd_(::socket(AF_UNIX, type, 0)) {
@@ -56,9 +68,8 @@ std::optional<std::string> Listener::Received() {
 }
 
 void ToollogTest::SetUp() {
-  char tmpl[] = "/tmp/toollogXXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  dir_ = tmpl;
+  dir_ = temp_dir_.Path();
+  ASSERT_FALSE(dir_.empty());
   // Whole seconds, so that marker times set from it are exact on any file
   // system.
   now_ = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
@@ -81,9 +92,7 @@ void ToollogTest::SetUp() {
 
 void ToollogTest::TearDown() {
   // Some tests work inside the directory; leave it before removing it.
-  ASSERT_EQ(::chdir("/"), 0);
-  std::string cmd = "rm -rf '" + dir_ + "'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(::chdir("/"), 0);
 }
 
 std::string ToollogTest::MarkerDir() const {
@@ -95,7 +104,7 @@ std::string ToollogTest::Marker(const std::string& label) const {
 }
 
 Log ToollogTest::Record(const std::string& label) const {
-  build::_BUILD_TARGET = label;
+  build::build_target = label;
   return Entry(ActiveSettings().args());
 }
 

@@ -1,6 +1,7 @@
 // Test fixture of the launch logger: a temporary directory for the marker
 // base and the sockets, fixed host name, clock, ids and arguments, and a
-// record of every connection attempt.
+// record of every connection attempt. The settings, the flags and the
+// completion signal are put back after each test (see testing.cc).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "orchard/base/toollog/toollog.h"
 #include "orchard/platform/fs/fs.h"
 #include "orchard/platform/net/unix.h"
+#include "orchard/platform/testkit/temp.h"
 
 namespace orchard::base::toollog {
 
@@ -61,7 +63,8 @@ class ToollogTest : public testing::Test {
   // The modification time of `path` in nanoseconds, or -1.
   std::int64_t MtimeNs(const std::string& path) const;
 
-  std::string dir_;
+  platform::testkit::TempDir temp_dir_;
+  std::string dir_;  // temp_dir_'s path
   std::chrono::system_clock::time_point now_;  // what the fixture's clock says
   std::vector<std::pair<platform::net::SocketKind, std::string>> dials_;
 };

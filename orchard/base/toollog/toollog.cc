@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "orchard/base/build/build.h"
 #include "orchard/base/flag/flag.h"
 #include "orchard/base/toollog/internal/logger.h"
 #include "orchard/platform/callstack/callstack.h"
@@ -56,6 +57,20 @@ void RaiseDone() {
 }
 
 const Signal& SyslogOnStartDone() { return Pkg().syslog_on_start_done; }
+
+LoggerSaver::LoggerSaver() : settings_(ActiveSettings()), build_target_(build::build_target) {
+  (void)Pkg();
+}
+
+LoggerSaver::~LoggerSaver() {
+  ActiveSettings() = std::move(settings_);
+  build::build_target = std::move(build_target_);
+  // A new package with a lowered signal; the old one stays, never destroyed,
+  // as anything that was handed its signal may still look at it.
+  auto* fresh = new Package;
+  fresh->syslog_on_start = Pkg().syslog_on_start;
+  package = fresh;
+}
 
 void Init() {
   if (!*Pkg().syslog_on_start) {

@@ -14,7 +14,8 @@ namespace orchard::platform::errors {
 // Copies share one identity: two Errors compare equal exactly when they are
 // copies of the same error (or both are none), as a caller checking for a
 // well-known error such as a help request needs. Cheap to copy; immutable.
-class Error {
+// A caller that drops one on purpose says so with `(void)`.
+class [[nodiscard]] Error {
  public:
   Error() = default;
 
@@ -24,12 +25,21 @@ class Error {
   // The message text; empty for no error.
   const std::string& Message() const;
 
+  // The errno value of the failed system call this error reports, or 0 when
+  // it reports none (or is no error).
+  int Errno() const;
+
   friend bool operator==(const Error& a, const Error& b) { return a.rep_ == b.rep_; }
 
  private:
+  struct Rep {
+    std::string message;
+    int err = 0;
+  };
   friend Error New(std::string message);
-  explicit Error(std::shared_ptr<const std::string> rep) : rep_(std::move(rep)) {}
-  std::shared_ptr<const std::string> rep_;
+  friend Error SystemError(std::string_view op, std::string_view subject, int err);
+  explicit Error(std::shared_ptr<const Rep> rep) : rep_(std::move(rep)) {}
+  std::shared_ptr<const Rep> rep_;
 };
 
 // Returns a new error whose message is `message`; every call a new identity.
@@ -40,5 +50,14 @@ template <typename... Args>
 Error Errorf(fmt::format_string<Args...> format, Args&&... args) {
   return New(fmt::format(format, std::forward<Args>(args)...));
 }
+
+// The system's description of `err` (an errno value), as strerror gives it.
+// Safe to call from any thread.
+std::string SystemReason(int err);
+
+// Returns a new error "OP SUBJECT: REASON" for a system call `op` on
+// `subject` (a path, an address, a stream name) that failed with errno `err`;
+// its Errno() is `err`. Safe to call from any thread.
+Error SystemError(std::string_view op, std::string_view subject, int err);
 
 }  // namespace orchard::platform::errors

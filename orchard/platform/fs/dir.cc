@@ -40,7 +40,7 @@ errors::Error MkdirAll(const std::string& path, unsigned mode) {
   for (std::string current = path; !current.empty(); current = Parent(current)) {
     Standing standing = WhatStands(current);
     if (standing == Standing::kDirectory) break;
-    if (standing == Standing::kOther) return internal::PathError("mkdir", current, ENOTDIR);
+    if (standing == Standing::kOther) return errors::SystemError("mkdir", current, ENOTDIR);
     missing.push_back(current);
     if (current == "/") break;
   }
@@ -50,7 +50,7 @@ errors::Error MkdirAll(const std::string& path, unsigned mode) {
     int err = errno;
     // Someone else may have made it meanwhile, or the part is a "." or "..".
     if (WhatStands(*it) == Standing::kDirectory) continue;
-    return internal::PathError("mkdir", *it, err);
+    return errors::SystemError("mkdir", *it, err);
   }
   return {};
 }

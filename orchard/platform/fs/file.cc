@@ -55,7 +55,7 @@ errors::Error File::Close() {
   if (!Valid()) return errors::Errorf("close {}: file already closed", path_);
   int err = CloseDescriptor(fd_);
   fd_ = -1;
-  if (err != 0) return internal::PathError("close", path_, err);
+  if (err != 0) return errors::SystemError("close", path_, err);
   return {};
 }
 
@@ -67,7 +67,7 @@ errors::Error OpenFile(const std::string& path, int flags, unsigned mode, File* 
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return internal::PathError("open", path, errno);
+  if (fd < 0) return errors::SystemError("open", path, errno);
   *file = File(fd, path);
   return {};
 }
@@ -85,7 +85,7 @@ errors::Error Remove(const std::string& path) {
     if (::rmdir(path.c_str()) == 0) return {};
     err = errno;
   }
-  return internal::PathError("remove", path, err);
+  return errors::SystemError("remove", path, err);
 }
 
 }  // namespace orchard::platform::fs

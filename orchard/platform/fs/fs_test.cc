@@ -12,16 +12,15 @@
 #include <limits>
 
 #include "orchard/platform/fs/fs_testing.h"
+#include "orchard/platform/testkit/temp.h"
 
 namespace orchard::platform::fs {
 namespace {
 
-using testing::ScratchDir;
-using testing::WriteFile;
+using testkit::TempDir;
+using testkit::WriteFile;
 
-std::string ErrorText(const std::string& op, const std::string& path, int err) {
-  return op + " " + path + ": " + std::strerror(err);
-}
+using testing::ErrorText;
 
 // Sets the process's umask for the life of the object.
 class Umask {
@@ -34,12 +33,12 @@ class Umask {
 };
 
 TEST(FsTest, OrdinaryBehaviourWithoutHook) {
-  ScratchDir dir;
+  TempDir dir;
   testing::ExpectOrdinaryBehaviour(dir.Path());
 }
 
 TEST(FileTest, DescriptorIsCloseOnExecAndCreatedUnderUmask) {
-  ScratchDir dir;
+  TempDir dir;
   Umask mask(022);
   File file;
   ASSERT_FALSE(OpenFile(dir / "f", O_WRONLY | O_CREAT | O_TRUNC, 0666, &file));
@@ -50,15 +49,15 @@ TEST(FileTest, DescriptorIsCloseOnExecAndCreatedUnderUmask) {
 }
 
 TEST(FileTest, TruncatesAnExistingFile) {
-  ScratchDir dir;
+  TempDir dir;
   WriteFile(dir / "f", "old contents");
   File file;
   ASSERT_FALSE(OpenFile(dir / "f", O_WRONLY | O_CREAT | O_TRUNC, 0600, &file));
-  EXPECT_EQ(testing::ReadFile(dir / "f"), "");
+  EXPECT_EQ(testkit::ReadFile(dir / "f"), "");
 }
 
 TEST(FileTest, OwnershipMovesAndEndsWithTheObject) {
-  ScratchDir dir;
+  TempDir dir;
   File first;
   EXPECT_FALSE(first.Valid());
   EXPECT_EQ(first.Fd(), -1);
@@ -75,7 +74,7 @@ TEST(FileTest, OwnershipMovesAndEndsWithTheObject) {
 }
 
 TEST(FileTest, OpeningIntoAnOpenFileClosesTheOldDescriptor) {
-  ScratchDir dir;
+  TempDir dir;
   File file;
   ASSERT_FALSE(OpenFile(dir / "a", O_WRONLY | O_CREAT, 0600, &file));
   int old_fd = file.Fd();
@@ -87,7 +86,7 @@ TEST(FileTest, OpeningIntoAnOpenFileClosesTheOldDescriptor) {
 }
 
 TEST(FileTest, FailedOpenLeavesTheFileAsItWas) {
-  ScratchDir dir;
+  TempDir dir;
   File file;
   ASSERT_FALSE(OpenFile(dir / "a", O_WRONLY | O_CREAT, 0600, &file));
   int fd = file.Fd();
@@ -97,7 +96,7 @@ TEST(FileTest, FailedOpenLeavesTheFileAsItWas) {
 }
 
 TEST(FileTest, SecondCloseReportsAClosedFile) {
-  ScratchDir dir;
+  TempDir dir;
   File file;
   ASSERT_FALSE(OpenFile(dir / "f", O_WRONLY | O_CREAT, 0600, &file));
   EXPECT_FALSE(file.Close());
@@ -106,7 +105,7 @@ TEST(FileTest, SecondCloseReportsAClosedFile) {
 }
 
 TEST(MkdirAllTest, MakesMissingParentsWithTheModeUnderUmask) {
-  ScratchDir dir;
+  TempDir dir;
   Umask mask(027);
   ASSERT_FALSE(MkdirAll(dir / "a/b/c", 0777));
   for (const char* part : {"a", "a/b", "a/b/c"}) {
@@ -119,7 +118,7 @@ TEST(MkdirAllTest, MakesMissingParentsWithTheModeUnderUmask) {
 }
 
 TEST(MkdirAllTest, ExistingDirectoryIsSuccessAndKeepsItsMode) {
-  ScratchDir dir;
+  TempDir dir;
   ASSERT_EQ(::mkdir((dir / "d").c_str(), 0755), 0);
   ASSERT_EQ(::chmod((dir / "d").c_str(), 0755), 0);
   EXPECT_FALSE(MkdirAll(dir / "d", 0700));
@@ -130,7 +129,7 @@ TEST(MkdirAllTest, ExistingDirectoryIsSuccessAndKeepsItsMode) {
 }
 
 TEST(MkdirAllTest, AcceptsSeparatorsAtTheEndAndRepeated) {
-  ScratchDir dir;
+  TempDir dir;
   EXPECT_FALSE(MkdirAll(dir / "x//y/", 0700));
   FileInfo info;
   ASSERT_FALSE(Lstat(dir / "x/y", &info));
@@ -138,7 +137,7 @@ TEST(MkdirAllTest, AcceptsSeparatorsAtTheEndAndRepeated) {
 }
 
 TEST(MkdirAllTest, SymbolicLinkToADirectoryCountsAsOne) {
-  ScratchDir dir;
+  TempDir dir;
   ASSERT_EQ(::mkdir((dir / "real").c_str(), 0700), 0);
   ASSERT_EQ(::symlink((dir / "real").c_str(), (dir / "link").c_str()), 0);
   EXPECT_FALSE(MkdirAll(dir / "link", 0700));
@@ -149,7 +148,7 @@ TEST(MkdirAllTest, SymbolicLinkToADirectoryCountsAsOne) {
 }
 
 TEST(MkdirAllTest, FailsWhenANonDirectoryStandsInTheWay) {
-  ScratchDir dir;
+  TempDir dir;
   WriteFile(dir / "file", "");
   ASSERT_EQ(::symlink((dir / "file").c_str(), (dir / "link_to_file").c_str()), 0);
   ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str()), 0);
@@ -173,7 +172,7 @@ TEST(MkdirAllTest, FailsWhenANonDirectoryStandsInTheWay) {
 }
 
 TEST(LstatTest, ReportsKindOwnerAndPermission) {
-  ScratchDir dir;
+  TempDir dir;
   WriteFile(dir / "file", "x");
   ASSERT_EQ(::chmod((dir / "file").c_str(), 0640), 0);
   ASSERT_EQ(::mkdir((dir / "dir").c_str(), 0700), 0);
@@ -205,7 +204,7 @@ bool SetMtime(const std::string& path, std::time_t sec, long nsec) {
 }
 
 TEST(LstatTest, ModificationTimeInNanoseconds) {
-  ScratchDir dir;
+  TempDir dir;
   WriteFile(dir / "f", "");
   ASSERT_TRUE(SetMtime(dir / "f", 1'700'000'000, 123'456'789));
   FileInfo info;
@@ -214,7 +213,7 @@ TEST(LstatTest, ModificationTimeInNanoseconds) {
 }
 
 TEST(LstatTest, TimesBeyondNanosecondRangeSaturate) {
-  ScratchDir dir;
+  TempDir dir;
   WriteFile(dir / "f", "");
   // Year 2400: representable by the file system on many platforms, but not
   // in int64 nanoseconds (which end in 2262).
@@ -230,7 +229,7 @@ TEST(LstatTest, TimesBeyondNanosecondRangeSaturate) {
 }
 
 TEST(LstatTest, MissingPathLeavesInfoAsItWas) {
-  ScratchDir dir;
+  TempDir dir;
   FileInfo info;
   info.uid = 4242;
   EXPECT_EQ(Lstat(dir / "missing", &info).Message(), ErrorText("lstat", dir / "missing", ENOENT));

@@ -1,30 +1,22 @@
 #include "orchard/platform/fs/fs_testing.h"
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <vector>
 
+#include "orchard/platform/errors/errors.h"
 #include "orchard/platform/fs/fs.h"
+#include "orchard/platform/testkit/temp.h"
 
 namespace orchard::platform::fs::testing {
 namespace {
 
-// Best effort: a part that cannot be removed does not stop the walk.
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
-  ::remove(path);
-  return 0;
-}
-
-std::string ErrorText(const std::string& op, const std::string& path, int err) {
-  return op + " " + path + ": " + std::strerror(err);
-}
+using testkit::ReadFile;
+using testkit::WriteFile;
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -33,36 +25,8 @@ bool Exists(const std::string& path) {
 
 }  // namespace
 
-ScratchDir::ScratchDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/orchard_fs_test.XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (::mkdtemp(buffer.data()) == nullptr) {
-    ADD_FAILURE() << "mkdtemp " << pattern << ": " << std::strerror(errno);
-  }
-  path_ = buffer.data();
-}
-
-ScratchDir::~ScratchDir() { ::nftw(path_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
-
-void WriteFile(const std::string& path, const std::string& data) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0) << path << ": " << std::strerror(errno);
-  ASSERT_EQ(::write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
-  ::close(fd);
-}
-
-std::string ReadFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return "<none>";
-  std::string data;
-  char buffer[256];
-  ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) data.append(buffer, static_cast<size_t>(n));
-  ::close(fd);
-  return data;
+std::string ErrorText(const std::string& op, const std::string& path, int err) {
+  return op + " " + path + ": " + errors::SystemReason(err);
 }
 
 void ExpectOrdinaryBehaviour(const std::string& dir) {

@@ -24,6 +24,13 @@ void SetFileHook(FileHook hook) {
 
 FileHook CurrentFileHook() { return file_hook.load(); }
 
+FileHookSaver::FileHookSaver() : filled_(filled.load()), hook_(file_hook.load()) {}
+
+FileHookSaver::~FileHookSaver() {
+  file_hook.store(hook_);
+  filled.store(filled_);
+}
+
 namespace internal {
 
 errors::Error Check(int perm, const std::string& path, std::int64_t op, std::string_view op_name) {

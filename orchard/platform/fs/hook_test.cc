@@ -16,14 +16,15 @@
 
 #include "orchard/platform/fs/fs.h"
 #include "orchard/platform/fs/fs_testing.h"
+#include "orchard/platform/testkit/temp.h"
 #include "orchard/platform/panic/panic.h"
 
 namespace orchard::platform::fs {
 namespace {
 
-using testing::ReadFile;
-using testing::ScratchDir;
-using testing::WriteFile;
+using testkit::ReadFile;
+using testkit::TempDir;
+using testkit::WriteFile;
 
 // One call the hook saw.
 struct HookCall {
@@ -65,14 +66,14 @@ std::vector<HookCall> Calls() {
 
 TEST(FileHookTest, AllowingHookChangesNothing) {
   UseHook(false);
-  ScratchDir dir;
+  TempDir dir;
   testing::ExpectOrdinaryBehaviour(dir.Path());
   EXPECT_FALSE(Calls().empty());
 }
 
 TEST(FileHookTest, PassesThePermissionAndOperationCodes) {
   UseHook(false);
-  ScratchDir dir;
+  TempDir dir;
   WriteFile(dir / "f", "");
   const std::string relative = "./" + dir.Path().substr(1) + "//f";  // as given, not cleaned
   ASSERT_EQ(::chdir("/"), 0);
@@ -103,7 +104,7 @@ TEST(FileHookTest, PassesThePermissionAndOperationCodes) {
 
 TEST(FileHookTest, MkdirAllAndLstatAreNotChecked) {
   UseHook(true);
-  ScratchDir dir;
+  TempDir dir;
   EXPECT_FALSE(MkdirAll(dir / "a/b", 0700));
   FileInfo info;
   EXPECT_FALSE(Lstat(dir / "a/b", &info));
@@ -111,7 +112,7 @@ TEST(FileHookTest, MkdirAllAndLstatAreNotChecked) {
 }
 
 TEST(FileHookTest, RefusedOpenReturnsThePathErrorAndDoesNothing) {
-  ScratchDir dir;
+  TempDir dir;
   WriteFile(dir / "existing", "contents");
   UseHook(false);
   File holder;
@@ -143,7 +144,7 @@ TEST(FileHookTest, RefusedOpenReturnsThePathErrorAndDoesNothing) {
 }
 
 TEST(FileHookTest, RefusedRemoveReturnsThePathErrorAndRemovesNothing) {
-  ScratchDir dir;
+  TempDir dir;
   WriteFile(dir / "f", "contents");
   ASSERT_EQ(::mkdir((dir / "d").c_str(), 0700), 0);
   UseHook(true);

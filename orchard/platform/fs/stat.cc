@@ -32,7 +32,7 @@ errors::Error Lstat(const std::string& path, FileInfo* info) {
   do {
     rc = ::lstat(path.c_str(), &st);
   } while (rc != 0 && errno == EINTR);
-  if (rc != 0) return internal::PathError("lstat", path, errno);
+  if (rc != 0) return errors::SystemError("lstat", path, errno);
 #if defined(__APPLE__)
   const struct timespec& mtime = st.st_mtimespec;
 #else

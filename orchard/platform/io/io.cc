@@ -4,13 +4,12 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 
 namespace orchard::platform::io {
 
 errors::Error FdWriter::Write(std::string_view data) {
   if (int gone = gone_errno_.load(std::memory_order_relaxed); gone != 0) {
-    return errors::Errorf("write {}: {}", name_, std::strerror(gone));
+    return errors::SystemError("write", name_, gone);
   }
   while (!data.empty()) {
     ssize_t n = ::write(fd_, data.data(), data.size());
@@ -20,7 +19,7 @@ errors::Error FdWriter::Write(std::string_view data) {
       if (failure == EPIPE || failure == EBADF) {
         gone_errno_.store(failure, std::memory_order_relaxed);
       }
-      return errors::Errorf("write {}: {}", name_, std::strerror(failure));
+      return errors::SystemError("write", name_, failure);
     }
     data.remove_prefix(static_cast<std::size_t>(n));
   }

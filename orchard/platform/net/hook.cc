@@ -21,4 +21,11 @@ void SetDialHook(DialHook hook) {
 
 DialHook CurrentDialHook() { return dial_hook.load(); }
 
+DialHookSaver::DialHookSaver() : filled_(filled.load()), hook_(dial_hook.load()) {}
+
+DialHookSaver::~DialHookSaver() {
+  dial_hook.store(hook_);
+  filled.store(filled_);
+}
+
 }  // namespace orchard::platform::net

@@ -6,9 +6,13 @@
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/net/net.h"
 #include "orchard/platform/panic/panic.h"
+#include "orchard/platform/testkit/restore.h"
 
 namespace orchard::platform::net {
 namespace {
+
+// Every test starts with an empty slot.
+const bool kRestored = testkit::RestoreAfterEachTest<DialHookSaver>();
 
 errors::Error Refuse(const std::string& network, const std::string& address) {
   return errors::Errorf("refused {} {}", network, address);

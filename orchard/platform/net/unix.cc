@@ -20,10 +20,6 @@ constexpr int kSendFlags = MSG_NOSIGNAL;
 constexpr int kSendFlags = 0;  // SO_NOSIGPIPE, set on the socket, does the job
 #endif
 
-errors::Error SysError(std::string_view op, std::string_view what, int err) {
-  return errors::Errorf("{} {}: {}", op, what, std::strerror(err));
-}
-
 // Makes `fd` close-on-exec and non-blocking, and keeps writes on it from
 // raising SIGPIPE where the platform needs a socket option for that.
 // Returns errno, or 0.
@@ -132,10 +128,10 @@ errors::Error UnixConn::Write(std::string_view data, std::size_t* written) {
     }
     int err = errno;
     if (err == EINTR) continue;
-    if (err != EAGAIN && err != EWOULDBLOCK) return SysError("write", description_, err);
+    if (err != EAGAIN && err != EWOULDBLOCK) return errors::SystemError("write", description_, err);
     int wait = WaitWritable(fd_, has_deadline_, deadline_);
     if (wait == ETIMEDOUT) return errors::Errorf("write {}: i/o timeout", description_);
-    if (wait != 0) return SysError("write", description_, wait);
+    if (wait != 0) return errors::SystemError("write", description_, wait);
   } while (done < data.size());
   return {};
 }
@@ -146,13 +142,13 @@ errors::Error UnixConn::PeerUid(unsigned* uid) const {
   ucred cred{};
   socklen_t len = sizeof cred;
   if (::getsockopt(fd_, SOL_SOCKET, SO_PEERCRED, &cred, &len) < 0) {
-    return SysError("peer credentials", description_, errno);
+    return errors::SystemError("peer credentials", description_, errno);
   }
   *uid = static_cast<unsigned>(cred.uid);
 #else
   uid_t euid = 0;
   gid_t egid = 0;
-  if (::getpeereid(fd_, &euid, &egid) < 0) return SysError("peer credentials", description_, errno);
+  if (::getpeereid(fd_, &euid, &egid) < 0) return errors::SystemError("peer credentials", description_, errno);
   *uid = static_cast<unsigned>(euid);
 #endif
   return {};
@@ -162,7 +158,7 @@ errors::Error UnixConn::Close() {
   if (fd_ < 0) return errors::New("close: use of closed network connection");
   int fd = std::exchange(fd_, -1);
   // The descriptor is released even when close reports an error.
-  if (::close(fd) < 0) return SysError("close", description_, errno);
+  if (::close(fd) < 0) return errors::SystemError("close", description_, errno);
   return {};
 }
 
@@ -173,18 +169,18 @@ errors::Error DialUnix(SocketKind kind, const std::string& path, UnixConn* conn)
   // The path needs its terminating NUL inside sun_path; an empty path names
   // nothing that can be connected to.
   if (path.empty() || path.size() >= sizeof addr.sun_path || path.find('\0') != std::string::npos) {
-    return SysError("dial", what, EINVAL);
+    return errors::SystemError("dial", what, EINVAL);
   }
   std::memcpy(addr.sun_path, path.data(), path.size());
 
   int fd = ::socket(AF_UNIX, SocketType(kind), 0);
-  if (fd < 0) return SysError("dial", what, errno);
+  if (fd < 0) return errors::SystemError("dial", what, errno);
   UnixConn made(fd, what);
-  if (int err = PrepareSocket(fd); err != 0) return SysError("dial", what, err);
+  if (int err = PrepareSocket(fd); err != 0) return errors::SystemError("dial", what, err);
   // The socket is non-blocking already, so a listener with a full queue
   // fails the connect instead of holding the caller.
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) < 0) {
-    return SysError("dial", what, errno);
+    return errors::SystemError("dial", what, errno);
   }
   *conn = std::move(made);
   return {};

@@ -117,4 +117,6 @@ void Exit(int status) {
 
 void SetExitHookForTesting(ExitHook hook) { ExitHookSlot().store(hook); }
 
+ExitHook ExitHookForTesting() { return ExitHookSlot().load(); }
+
 }  // namespace orchard::platform::process

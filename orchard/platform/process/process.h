@@ -44,4 +44,7 @@ void OpenClosedStandardDescriptors();
 using ExitHook = void (*)(int status);
 void SetExitHookForTesting(ExitHook hook);
 
+// The hook that SetExitHookForTesting set, or nullptr. Safe from any thread.
+ExitHook ExitHookForTesting();
+
 }  // namespace orchard::platform::process

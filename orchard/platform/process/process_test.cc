@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "orchard/platform/testkit/restore.h"
+
 namespace orchard::platform::process {
 namespace {
+
+// Every test starts from the arguments the binary was started with.
+const bool kRestored = testkit::RestoreAfterEachTest<testkit::ProcessSaver>();
 
 TEST(ProcessTest, ArgsStartWithTheProgramPath) {
   ASSERT_FALSE(Args().empty());

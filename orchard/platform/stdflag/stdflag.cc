@@ -38,4 +38,21 @@ bool Parsed() { return TheRegistry().parsed; }
 
 void Parse() { TheRegistry().parsed = true; }
 
+RegistrySaver::RegistrySaver() : parsed_(TheRegistry().parsed) {
+  for (const auto& [name, flag] : TheRegistry().flags) {
+    flags_.emplace_back(flag, flag.value->String());
+  }
+}
+
+RegistrySaver::~RegistrySaver() {
+  Registry& registry = TheRegistry();
+  registry.flags.clear();
+  for (auto& [flag, text] : flags_) {
+    // The text came from the value itself, so it parses back.
+    if (flag.value->String() != text) (void)flag.value->Set(text);
+    registry.flags.emplace(flag.name, std::move(flag));
+  }
+  registry.parsed = parsed_;
+}
+
 }  // namespace orchard::platform::stdflag

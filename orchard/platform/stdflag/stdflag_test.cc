@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "orchard/platform/panic/panic.h"
+#include "orchard/platform/testkit/restore.h"
 
 namespace orchard::platform::stdflag {
 namespace {
+
+// Every test starts from the registry as the binary started.
+const bool kRestored = testkit::RestoreAfterEachTest<RegistrySaver>();
 
 // A value with neither optional capability.
 class PlainValue final : public Value {
@@ -45,7 +49,7 @@ TEST(StdflagTest, VisitsInByteOrderWithDeclaredTexts) {
 
 TEST(StdflagTest, DefaultTextIsTakenAtDeclaration) {
   std::string* s = String("s", "before", "");
-  Visited()[0].value->Set("after");
+  EXPECT_FALSE(Visited()[0].value->Set("after"));
   EXPECT_EQ(*s, "after");
   EXPECT_EQ(Visited()[0].value->String(), "after");
   EXPECT_EQ(Visited()[0].def_value, "before");

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "orchard/platform/strconv/strconv.h"
+#include "orchard/platform/strconv/utf8.h"
 
 namespace orchard::platform::strconv {
 namespace {
@@ -26,14 +27,7 @@ errors::Error ParseError(std::string_view func, std::string_view input, std::str
 
 // The value of `c` as a digit of base `base`, or -1.
 int DigitValue(char c, int base) {
-  int d = -1;
-  if (c >= '0' && c <= '9') {
-    d = c - '0';
-  } else if (c >= 'a' && c <= 'f') {
-    d = c - 'a' + 10;
-  } else if (c >= 'A' && c <= 'F') {
-    d = c - 'A' + 10;
-  }
+  const int d = HexDigitValue(c);
   return d < base ? d : -1;
 }
 

@@ -6,59 +6,12 @@
 #include <string_view>
 
 #include "orchard/platform/strconv/strconv.h"
+#include "orchard/platform/strconv/utf8.h"
 
 namespace orchard::platform::strconv {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
-
-// One character decoded from UTF-8; size 0 means the bytes at that position
-// start no valid sequence.
-struct Decoded {
-  char32_t code = 0;
-  std::size_t size = 0;
-};
-
-bool IsContinuation(unsigned char b, unsigned char lo = 0x80, unsigned char hi = 0xbf) {
-  return b >= lo && b <= hi;
-}
-
-// Decodes the character at the front of `s` strictly: overlong forms,
-// surrogates, code points above U+10FFFF and truncated sequences are refused.
-Decoded DecodeFront(std::string_view s) {
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  if (b0 < 0x80) return {b0, 1};
-
-  std::size_t size = 0;
-  char32_t code = 0;
-  // Bounds of the second byte, which is where overlongs, surrogates and
-  // values past U+10FFFF show.
-  unsigned char lo = 0x80;
-  unsigned char hi = 0xbf;
-  if (b0 >= 0xc2 && b0 <= 0xdf) {
-    size = 2;
-    code = b0 & 0x1fU;
-  } else if (b0 >= 0xe0 && b0 <= 0xef) {
-    size = 3;
-    code = b0 & 0x0fU;
-    if (b0 == 0xe0) lo = 0xa0;
-    if (b0 == 0xed) hi = 0x9f;
-  } else if (b0 >= 0xf0 && b0 <= 0xf4) {
-    size = 4;
-    code = b0 & 0x07U;
-    if (b0 == 0xf0) lo = 0x90;
-    if (b0 == 0xf4) hi = 0x8f;
-  } else {
-    return {};
-  }
-  if (s.size() < size) return {};
-  for (std::size_t i = 1; i < size; ++i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (i == 1 ? !IsContinuation(b, lo, hi) : !IsContinuation(b)) return {};
-    code = (code << 6) | (b & 0x3fU);
-  }
-  return {code, size};
-}
 
 bool IsPrint(char32_t code) {
   if (code == U' ') return true;
@@ -129,7 +82,7 @@ void AppendQuoted(std::string& out, std::string_view text) {
   out.reserve(out.size() + text.size() + 2);
   out += '"';
   while (!text.empty()) {
-    const Decoded d = DecodeFront(text);
+    const DecodedRune d = DecodeRune(text);
     if (d.size == 0) {
       AppendHexEscape(out, 'x', static_cast<unsigned char>(text[0]), 2);
       text.remove_prefix(1);

@@ -6,24 +6,22 @@
 
 namespace orchard::base::build::internal {
 
-// NOLINTBEGIN(readability-identifier-naming)
 
-extern const char* const linked_BUILD_INFO;
-extern const char* const linked_BUILD_TOOL;
-extern const char* const linked_BUILD_DIRECTORY;
-extern const char* const linked_BUILD_HOSTNAME;
-extern const char* const linked_BUILD_CLIENT;
-extern const char* const linked_BUILD_TIMESTAMP;
-extern const char* const linked_BUILD_CLIENT_MINT_STATUS;
-extern const char* const linked_BUILD_DEPOT_PATH;
-extern const char* const linked_BUILD_TARGET;
-extern const char* const linked_BUILD_COMPILER;
-extern const char* const linked_CAIRN_SNAPSHOT;
-extern const char* const linked_CAIRN_USER;
-extern const char* const linked_CAIRN_WORKSPACE_ID;
-extern const char* const linked_CAIRN_WORKSPACE_NAME;
-extern const char* const linked_VERIFIABLE;
-extern const char* const linked_BUILD_CHANGELIST;
-// NOLINTEND(readability-identifier-naming)
+extern const char* const kLinkedBuildInfo;
+extern const char* const kLinkedBuildTool;
+extern const char* const kLinkedBuildDirectory;
+extern const char* const kLinkedBuildHostname;
+extern const char* const kLinkedBuildClient;
+extern const char* const kLinkedBuildTimestamp;
+extern const char* const kLinkedBuildClientMintStatus;
+extern const char* const kLinkedBuildDepotPath;
+extern const char* const kLinkedBuildTarget;
+extern const char* const kLinkedBuildCompiler;
+extern const char* const kLinkedCairnSnapshot;
+extern const char* const kLinkedCairnUser;
+extern const char* const kLinkedCairnWorkspaceId;
+extern const char* const kLinkedCairnWorkspaceName;
+extern const char* const kLinkedVerifiable;
+extern const char* const kLinkedBuildChangelist;
 
 }  // namespace orchard::base::build::internal

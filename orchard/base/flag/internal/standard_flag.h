@@ -6,17 +6,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 
 #include "orchard/base/flag/value.h"
 #include "orchard/platform/stdflag/stdflag.h"
 
 namespace orchard::base::flag {
-
-// Read-backs of both sides hold the same alternatives, so one passes through
-// unchanged.
-static_assert(std::is_same_v<DynamicValue, platform::stdflag::DynamicValue>);
 
 // Wraps one value of the platform's flag facility, shared with the facility.
 // Offers Get, Set, String and IsBoolFlag; offers no TypeDescription. Main

@@ -19,6 +19,27 @@ struct InitFunc {
 // The registered start-up functions, in registration order. Main thread only.
 std::vector<InitFunc>& InitFuncs();
 
+// The flush list as it is, and replacing it whole; for StateSaver. Main
+// thread only, while no Flush runs.
+std::vector<FlushFunc> FlushFuncs();
+void SetFlushFuncs(std::vector<FlushFunc> funcs);
+
+// For tests: saves the start-up functions, the flush list and whether Init
+// has run when made, and puts them back when destroyed, so that what a test
+// registers does not outlive it. Main thread only, while no Flush runs.
+class StateSaver {
+ public:
+  StateSaver();
+  ~StateSaver();
+  StateSaver(const StateSaver&) = delete;
+  StateSaver& operator=(const StateSaver&) = delete;
+
+ private:
+  std::vector<InitFunc> init_funcs_;
+  std::vector<FlushFunc> flush_funcs_;
+  bool initialized_;
+};
+
 // Runs the start-up functions registered when it starts, in order.
 void CallInitFuncs();
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "orchard/base/toollog/settings.h"
 #include "orchard/base/toollog/toollog.h"
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/net/unix.h"
@@ -55,5 +56,22 @@ void WriteMarker(const std::string& path);
 
 // Raises the completion signal through its run-once guard.
 void RaiseDone();
+
+// For tests: saves the logger's settings (ActiveSettings) and the build
+// target stamp when made; when destroyed, puts them back and lowers the
+// completion signal again, as a fresh process has it. REQUIRES: InitPackage
+// was called, and no background task of the logger runs when the saver is
+// destroyed. Main thread only.
+class LoggerSaver {
+ public:
+  LoggerSaver();
+  ~LoggerSaver();
+  LoggerSaver(const LoggerSaver&) = delete;
+  LoggerSaver& operator=(const LoggerSaver&) = delete;
+
+ private:
+  Settings settings_;
+  std::string build_target_;
+};
 
 }  // namespace orchard::base::toollog

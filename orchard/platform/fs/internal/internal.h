@@ -9,12 +9,6 @@
 
 namespace orchard::platform::fs::internal {
 
-// The system's description of `err` (an errno value). Safe from any thread.
-std::string Reason(int err);
-
-// The error "OP PATH: REASON" for a failed system call that set `err`.
-errors::Error PathError(std::string_view op, const std::string& path, int err);
-
 // Asks the installed file hook, if any, about operation `op` (named `op_name`
 // in errors) on `path` needing `perm`. Returns none when the operation may go
 // ahead, or "OP_NAME PATH: MESSAGE" with the hook's message when it is
