@@ -3,6 +3,15 @@
 #include "orchard/base/flag/internal/state.h"
 
 namespace orchard::base::flag {
+namespace {
+
+// Flags taken out of CommandLine, whose variables must stay reachable.
+std::vector<std::shared_ptr<Flag>>& RetiredFlags() {
+  static auto* const kRetired = new std::vector<std::shared_ptr<Flag>>();
+  return *kRetired;
+}
+
+}  // namespace
 
 void FlagSaver::CopySetFields(const FlagSet& from, FlagSet& to) {
   to.usage_hook_ = from.usage_hook_;
@@ -35,13 +44,11 @@ FlagSaver::FlagSaver() {
 }
 
 FlagSaver::~FlagSaver() {
-  // Values whose variables must stay reachable after their flags are gone.
-  static auto* const kRetired = new std::vector<std::shared_ptr<Flag>>();
   internal::State& state = internal::Package();
   FlagSet& set = *state.command_line;
   for (const auto& [name, flag] : set.formal_) {
     auto it = set_.formal_.find(name);
-    if (it == set_.formal_.end() || it->second != flag) kRetired->push_back(flag);
+    if (it == set_.formal_.end() || it->second != flag) RetiredFlags().push_back(flag);
   }
   CopySetFields(set_, set);
   for (const auto& [flag, text] : values_) {

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "orchard/base/build/build.h"
 #include "orchard/base/flag/flag.h"
@@ -13,7 +14,6 @@
 #include "orchard/platform/panic/panic.h"
 
 namespace orchard::base::toollog {
-namespace {
 
 // What the package initialisation makes. Never destroyed: the background
 // task may still raise the signal while the process ends.
@@ -22,6 +22,14 @@ struct Package {
   Signal syslog_on_start_done;
   std::once_flag syslog_on_start_done_once;
 };
+
+namespace {
+
+// Packages that a LoggerSaver replaced, kept reachable.
+std::vector<Package*>& RetiredPackages() {
+  static auto* const kRetired = new std::vector<Package*>();
+  return *kRetired;
+}
 
 Package* package = nullptr;  // constant-initialised; set by InitPackage
 
@@ -58,8 +66,9 @@ void RaiseDone() {
 
 const Signal& SyslogOnStartDone() { return Pkg().syslog_on_start_done; }
 
-LoggerSaver::LoggerSaver() : settings_(ActiveSettings()), build_target_(build::build_target) {
-  (void)Pkg();
+LoggerSaver::LoggerSaver()
+    : settings_(ActiveSettings()), build_target_(build::build_target), fresh_(new Package) {
+  fresh_->syslog_on_start = Pkg().syslog_on_start;
 }
 
 LoggerSaver::~LoggerSaver() {
@@ -67,9 +76,8 @@ LoggerSaver::~LoggerSaver() {
   build::build_target = std::move(build_target_);
   // A new package with a lowered signal; the old one stays, never destroyed,
   // as anything that was handed its signal may still look at it.
-  auto* fresh = new Package;
-  fresh->syslog_on_start = Pkg().syslog_on_start;
-  package = fresh;
+  RetiredPackages().push_back(package);
+  package = fresh_;
 }
 
 void Init() {

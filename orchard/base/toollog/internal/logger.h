@@ -57,6 +57,9 @@ void WriteMarker(const std::string& path);
 // Raises the completion signal through its run-once guard.
 void RaiseDone();
 
+// What the package initialisation makes; defined in toollog.cc.
+struct Package;
+
 // For tests: saves the logger's settings (ActiveSettings) and the build
 // target stamp when made; when destroyed, puts them back and lowers the
 // completion signal again, as a fresh process has it. REQUIRES: InitPackage
@@ -72,6 +75,7 @@ class LoggerSaver {
  private:
   Settings settings_;
   std::string build_target_;
+  Package* fresh_;  // made ahead, put in place when the saver goes
 };
 
 }  // namespace orchard::base::toollog
