@@ -189,16 +189,25 @@ Error FlagSet::Parse(std::vector<std::string> arguments) {
   next_arg_ = 0;
   undefineds_.clear();
   Error failure;
-  for (;;) {
-    auto [go_on, err] = ParseOne();
-    if (go_on) continue;
-    failure = std::move(err);
-    break;
+  {
+    // The arguments taken leave the list in one step, which keeps parsing
+    // linear in the length of the command line; also when a help request or
+    // a panic leaves the loop early, so that what is left is a tail.
+    struct DropTaken {
+      FlagSet& set;
+      ~DropTaken() {
+        set.args_.erase(set.args_.begin(),
+                        set.args_.begin() + static_cast<std::ptrdiff_t>(set.next_arg_));
+        set.next_arg_ = 0;
+      }
+    } drop_taken{*this};
+    for (;;) {
+      auto [go_on, err] = ParseOne();
+      if (go_on) continue;
+      failure = std::move(err);
+      break;
+    }
   }
-  // The arguments taken leave the list in one step, which keeps parsing
-  // linear in the length of the command line.
-  args_.erase(args_.begin(), args_.begin() + static_cast<std::ptrdiff_t>(next_arg_));
-  next_arg_ = 0;
   // Undefined names met before a failing argument are not reported.
   if (failure) return HandleError(failure);
   // undefok is judged after the whole command line, so it may stand before

@@ -336,6 +336,25 @@ TEST_F(ParseTest, OnlyCheckArgsEndsASuccessfulParseWithStatusZero) {
   }
 }
 
+// A help request that does not end the process (an exit hook that throws,
+// as the fuzz targets install) leaves only the arguments not yet taken.
+TEST_F(ParseTest, ArgumentsLeftAreATailWhenAHelpRequestLeavesTheParse) {
+  struct Exited {
+    int status;
+  };
+  platform::process::SetExitHookForTesting([](int status) { throw Exited{status}; });
+  int status = -1;
+  try {
+    (void)set_->Parse({"-a", "X", "-help=a", "rest", "-b"});
+  } catch (const Exited& exited) {
+    status = exited.status;
+  }
+  platform::process::SetExitHookForTesting(nullptr);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(a_, "X");
+  EXPECT_EQ(set_->Args(), (Args{"rest", "-b"}));
+}
+
 TEST_F(ParseTest, OnlyCheckArgsStaysOnForLaterParses) {
   auto child = RunInChild([&] {
     internal::Package().only_check_args = false;
