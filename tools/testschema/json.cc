@@ -43,10 +43,18 @@ std::size_t EndOfRun(std::string_view s, std::size_t i) {
     }
     return static_cast<unsigned>(_mm_movemask_epi8(stop));
   };
-  for (; s.size() - i >= 16; i += 16) {
-    if (const unsigned mask = stops(s.data() + i)) {
-      return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  if (s.size() >= 16) {
+    for (; s.size() - i >= 16; i += 16) {
+      if (const unsigned mask = stops(s.data() + i)) {
+        return i + static_cast<std::size_t>(__builtin_ctz(mask));
+      }
     }
+    // The last bytes, fewer than sixteen: the last sixteen of the text, of
+    // which the first ones were already looked at.
+    const std::size_t left = s.size() - i;
+    if (left == 0) return i;
+    const unsigned mask = stops(s.data() + s.size() - 16) >> (16 - left);
+    return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : s.size();
   }
 #endif
   while (i < s.size() && !kStopsRun[static_cast<unsigned char>(s[i])]) ++i;
@@ -90,13 +98,18 @@ char* PutText(char* p, std::string_view text) {
 
 char* PutJSONString(char* p, std::string_view s) {
   *p++ = '"';
+  std::size_t i = EndOfRun(s, 0);
+  if (i == s.size()) {
+    // Nothing to escape, the usual case: one copy.
+    p = PutText(p, s);
+    *p++ = '"';
+    return p;
+  }
   std::size_t copied = 0;  // s[copied, i) is still to be copied unchanged
-  std::size_t i = 0;
   const auto flush = [&] { p = PutText(p, s.substr(copied, i - copied)); };
-  while (i < s.size()) {
-    // Most texts are plain ASCII: skip over such a run, and copy it at once.
-    i = EndOfRun(s, i);
-    if (i == s.size()) break;
+  // Each step starts at a byte that stops a run: escape it or check its
+  // sequence, then skip the plain run after it.
+  for (; i < s.size(); i = EndOfRun(s, i)) {
     const auto b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {  // an escaped ASCII byte
       flush();
@@ -132,9 +145,7 @@ void AppendJSONString(std::string& out, std::string_view s) {
   out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
-char* PutJSONInt(char* p, std::int64_t v) {
-  return std::to_chars(p, p + kMaxJSONIntSize, v).ptr;
-}
+char* PutJSONInt(char* p, std::int64_t v) { return std::to_chars(p, p + kMaxJSONIntSize, v).ptr; }
 
 void AppendJSONInt(std::string& out, std::int64_t v) {
   char digits[24];

@@ -1,7 +1,8 @@
 #include "tools/testschema/testschema.h"
 
-#include <array>
 #include <cstring>
+#include <span>
+#include <string_view>
 
 #include "orchard/platform/clock/rfc3339.h"
 #include "tools/testschema/json.h"
@@ -115,29 +116,36 @@ bool SafeDate::AppendUnshadowedMembers(std::string& out) const {
   return any;
 }
 
-platform::errors::Error OutputMessage::MarshalJSON(std::string& out) const {
-  std::array<char, platform::clock::kRFC3339MaxSize> buf;
-  const std::string_view stamp = platform::clock::FormatRFC3339(timestamp, buf);
-  const SafeDate view(*this);
+std::size_t OutputMessage::MaxJSONSize() const {
+  return SafeDate(*this).UnshadowedRoom() + kMemberRoom + platform::clock::kRFC3339MaxSize;
+}
 
-  AppendInPlace(out, view.UnshadowedRoom() + kMemberRoom + stamp.size(), [&](char*& p) {
-    // The encoding wrapper: the message viewed as a SafeDate first, then the
-    // timestamp text, left out when empty (it never is).
-    *p++ = '{';
-    const bool any = view.PutUnshadowedMembers(p);
-    if (!stamp.empty()) {
-      if (any) *p++ = ',';
-      static constexpr char kKey[] = "\"timestamp\":\"";
-      std::memcpy(p, kKey, sizeof kKey - 1);
-      p += sizeof kKey - 1;
-      // The text holds only digits and "-T:+Z", none of which is escaped, so
-      // it goes in as it is.
-      std::memcpy(p, stamp.data(), stamp.size());
-      p += stamp.size();
-      *p++ = '"';
-    }
-    *p++ = '}';
-  });
+char* OutputMessage::PutJSON(char* p) const {
+  // The encoding wrapper: the message viewed as a SafeDate first, then the
+  // timestamp text, left out when empty (it never is).
+  *p++ = '{';
+  const bool any = SafeDate(*this).PutUnshadowedMembers(p);
+  static constexpr char kKey[] = ",\"timestamp\":\"";
+  char* const key = p;
+  p += any ? sizeof kKey - 1 : sizeof kKey - 2;
+  // The text goes straight after its key; it holds only digits and "-T:+Z",
+  // none of which is escaped, so it goes in as it is.
+  const std::string_view stamp = platform::clock::FormatRFC3339(
+      timestamp,
+      std::span<char, platform::clock::kRFC3339MaxSize>(p, platform::clock::kRFC3339MaxSize));
+  if (stamp.empty()) {
+    p = key;
+  } else {
+    std::memcpy(key, any ? kKey : kKey + 1, any ? sizeof kKey - 1 : sizeof kKey - 2);
+    p += stamp.size();
+    *p++ = '"';
+  }
+  *p++ = '}';
+  return p;
+}
+
+platform::errors::Error OutputMessage::MarshalJSON(std::string& out) const {
+  AppendInPlace(out, MaxJSONSize(), [&](char*& p) { p = PutJSON(p); });
   return {};
 }
 

@@ -42,6 +42,14 @@ struct OutputMessage {
   // these records always can. `out` is not cleared first, so one buffer can
   // be reused across messages. Thread-compatible.
   platform::errors::Error MarshalJSON(std::string& out) const;
+
+  // The most bytes PutJSON can write for this message.
+  std::size_t MaxJSONSize() const;
+
+  // Writes what MarshalJSON appends at `p` and returns the end of what it
+  // wrote, for callers that keep a buffer of their own. REQUIRES: `p` has
+  // room for MaxJSONSize() bytes.
+  char* PutJSON(char* p) const;
 };
 
 // A view of an OutputMessage encoded by the plain record rules: the same

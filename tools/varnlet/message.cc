@@ -1,5 +1,7 @@
 #include "tools/varnlet/message.h"
 
+#include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "orchard/platform/clock/clock.h"
@@ -7,10 +9,27 @@
 namespace orchard::tools::varnlet {
 namespace {
 
-// The line under construction. Allocated once per thread and never freed,
-// so that a thread still writing while the process ends finds it intact.
-std::string& LineBuffer() {
-  thread_local std::string* const kLine = new std::string;
+// The line under construction: raw bytes, so that making room for a line
+// costs nothing per byte. Allocated once per thread, grown when a line needs
+// more and never freed, so that a thread still writing while the process
+// ends finds it intact.
+struct LineBuffer {
+  std::unique_ptr<char[]> data;
+  std::size_t capacity = 0;
+
+  // Returns room for at least `size` bytes; what it held is lost.
+  char* Room(std::size_t size) {
+    if (size > capacity) {
+      const std::size_t grown = std::max(size, 2 * capacity);
+      data = std::make_unique_for_overwrite<char[]>(grown);
+      capacity = grown;
+    }
+    return data.get();
+  }
+};
+
+LineBuffer& TheLineBuffer() {
+  thread_local LineBuffer* const kLine = new LineBuffer;
   return *kLine;
 }
 
@@ -28,13 +47,17 @@ testschema::OutputMessage BuildOutputMessage(std::string body,
   };
 }
 
+void RenewOutputMessage(testschema::OutputMessage& msg) {
+  if (msg.version != kFormatVersion) msg.version.assign(kFormatVersion);
+  msg.timestamp = platform::clock::Now();
+}
+
 platform::errors::Error WriteOutputMessage(platform::io::Writer& stream,
                                            const testschema::OutputMessage& msg) {
-  std::string& line = LineBuffer();
-  line.clear();
-  if (platform::errors::Error err = msg.MarshalJSON(line)) return err;
-  line.push_back('\n');
-  return stream.Write(line);
+  char* const start = TheLineBuffer().Room(msg.MaxJSONSize() + 1);
+  char* p = msg.PutJSON(start);
+  *p++ = '\n';
+  return stream.Write(std::string_view(start, static_cast<std::size_t>(p - start)));
 }
 
 }  // namespace orchard::tools::varnlet

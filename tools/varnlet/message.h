@@ -23,11 +23,19 @@ testschema::OutputMessage BuildOutputMessage(std::string body,
                                              std::vector<testschema::FakeResource> resource_body,
                                              std::optional<testschema::ErrorDetail> error_detail);
 
-// Encodes `msg` (OutputMessage::MarshalJSON) and writes the JSON text and
-// one line feed to `stream` in a single Write, which an FdWriter turns into
-// one write(2). Returns the encoding's error, with nothing written, or the
-// write's error; there is no retry. Encodes into a per-thread buffer that is
-// reused from one message to the next. Safe from any thread.
+// Makes `msg` a new message with the content it holds: sets Version to
+// kFormatVersion and Timestamp to the current wall-clock time in the local
+// zone, as BuildOutputMessage does, and leaves body, resources and error
+// details as they are. Lets a writer of many messages keep one record and
+// its storage. Safe from any thread for a record of the caller's own.
+void RenewOutputMessage(testschema::OutputMessage& msg);
+
+// Encodes `msg` (as OutputMessage::MarshalJSON does) and writes the JSON
+// text and one line feed to `stream` in a single Write, which an FdWriter turns into
+// one write(2). Returns the write's error (the encoding of these records
+// cannot fail); there is no retry. Encodes into a per-thread buffer that is
+// reused from one message to the next, without filling it first. Safe from
+// any thread.
 platform::errors::Error WriteOutputMessage(platform::io::Writer& stream,
                                            const testschema::OutputMessage& msg);
 

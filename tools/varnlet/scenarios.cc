@@ -1,12 +1,9 @@
 #include "tools/varnlet/scenarios.h"
 
-#include <algorithm>
-#include <charconv>
-#include <optional>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "orchard/platform/io/io.h"
 #include "orchard/platform/process/process.h"
@@ -21,17 +18,34 @@ using testschema::FakeResource;
 constexpr int kErrorExitStatus = 1;
 constexpr std::string_view kResourceDescription = "New Resource";
 
-// The storage of the texts and the resource list of a message, handed from
-// one message to the next so that a long scenario allocates nothing per
-// line. Allocated once per thread and never freed.
-struct Scratch {
-  std::string body;
-  std::vector<FakeResource> resources;
-};
+// The message record that every message of a thread is written from: each
+// scenario sets its body, resources and error details, and Emit renews its
+// version and timestamp. Keeping one record keeps its storage, so that a
+// long scenario allocates nothing per line. Allocated once per thread and
+// never freed.
+testschema::OutputMessage& TheMessage() {
+  thread_local testschema::OutputMessage* const kMessage = new testschema::OutputMessage;
+  return *kMessage;
+}
 
-Scratch& TheScratch() {
-  thread_local Scratch* const kScratch = new Scratch;
-  return *kScratch;
+// Writes the decimal digits of `n` (a minus sign first when negative) at
+// `p` and returns the end of what it wrote. REQUIRES: room for 20 bytes.
+char* PutDecimal(char* p, std::int64_t n) {
+  std::uint64_t magnitude = static_cast<std::uint64_t>(n);
+  if (n < 0) {
+    *p++ = '-';
+    magnitude = 0 - magnitude;
+  }
+  char digits[20];
+  char* const end = digits + sizeof digits;
+  char* q = end;
+  do {
+    *--q = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  const auto count = static_cast<std::size_t>(end - q);
+  std::memcpy(p, q, count);
+  return p + count;
 }
 
 // Replaces `out` with `prefix`, `n` in decimal (a minus sign when negative)
@@ -47,39 +61,36 @@ void SetNumbered(std::string& out, std::string_view prefix, std::int64_t n,
     out.append(suffix);
     return;
   }
-  char* p = std::copy(prefix.begin(), prefix.end(), text);
-  p = std::to_chars(p, p + kDigitsRoom, n).ptr;
-  p = std::copy(suffix.begin(), suffix.end(), p);
+  std::memcpy(text, prefix.data(), prefix.size());
+  char* p = PutDecimal(text + prefix.size(), n);
+  std::memcpy(p, suffix.data(), suffix.size());
+  p += suffix.size();
   out.assign(text, static_cast<std::size_t>(p - text));
 }
 
-// Builds a message from the scratch body and resources (and `error`) and
-// writes it at once, so its timestamp is the time of writing; then takes the
-// storage back for the next message. The scenarios go on whatever the write
-// returns; a message for a stream that is gone for good is not even built,
-// since nothing of it could arrive.
-void Emit(platform::io::Writer& stream, Scratch& scratch, std::optional<ErrorDetail> error) {
+// Writes the message at once, so its timestamp is the time of writing. The
+// scenarios go on whatever the write returns; a message for a stream that is
+// gone for good is not even made, since nothing of it could arrive.
+void Emit(platform::io::Writer& stream, testschema::OutputMessage& msg) {
   if (stream.Gone()) return;
-  testschema::OutputMessage msg =
-      BuildOutputMessage(std::move(scratch.body), std::move(scratch.resources), std::move(error));
+  RenewOutputMessage(msg);
   (void)WriteOutputMessage(stream, msg);
-  scratch.body = std::move(msg.body);
-  scratch.resources = std::move(msg.resource_body);
 }
 
 // Emits a message with the given body and no resources or error details.
 void EmitBody(platform::io::Writer& stream, std::string_view prefix, std::int64_t n,
               std::string_view suffix) {
-  Scratch& scratch = TheScratch();
-  SetNumbered(scratch.body, prefix, n, suffix);
-  scratch.resources.clear();
-  Emit(stream, scratch, std::nullopt);
+  testschema::OutputMessage& msg = TheMessage();
+  SetNumbered(msg.body, prefix, n, suffix);
+  msg.resource_body.clear();
+  msg.error.reset();
+  Emit(stream, msg);
 }
 
-// Sets the scratch resources to the one resource named "Resource1".
-void SetResource1(Scratch& scratch, std::int64_t n) {
-  scratch.resources.resize(1);
-  FakeResource& r = scratch.resources[0];
+// Sets the message's resources to the one resource named "Resource1".
+void SetResource1(testschema::OutputMessage& msg, std::int64_t n) {
+  msg.resource_body.resize(1);
+  FakeResource& r = msg.resource_body[0];
   r.name.assign("Resource1");
   r.description.assign(kResourceDescription);
   r.int_data = n;
@@ -98,17 +109,18 @@ std::int64_t WrappingAdd(std::int64_t i, std::int64_t k) {
 }
 
 void LogResourceMessage(std::int64_t i) {
-  Scratch& scratch = TheScratch();
-  SetNumbered(scratch.body, "A resource message: ", i, ".");
-  scratch.resources.resize(3);
+  testschema::OutputMessage& msg = TheMessage();
+  SetNumbered(msg.body, "A resource message: ", i, ".");
+  msg.resource_body.resize(3);
   for (std::size_t k = 0; k < 3; ++k) {
     const std::int64_t number = WrappingAdd(i, static_cast<std::int64_t>(k));
-    FakeResource& r = scratch.resources[k];
+    FakeResource& r = msg.resource_body[k];
     SetNumbered(r.name, "Resource", number, "");
     r.description.assign(kResourceDescription);
     r.int_data = number;
   }
-  Emit(platform::io::Stdout(), scratch, std::nullopt);
+  msg.error.reset();
+  Emit(platform::io::Stdout(), msg);
 }
 
 bool IsEven(std::int64_t i) { return i % 2 == 0; }
@@ -123,10 +135,11 @@ void LogSimpleOutput(std::int64_t n) {
 }
 
 void LogSimpleResource(std::int64_t n) {
-  Scratch& scratch = TheScratch();
-  scratch.body.assign("A status message.");
-  SetResource1(scratch, n);
-  Emit(platform::io::Stdout(), scratch, std::nullopt);
+  testschema::OutputMessage& msg = TheMessage();
+  msg.body.assign("A status message.");
+  SetResource1(msg, n);
+  msg.error.reset();
+  Emit(platform::io::Stdout(), msg);
 }
 
 void LogStatusToStdErr(std::int64_t n) {
@@ -139,25 +152,28 @@ void LogMixedOutput(std::int64_t n) {
 }
 
 void LogUnparseableOutput(std::int64_t n) {
-  Scratch& scratch = TheScratch();
-  SetNumbered(scratch.body, "An output message: ", n, ".");
-  SetResource1(scratch, n);
-  Emit(platform::io::Stdout(), scratch, ExitError(n));
+  testschema::OutputMessage& msg = TheMessage();
+  SetNumbered(msg.body, "An output message: ", n, ".");
+  SetResource1(msg, n);
+  msg.error = ExitError(n);
+  Emit(platform::io::Stdout(), msg);
 }
 
 void ExitWithError(std::int64_t n) {
-  Scratch& scratch = TheScratch();
-  scratch.body.clear();
-  scratch.resources.clear();
-  Emit(platform::io::Stderr(), scratch, ExitError(n));
+  testschema::OutputMessage& msg = TheMessage();
+  msg.body.clear();
+  msg.resource_body.clear();
+  msg.error = ExitError(n);
+  Emit(platform::io::Stderr(), msg);
   platform::process::Exit(kErrorExitStatus);
 }
 
 void ExitWithWarningAndError(std::int64_t n) {
-  Scratch& scratch = TheScratch();
-  scratch.body.assign("A status message.");
-  scratch.resources.clear();
-  Emit(platform::io::Stderr(), scratch, std::nullopt);
+  testschema::OutputMessage& msg = TheMessage();
+  msg.body.assign("A status message.");
+  msg.resource_body.clear();
+  msg.error.reset();
+  Emit(platform::io::Stderr(), msg);
   ExitWithError(n);
 }
 
