@@ -28,44 +28,54 @@ testschema::OutputMessage& TheMessage() {
   return *kMessage;
 }
 
-// Writes the decimal digits of `n` (a minus sign first when negative) at
-// `p` and returns the end of what it wrote. REQUIRES: room for 20 bytes.
-char* PutDecimal(char* p, std::int64_t n) {
-  std::uint64_t magnitude = static_cast<std::uint64_t>(n);
-  if (n < 0) {
-    *p++ = '-';
-    magnitude = 0 - magnitude;
+// The number of decimal digits of `v`.
+int DecimalDigits(std::uint64_t v) {
+  int digits = 1;
+  for (std::uint64_t bound = 10; v >= bound; bound *= 10) {
+    ++digits;
+    if (digits == 20) break;  // 10^19 is the last power below 2^64
   }
-  char digits[20];
-  char* const end = digits + sizeof digits;
-  char* q = end;
-  do {
-    *--q = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  const auto count = static_cast<std::size_t>(end - q);
-  std::memcpy(p, q, count);
-  return p + count;
+  return digits;
+}
+
+// "00" to "99", so that digits are written two at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of `v` so that they end at `end`.
+void PutDigitsBefore(char* end, std::uint64_t v) {
+  while (v >= 100) {
+    const std::size_t pair = 2 * static_cast<std::size_t>(v % 100);
+    v /= 100;
+    end -= 2;
+    std::memcpy(end, kDigitPairs + pair, 2);
+  }
+  if (v >= 10) {
+    std::memcpy(end - 2, kDigitPairs + 2 * v, 2);
+  } else {
+    end[-1] = static_cast<char>('0' + v);
+  }
 }
 
 // Replaces `out` with `prefix`, `n` in decimal (a minus sign when negative)
-// and `suffix`: the format texts' "%d". Puts the text together on the stack
-// and hands it to `out` in one step.
+// and `suffix`: the format texts' "%d". Writes straight into `out`, which
+// keeps its storage from one text to the next.
 void SetNumbered(std::string& out, std::string_view prefix, std::int64_t n,
                  std::string_view suffix) {
-  char text[96];
-  constexpr std::size_t kDigitsRoom = 20;  // "-9223372036854775808"
-  if (prefix.size() + kDigitsRoom + suffix.size() > sizeof text) {
-    out.assign(prefix);
-    out.append(std::to_string(n));
-    out.append(suffix);
-    return;
-  }
-  std::memcpy(text, prefix.data(), prefix.size());
-  char* p = PutDecimal(text + prefix.size(), n);
+  const bool negative = n < 0;
+  std::uint64_t magnitude = static_cast<std::uint64_t>(n);
+  if (negative) magnitude = 0 - magnitude;
+  const auto number_size = static_cast<std::size_t>(DecimalDigits(magnitude) + (negative ? 1 : 0));
+  out.resize(prefix.size() + number_size + suffix.size());
+  char* p = out.data();
+  std::memcpy(p, prefix.data(), prefix.size());
+  p += prefix.size();
+  if (negative) *p = '-';
+  p += number_size;
+  PutDigitsBefore(p, magnitude);
   std::memcpy(p, suffix.data(), suffix.size());
-  p += suffix.size();
-  out.assign(text, static_cast<std::size_t>(p - text));
 }
 
 // Writes the message at once, so its timestamp is the time of writing. The

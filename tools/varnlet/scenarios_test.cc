@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "orchard/platform/testkit/capture.h"
@@ -36,6 +38,59 @@ TEST(ScenarioTest, StreamsInterleaveOnOnePipe) {
             R"({"version":"0.0.1","body":"A status message: 4.","timestamp":"TS"})"
             "\n"
             "Raw Status Message.\n");
+}
+
+// The "%d" of the format texts, across digit counts and signs.
+TEST(ScenarioTest, NumbersAreWrittenInDecimal) {
+  const std::int64_t numbers[] = {0,
+                                  7,
+                                  9,
+                                  10,
+                                  99,
+                                  100,
+                                  12345,
+                                  1000000,
+                                  -1,
+                                  -9,
+                                  -10,
+                                  -100,
+                                  -12345,
+                                  std::numeric_limits<std::int64_t>::max(),
+                                  std::numeric_limits<std::int64_t>::min()};
+  for (std::int64_t n : numbers) {
+    CaptureSink out(CaptureSink::Kind::kPipe);
+    {
+      StdRedirect redirect(out.Fd(), out.Fd());
+      LogSimpleOutput(n);
+    }
+    EXPECT_EQ(MaskTimestamps(out.Contents()), R"({"version":"0.0.1","body":"An output message: )" +
+                                                  std::to_string(n) +
+                                                  R"(.","timestamp":"TS"})"
+                                                  "\n");
+  }
+}
+
+// Messages are written from one record per thread: what one message carries
+// never shows up in the next.
+TEST(ScenarioTest, EachMessageCarriesOnlyItsOwnParts) {
+  CaptureSink both(CaptureSink::Kind::kPipe);
+  {
+    StdRedirect redirect(both.Fd(), both.Fd());
+    LogUnparseableOutput(5);
+    LogSimpleOutput(6);
+    LogSimpleResource(7);
+    LogStatusToStdErr(8);
+  }
+  EXPECT_EQ(
+      MaskTimestamps(both.Contents()),
+      R"({"version":"0.0.1","body":"An output message: 5.","resource_body":[{"name":"Resource1","description":"New Resource","int_data":5}],"error_details":{"error":"Error","context":"Exiting with error 5."},"timestamp":"TS"})"
+      "\n"
+      R"({"version":"0.0.1","body":"An output message: 6.","timestamp":"TS"})"
+      "\n"
+      R"({"version":"0.0.1","body":"A status message.","resource_body":[{"name":"Resource1","description":"New Resource","int_data":7}],"timestamp":"TS"})"
+      "\n"
+      R"({"version":"0.0.1","body":"A status message: 8.","timestamp":"TS"})"
+      "\n");
 }
 
 }  // namespace

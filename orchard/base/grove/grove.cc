@@ -13,6 +13,7 @@
 #include "orchard/platform/callstack/callstack.h"
 #include "orchard/platform/panic/panic.h"
 #include "orchard/platform/stdlog/stdlog.h"
+#include "orchard/platform/task/task.h"
 
 namespace orchard::base::grove {
 namespace {
@@ -31,7 +32,11 @@ std::vector<InitFunc>& InitFuncs() {
 void CallInitFuncs() {
   // Taken once: what a start-up function registers during the pass is not run.
   std::vector<InitFunc> taken = InitFuncs();
-  for (const InitFunc& entry : taken) entry.f();
+  // The background tasks the functions start begin together when the pass
+  // is over, so that the program's start pays for making one thread.
+  platform::task::StartTogether([&taken] {
+    for (const InitFunc& entry : taken) entry.f();
+  });
 }
 
 void StartupFlusher(std::chrono::nanoseconds delay) {
@@ -49,7 +54,7 @@ StateSaver::~StateSaver() {
 }
 
 void StartFlusher() {
-  std::thread([] { StartupFlusher(kFlushDelay); }).detach();
+  platform::task::Start([] { StartupFlusher(kFlushDelay); });
 }
 
 }  // namespace internal

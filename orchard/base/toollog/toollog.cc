@@ -3,7 +3,6 @@
 
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "orchard/base/toollog/internal/logger.h"
 #include "orchard/platform/callstack/callstack.h"
 #include "orchard/platform/panic/panic.h"
+#include "orchard/platform/task/task.h"
 
 namespace orchard::base::toollog {
 
@@ -87,7 +87,8 @@ void Init() {
   }
   Log entry = Entry(ActiveSettings().args());
   try {
-    std::thread(RunSyslogOnStart, std::move(entry)).detach();
+    platform::task::Start(
+        [entry = std::move(entry)]() mutable { RunSyslogOnStart(std::move(entry)); });
   } catch (const std::exception&) {
     // No task could be started: the launch goes unrecorded, silently.
   }

@@ -3,7 +3,6 @@
 #include <time.h>
 
 #include <atomic>
-#include <mutex>
 
 namespace orchard::platform::clock {
 namespace {
@@ -22,8 +21,12 @@ struct OffsetCache {
 thread_local constinit OffsetCache cache{};
 
 void LoadZoneOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { ::tzset(); });
+  // A function-local static: once initialised it costs a load, and unlike
+  // std::call_once it makes no system call when nobody was waiting.
+  [[maybe_unused]] static const bool kLoaded = [] {
+    ::tzset();
+    return true;
+  }();
 }
 
 std::int32_t ConvertOffset(std::int64_t seconds) {

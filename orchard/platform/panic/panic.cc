@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <mutex>
 
 namespace orchard::platform::panic {
 namespace {
@@ -51,8 +50,10 @@ Panic::Panic(const Panic& other) : std::exception(other), text_(other.text_) { +
 Panic::~Panic() { --live_panics; }
 
 void InstallHandler() {
-  static std::once_flag once;
-  std::call_once(once, [] { std::set_terminate(OnTerminate); });
+  [[maybe_unused]] static const bool kInstalled = [] {
+    std::set_terminate(OnTerminate);
+    return true;
+  }();
 }
 
 void Raise(std::string text) {

@@ -1,6 +1,7 @@
 #include "orchard/platform/process/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -102,11 +103,15 @@ std::string Hostname() {
 }
 
 void OpenClosedStandardDescriptors() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+  // One poll asks after all three: a descriptor that is not open comes back
+  // with POLLNVAL. No events are asked for and nothing waits.
+  struct pollfd fds[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  if (::poll(fds, 3, 0) < 0) return;
+  for (const struct pollfd& p : fds) {
+    if ((p.revents & POLLNVAL) == 0) continue;
     // open returns the lowest free number, which is this one.
     int opened = ::open("/dev/null", O_RDWR);
-    if (opened != fd && opened >= 0) ::close(opened);
+    if (opened != p.fd && opened >= 0) ::close(opened);
   }
 }
 

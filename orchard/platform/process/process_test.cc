@@ -30,10 +30,15 @@ TEST(ProcessTest, IdsAndHostName) {
 TEST(ProcessDeathTest, ClosedStandardDescriptorsLeadNowhere) {
   EXPECT_EXIT(
       {
+        ::close(0);
         ::close(1);
         OpenClosedStandardDescriptors();
-        int next = ::dup(0);  // a file opened now must not become standard output
-        Exit(next > 2 && ::fcntl(1, F_GETFD) != -1 && ::write(1, "x", 1) == 1 ? 0 : 1);
+        // A file opened now must not become standard input or output.
+        int next = ::open("/dev/null", O_RDONLY);
+        Exit(next > 2 && ::fcntl(0, F_GETFD) != -1 && ::fcntl(1, F_GETFD) != -1 &&
+                     ::write(1, "x", 1) == 1
+                 ? 0
+                 : 1);
       },
       testing::ExitedWithCode(0), "");
 }

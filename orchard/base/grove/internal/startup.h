@@ -40,7 +40,8 @@ class StateSaver {
   bool initialized_;
 };
 
-// Runs the start-up functions registered when it starts, in order.
+// Runs the start-up functions registered when it starts, in order, and then
+// the background tasks they started, together.
 void CallInitFuncs();
 
 // How long the start-up flusher sleeps before it flushes.
