@@ -29,8 +29,8 @@ testschema::OutputMessage& TheMessage() {
 }
 
 // The number of decimal digits of `v`.
-int DecimalDigits(std::uint64_t v) {
-  int digits = 1;
+std::size_t DecimalDigits(std::uint64_t v) {
+  std::size_t digits = 1;
   for (std::uint64_t bound = 10; v >= bound; bound *= 10) {
     ++digits;
     if (digits == 20) break;  // 10^19 is the last power below 2^64
@@ -67,7 +67,7 @@ void SetNumbered(std::string& out, std::string_view prefix, std::int64_t n,
   const bool negative = n < 0;
   std::uint64_t magnitude = static_cast<std::uint64_t>(n);
   if (negative) magnitude = 0 - magnitude;
-  const auto number_size = static_cast<std::size_t>(DecimalDigits(magnitude) + (negative ? 1 : 0));
+  const std::size_t number_size = DecimalDigits(magnitude) + (negative ? 1 : 0);
   out.resize(prefix.size() + number_size + suffix.size());
   char* p = out.data();
   std::memcpy(p, prefix.data(), prefix.size());
