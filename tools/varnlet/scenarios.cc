@@ -28,14 +28,35 @@ testschema::OutputMessage& TheMessage() {
   return *kMessage;
 }
 
-// The number of decimal digits of `v`.
+// 10^0 to 10^19: every power of ten below 2^64.
+constexpr std::uint64_t kPowersOfTen[] = {1,
+                                          10,
+                                          100,
+                                          1000,
+                                          10000,
+                                          100000,
+                                          1000000,
+                                          10000000,
+                                          100000000,
+                                          1000000000,
+                                          10000000000,
+                                          100000000000,
+                                          1000000000000,
+                                          10000000000000,
+                                          100000000000000,
+                                          1000000000000000,
+                                          10000000000000000,
+                                          100000000000000000,
+                                          1000000000000000000,
+                                          10000000000000000000U};
+
+// The number of decimal digits of `v`: estimated from its bit length
+// (log10(2) is about 1233 / 4096), which is exact or one short, then
+// corrected with one comparison.
 std::size_t DecimalDigits(std::uint64_t v) {
-  std::size_t digits = 1;
-  for (std::uint64_t bound = 10; v >= bound; bound *= 10) {
-    ++digits;
-    if (digits == 20) break;  // 10^19 is the last power below 2^64
-  }
-  return digits;
+  const int bits = 64 - __builtin_clzll(v | 1);
+  const auto estimate = static_cast<std::size_t>((bits * 1233) >> 12);
+  return estimate + ((v | 1) >= kPowersOfTen[estimate] ? 1 : 0);
 }
 
 // "00" to "99", so that digits are written two at a time.
