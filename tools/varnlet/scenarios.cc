@@ -82,21 +82,25 @@ void PutDigitsBefore(char* end, std::uint64_t v) {
 
 // Replaces `out` with `prefix`, `n` in decimal (a minus sign when negative)
 // and `suffix`: the format texts' "%d". Writes straight into `out`, which
-// keeps its storage from one text to the next.
-void SetNumbered(std::string& out, std::string_view prefix, std::int64_t n,
-                 std::string_view suffix) {
+// keeps its storage from one text to the next. The texts around the number
+// are literals, so their copies are moves of known sizes.
+template <std::size_t kPrefixRoom, std::size_t kSuffixRoom>
+void SetNumbered(std::string& out, const char (&prefix)[kPrefixRoom], std::int64_t n,
+                 const char (&suffix)[kSuffixRoom]) {
+  constexpr std::size_t kPrefixSize = kPrefixRoom - 1;  // without the '\0'
+  constexpr std::size_t kSuffixSize = kSuffixRoom - 1;
   const bool negative = n < 0;
   std::uint64_t magnitude = static_cast<std::uint64_t>(n);
   if (negative) magnitude = 0 - magnitude;
   const std::size_t number_size = DecimalDigits(magnitude) + (negative ? 1 : 0);
-  out.resize(prefix.size() + number_size + suffix.size());
+  out.resize(kPrefixSize + number_size + kSuffixSize);
   char* p = out.data();
-  std::memcpy(p, prefix.data(), prefix.size());
-  p += prefix.size();
+  std::memcpy(p, prefix, kPrefixSize);
+  p += kPrefixSize;
   if (negative) *p = '-';
   p += number_size;
   PutDigitsBefore(p, magnitude);
-  std::memcpy(p, suffix.data(), suffix.size());
+  std::memcpy(p, suffix, kSuffixSize);
 }
 
 // Writes the message at once, so its timestamp is the time of writing. The
@@ -108,9 +112,12 @@ void Emit(platform::io::Writer& stream, testschema::OutputMessage& msg) {
   (void)WriteOutputMessage(stream, msg);
 }
 
-// Emits a message with the given body and no resources or error details.
-void EmitBody(platform::io::Writer& stream, std::string_view prefix, std::int64_t n,
-              std::string_view suffix) {
+// Emits a message with the body SetNumbered makes and no resources or error
+// details.
+template <std::size_t kPrefixRoom, std::size_t kSuffixRoom>
+void EmitBody(platform::io::Writer& stream, const char (&prefix)[kPrefixRoom], std::int64_t n,
+              const char (&suffix)[kSuffixRoom]) {
+  if (stream.Gone()) return;
   testschema::OutputMessage& msg = TheMessage();
   SetNumbered(msg.body, prefix, n, suffix);
   msg.resource_body.clear();
@@ -140,6 +147,7 @@ std::int64_t WrappingAdd(std::int64_t i, std::int64_t k) {
 }
 
 void LogResourceMessage(std::int64_t i) {
+  if (platform::io::Stdout().Gone()) return;
   testschema::OutputMessage& msg = TheMessage();
   SetNumbered(msg.body, "A resource message: ", i, ".");
   msg.resource_body.resize(3);
