@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -55,6 +56,22 @@ std::size_t EndOfRun(std::string_view s, std::size_t i) {
     if (left == 0) return i;
     const unsigned mask = stops(s.data() + s.size() - 16) >> (16 - left);
     return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : s.size();
+  }
+  if (s.size() >= 8) {
+    // Eight to fifteen bytes: too few for a load of their own, so they go
+    // into sixteen blanks (never a stop) as two eight-byte moves that
+    // overlap, which read nothing outside the text.
+    const std::size_t size = s.size();
+    alignas(16) char word[16];
+    std::memset(word, ' ', sizeof word);
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    std::memcpy(&head, s.data(), 8);
+    std::memcpy(&tail, s.data() + size - 8, 8);
+    std::memcpy(word, &head, 8);
+    std::memcpy(word + size - 8, &tail, 8);
+    const unsigned mask = stops(word) >> i;
+    return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : size;
   }
 #endif
   while (i < s.size() && !kStopsRun[static_cast<unsigned char>(s[i])]) ++i;

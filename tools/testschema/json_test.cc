@@ -136,8 +136,8 @@ TEST(JSONStringTest, AgreesWithAnIndependentDecoder) {
 TEST(JSONStringTest, FindsEveryByteAtEveryPosition) {
   // Shorter than a word, whole words, and words with a tail of each kind.
   const std::string text = "An output message: 1234. And another one, a little longer.";
-  for (const std::size_t size :
-       std::initializer_list<std::size_t>{1, 5, 15, 16, 17, 24, 31, 32, 33, 47}) {
+  for (const std::size_t size : std::initializer_list<std::size_t>{1, 3, 4, 5, 7, 8, 9, 12, 15, 16,
+                                                                   17, 24, 31, 32, 33, 47}) {
     const std::string plain = text.substr(0, size);
     for (int b = 0; b < 256; ++b) {
       for (std::size_t at = 0; at < plain.size(); ++at) {
