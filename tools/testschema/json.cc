@@ -1,7 +1,6 @@
 #include "tools/testschema/json.h"
 
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 
@@ -9,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "orchard/platform/strconv/decimal.h"
 #include "orchard/platform/strconv/utf8.h"
 
 namespace orchard::tools::testschema {
@@ -162,12 +162,11 @@ void AppendJSONString(std::string& out, std::string_view s) {
   out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
-char* PutJSONInt(char* p, std::int64_t v) { return std::to_chars(p, p + kMaxJSONIntSize, v).ptr; }
+char* PutJSONInt(char* p, std::int64_t v) { return platform::strconv::PutDecimal(p, v); }
 
 void AppendJSONInt(std::string& out, std::int64_t v) {
-  char digits[24];
-  const auto result = std::to_chars(digits, digits + sizeof digits, v);
-  out.append(digits, result.ptr);
+  char digits[kMaxJSONIntSize];
+  out.append(digits, PutJSONInt(digits, v));
 }
 
 }  // namespace orchard::tools::testschema

@@ -7,6 +7,7 @@
 
 #include "orchard/platform/io/io.h"
 #include "orchard/platform/process/process.h"
+#include "orchard/platform/strconv/decimal.h"
 #include "tools/varnlet/message.h"
 
 namespace orchard::tools::varnlet {
@@ -28,58 +29,6 @@ testschema::OutputMessage& TheMessage() {
   return *kMessage;
 }
 
-// 10^0 to 10^19: every power of ten below 2^64.
-constexpr std::uint64_t kPowersOfTen[] = {1,
-                                          10,
-                                          100,
-                                          1000,
-                                          10000,
-                                          100000,
-                                          1000000,
-                                          10000000,
-                                          100000000,
-                                          1000000000,
-                                          10000000000,
-                                          100000000000,
-                                          1000000000000,
-                                          10000000000000,
-                                          100000000000000,
-                                          1000000000000000,
-                                          10000000000000000,
-                                          100000000000000000,
-                                          1000000000000000000,
-                                          10000000000000000000U};
-
-// The number of decimal digits of `v`: estimated from its bit length
-// (log10(2) is about 1233 / 4096), which is exact or one short, then
-// corrected with one comparison.
-std::size_t DecimalDigits(std::uint64_t v) {
-  const int bits = 64 - __builtin_clzll(v | 1);
-  const auto estimate = static_cast<std::size_t>((bits * 1233) >> 12);
-  return estimate + ((v | 1) >= kPowersOfTen[estimate] ? 1 : 0);
-}
-
-// "00" to "99", so that digits are written two at a time.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Writes the decimal digits of `v` so that they end at `end`.
-void PutDigitsBefore(char* end, std::uint64_t v) {
-  while (v >= 100) {
-    const std::size_t pair = 2 * static_cast<std::size_t>(v % 100);
-    v /= 100;
-    end -= 2;
-    std::memcpy(end, kDigitPairs + pair, 2);
-  }
-  if (v >= 10) {
-    std::memcpy(end - 2, kDigitPairs + 2 * v, 2);
-  } else {
-    end[-1] = static_cast<char>('0' + v);
-  }
-}
-
 // Replaces `out` with `prefix`, `n` in decimal (a minus sign when negative)
 // and `suffix`: the format texts' "%d". Writes straight into `out`, which
 // keeps its storage from one text to the next. The texts around the number
@@ -89,17 +38,10 @@ void SetNumbered(std::string& out, const char (&prefix)[kPrefixRoom], std::int64
                  const char (&suffix)[kSuffixRoom]) {
   constexpr std::size_t kPrefixSize = kPrefixRoom - 1;  // without the '\0'
   constexpr std::size_t kSuffixSize = kSuffixRoom - 1;
-  const bool negative = n < 0;
-  std::uint64_t magnitude = static_cast<std::uint64_t>(n);
-  if (negative) magnitude = 0 - magnitude;
-  const std::size_t number_size = DecimalDigits(magnitude) + (negative ? 1 : 0);
-  out.resize(kPrefixSize + number_size + kSuffixSize);
+  out.resize(kPrefixSize + platform::strconv::DecimalSize(n) + kSuffixSize);
   char* p = out.data();
   std::memcpy(p, prefix, kPrefixSize);
-  p += kPrefixSize;
-  if (negative) *p = '-';
-  p += number_size;
-  PutDigitsBefore(p, magnitude);
+  p = platform::strconv::PutDecimal(p + kPrefixSize, n);
   std::memcpy(p, suffix, kSuffixSize);
 }
 
