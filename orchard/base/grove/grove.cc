@@ -32,11 +32,7 @@ std::vector<InitFunc>& InitFuncs() {
 void CallInitFuncs() {
   // Taken once: what a start-up function registers during the pass is not run.
   std::vector<InitFunc> taken = InitFuncs();
-  // The background tasks the functions start begin together when the pass
-  // is over, so that the program's start pays for making one thread.
-  platform::task::StartTogether([&taken] {
-    for (const InitFunc& entry : taken) entry.f();
-  });
+  for (const InitFunc& entry : taken) entry.f();
 }
 
 void StartupFlusher(std::chrono::nanoseconds delay) {

@@ -23,10 +23,7 @@ void InitPackage();
 // command line into the process-wide flag set (a rejected command line, a
 // help request or an argument-check run ends the process there), then runs
 // the registered start-up functions in registration order on the calling
-// thread. Background tasks that they start with platform::task::Start begin
-// together when the last of them has returned (see task::StartTogether), so
-// a start-up function must not wait for a task it started. Call once, from
-// the main thread;
+// thread. Call once, from the main thread;
 // a second call writes "YYYY/MM/DD hh:mm:ss grove.Init/InitArchive: called
 // multiple times" to standard error and panics with that text.
 void Init();

@@ -7,7 +7,6 @@
 #include <latch>
 #include <mutex>
 #include <set>
-#include <stdexcept>
 #include <thread>
 
 namespace orchard::platform::task {
@@ -47,69 +46,27 @@ TEST(TaskTest, RunsElsewhereAndIsNotAwaited) {
   EXPECT_NE(ran_on.load(), std::this_thread::get_id());
 }
 
-// Tasks started together run only once the start-up is over, all of them,
-// each on a thread of its own: every one waits until all of them are
-// running at once.
-TEST(TaskTest, TasksStartedTogetherEachHaveAThread) {
+// Tasks started one after another each run on a thread of their own: every
+// one waits until all of them are running at once.
+TEST(TaskTest, EachTaskHasAThreadOfItsOwn) {
   constexpr int kTasks = 8;
   std::latch all_running(kTasks);
   Finished finished;
   std::mutex mu;
   std::set<std::thread::id> threads;
-  std::atomic<int> started{0};
-  StartTogether([&] {
-    for (int i = 0; i < kTasks; ++i) {
-      Start([&] {
-        ++started;
-        {
-          std::lock_guard<std::mutex> lock(mu);
-          threads.insert(std::this_thread::get_id());
-        }
-        all_running.arrive_and_wait();
-        finished.One();
-      });
-    }
-    EXPECT_EQ(started.load(), 0) << "a task ran before the start-up was over";
-  });
-  finished.WaitFor(kTasks);
-  EXPECT_EQ(threads.size(), static_cast<std::size_t>(kTasks));
-  EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
-}
-
-// What was started before a start-up failed still runs; the failure goes on
-// to the caller, and Start works as before afterwards.
-TEST(TaskTest, TasksOfAFailedStartUpStillRun) {
-  Finished finished;
-  EXPECT_THROW(StartTogether([&] {
-                 Start([&] { finished.One(); });
-                 Start([&] { finished.One(); });
-                 throw std::runtime_error("start-up failed");
-               }),
-               std::runtime_error);
-  finished.WaitFor(2);
-  Start([&] { finished.One(); });
-  finished.WaitFor(3);
-}
-
-// A nested start-up's tasks start with the outer one's.
-TEST(TaskTest, NestedStartUpsStartWithTheOuterOne) {
-  Finished finished;
-  std::atomic<int> started{0};
-  StartTogether([&] {
-    StartTogether([&] {
-      Start([&] {
-        ++started;
-        finished.One();
-      });
-    });
-    EXPECT_EQ(started.load(), 0);
+  for (int i = 0; i < kTasks; ++i) {
     Start([&] {
-      ++started;
+      {
+        std::lock_guard<std::mutex> lock(mu);
+        threads.insert(std::this_thread::get_id());
+      }
+      all_running.arrive_and_wait();
       finished.One();
     });
-  });
-  finished.WaitFor(2);
-  EXPECT_EQ(started.load(), 2);
+  }
+  finished.WaitFor(kTasks);
+  EXPECT_EQ(threads.size(), static_cast<std::size_t>(kTasks));
+  EXPECT_EQ(threads.count(std::this_thread::get_id()), 0U);
 }
 
 }  // namespace

@@ -40,8 +40,7 @@ class StateSaver {
   bool initialized_;
 };
 
-// Runs the start-up functions registered when it starts, in order, and then
-// the background tasks they started, together.
+// Runs the start-up functions registered when it starts, in order.
 void CallInitFuncs();
 
 // How long the start-up flusher sleeps before it flushes.
