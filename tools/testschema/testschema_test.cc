@@ -88,7 +88,7 @@ TEST(MarshalJSONTest, AppendsToTheBuffer) {
 TEST(MarshalJSONTest, WorstCaseEscapingFits) {
   std::string out;
   for (const std::string& worst : {std::string(64, '\x01'), std::string(64, '<'),
-                                   std::string(64, '\xff'), std::string("\xe2\x80\xa8")}) {
+                                  std::string(64, '\xff'), std::string("\xe2\x80\xa8")}) {
     std::vector<FakeResource> resources(9, FakeResource{worst, worst, INT64_MIN});
     const OutputMessage m{worst, kPacificNoon, worst, resources, ErrorDetail{worst, worst}};
     std::string quoted;

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdint>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -245,8 +245,7 @@ TEST(DispatchDeathTest, GoneStreamsAreLeftAndEndLongScenarios) {
     EXPECT_EQ(MaskTimestamps(caught.Contents()), Join(status_lines, 2));
     if (gone >= 0) ::close(gone);
 
-    for (const char* scenario :
-         {"LONG_OUTPUT", "LONG_OUTPUT_W_ERRORS", "LONG_OUTPUT_W_RESOURCES"}) {
+    for (const char* scenario : {"LONG_OUTPUT", "LONG_OUTPUT_W_ERRORS", "LONG_OUTPUT_W_RESOURCES"}) {
       SCOPED_TRACE(scenario);
       int out = FailingDescriptor(f);
       int err = FailingDescriptor(f);

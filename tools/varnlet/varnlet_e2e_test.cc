@@ -225,7 +225,8 @@ TEST(VarnletE2eTest, EndsCleanlyWhileTheLauncherLoggerWorks) {
 }
 
 TEST(VarnletE2eTest, StdoutAndStderrKeepTheirOrderInOneFile) {
-  RunResult r = RunProgram({kTool, "-a", "LONG_OUTPUT_W_ERRORS", "-b", "4"}, {}, /*combined=*/true);
+  RunResult r =
+      RunProgram({kTool, "-a", "LONG_OUTPUT_W_ERRORS", "-b", "4"}, {}, /*combined=*/true);
   std::vector<std::string> bodies;
   for (std::size_t pos = 0; (pos = r.out.find("\"body\":\"", pos)) != std::string::npos;) {
     pos += 8;

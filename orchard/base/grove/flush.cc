@@ -1,10 +1,11 @@
 #include "orchard/base/grove/flush.h"
 
-#include <mutex>
 #include <utility>
-#include <vector>
 
 #include "orchard/base/grove/internal/startup.h"
+
+#include <mutex>
+#include <vector>
 
 namespace orchard::base::grove {
 namespace {

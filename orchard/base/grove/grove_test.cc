@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "orchard/base/flag/flag.h"
-#include "orchard/base/flag/flag_saver.h"
 #include "orchard/base/grove/internal/startup.h"
 #include "orchard/platform/callstack/callstack.h"
-#include "orchard/platform/fs/fs.h"
-#include "orchard/platform/net/net.h"
 #include "orchard/platform/panic/panic.h"
 #include "orchard/platform/process/process.h"
 #include "orchard/platform/testkit/restore.h"
+#include "orchard/base/flag/flag_saver.h"
+#include "orchard/platform/fs/fs.h"
+#include "orchard/platform/net/net.h"
 
 namespace orchard::base::grove {
 namespace {
