@@ -130,14 +130,27 @@ TEST(JSONStringTest, AgreesWithAnIndependentDecoder) {
   visit(visit, 0);
 }
 
-// Texts are scanned sixteen bytes at a time, the last bytes in a window that
-// overlaps what was already looked at: every byte value, at every position
-// of texts of every shape, must still be found.
+// Long texts are scanned a word at a time: every byte value, at every
+// position of a text longer than two words, must still be found.
 TEST(JSONStringTest, FindsEveryByteAtEveryPosition) {
-  // Shorter than a word, whole words, and words with a tail of each kind.
+  const std::string plain = "An output message: 1234.";
+  for (int b = 0; b < 256; ++b) {
+    for (std::size_t at = 0; at < plain.size(); ++at) {
+      std::string s = plain;
+      s[at] = static_cast<char>(b);
+      ASSERT_EQ(Quote(s), ExpectedQuote(s)) << "byte " << b << " at " << at;
+    }
+  }
+}
+
+// Texts are scanned sixteen bytes at a time, their last bytes in a window
+// that overlaps what was already looked at, and texts of eight to fifteen
+// bytes in one blank-filled word: every byte value at every position of a
+// text of each of these shapes must be found.
+TEST(JSONStringTest, FindsEveryByteInTextsOfEveryLength) {
   const std::string text = "An output message: 1234. And another one, a little longer.";
-  for (const std::size_t size : std::initializer_list<std::size_t>{1, 3, 4, 5, 7, 8, 9, 12, 15, 16,
-                                                                   17, 24, 31, 32, 33, 47}) {
+  for (const std::size_t size :
+       std::initializer_list<std::size_t>{1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 31, 32, 33, 47}) {
     const std::string plain = text.substr(0, size);
     for (int b = 0; b < 256; ++b) {
       for (std::size_t at = 0; at < plain.size(); ++at) {
