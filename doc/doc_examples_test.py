@@ -75,19 +75,25 @@ def parse_session(where, lines, first_line):
     return examples
 
 
-def readme_sessions(path):
-    """The ```console blocks of a Markdown file, each a list of examples."""
+def fenced_blocks(path, is_opening, closing):
+    """The blocks of a file from a line that `is_opening` accepts to the next
+    line `closing`: (line number of the first line inside, its lines)."""
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
-    sessions = []
     i = 0
     while i < len(lines):
-        if lines[i].strip() == "```console":
-            end = lines.index("```", i + 1)
-            sessions.append(parse_session(path, lines[i + 1:end], i + 2))
+        if is_opening(lines[i]):
+            end = lines.index(closing, i + 1)
+            yield i + 2, lines[i + 1:end]
             i = end
         i += 1
-    return sessions
+
+
+def readme_sessions(path):
+    """The ```console blocks of a Markdown file, each a list of examples."""
+    return [parse_session(path, block, first)
+            for first, block in fenced_blocks(
+                path, lambda line: line.strip() == "```console", "```")]
 
 
 def unescape_roff(where, line):
@@ -106,19 +112,12 @@ def unescape_roff(where, line):
 
 def page_sessions(path):
     """The .EX/.EE blocks of a manual page that start with a command."""
-    with open(path, encoding="utf-8") as f:
-        lines = f.read().split("\n")
     sessions = []
-    i = 0
-    while i < len(lines):
-        if lines[i] == ".EX":
-            end = lines.index(".EE", i + 1)
-            block = [unescape_roff("%s:%d" % (path, i + 2 + k), line)
-                     for k, line in enumerate(lines[i + 1:end])]
-            if block and block[0].startswith("$ "):
-                sessions.append(parse_session(path, block, i + 2))
-            i = end
-        i += 1
+    for first, raw in fenced_blocks(path, lambda line: line == ".EX", ".EE"):
+        block = [unescape_roff("%s:%d" % (path, first + k), line)
+                 for k, line in enumerate(raw)]
+        if block and block[0].startswith("$ "):
+            sessions.append(parse_session(path, block, first))
     return sessions
 
 

@@ -38,13 +38,15 @@ LineBuffer& TheLineBuffer() {
 testschema::OutputMessage BuildOutputMessage(std::string body,
                                              std::vector<testschema::FakeResource> resource_body,
                                              std::optional<testschema::ErrorDetail> error_detail) {
-  return testschema::OutputMessage{
-      .version = std::string(kFormatVersion),
-      .timestamp = platform::clock::Now(),
+  testschema::OutputMessage msg{
+      .version = {},
+      .timestamp = {},
       .body = std::move(body),
       .resource_body = std::move(resource_body),
       .error = std::move(error_detail),
   };
+  RenewOutputMessage(msg);
+  return msg;
 }
 
 void RenewOutputMessage(testschema::OutputMessage& msg) {
