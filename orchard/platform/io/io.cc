@@ -1,11 +1,28 @@
 #include "orchard/platform/io/io.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 
 namespace orchard::platform::io {
+namespace {
+
+// Waits until `fd` can take more bytes, for a descriptor in non-blocking
+// mode whose write would have blocked. Returns 0 when a write may be tried
+// again (also when the descriptor reports an error or a hang-up: the next
+// write then tells which), or the errno that ended the wait.
+int WaitWritable(int fd) {
+  pollfd p{.fd = fd, .events = POLLOUT, .revents = 0};
+  for (;;) {
+    const int ready = ::poll(&p, 1, -1);
+    if (ready > 0) return (p.revents & POLLNVAL) != 0 ? EBADF : 0;
+    if (ready < 0 && errno != EINTR) return errno;
+  }
+}
+
+}  // namespace
 
 errors::Error FdWriter::Write(std::string_view data) {
   if (int gone = gone_errno_.load(std::memory_order_relaxed); gone != 0) {
@@ -14,8 +31,14 @@ errors::Error FdWriter::Write(std::string_view data) {
   while (!data.empty()) {
     ssize_t n = ::write(fd_, data.data(), data.size());
     if (n < 0) {
-      if (errno == EINTR) continue;
-      const int failure = errno;
+      int failure = errno;
+      if (failure == EINTR) continue;
+      // A non-blocking descriptor whose reader is behind: not a failure,
+      // only "not yet". Wait, then write the rest of the same text.
+      if (failure == EAGAIN || failure == EWOULDBLOCK) {
+        failure = WaitWritable(fd_);
+        if (failure == 0) continue;
+      }
       if (failure == EPIPE || failure == EBADF) {
         gone_errno_.store(failure, std::memory_order_relaxed);
       }

@@ -28,11 +28,17 @@ class Writer {
 // descriptors that lead to one place keep their order. Thread-compatible; the
 // descriptor is not owned.
 //
+// Write returns only when the whole text was taken or a real failure ended
+// it: an interrupted call is repeated, a partial write goes on with the
+// rest, and on a descriptor in non-blocking mode a write that would block
+// (EAGAIN) waits until the descriptor is writable and goes on, so a slow
+// reader gets every byte and never a torn text.
+//
 // A write that fails because the reader of a pipe or socket is gone (EPIPE)
 // or because the descriptor is not open (EBADF) marks the writer gone: every
 // later Write returns that error at once without calling write(2), since
-// nothing could arrive. Any other failure (a full disk, EAGAIN, ...) may
-// pass, and the next Write tries again.
+// nothing could arrive. Any other failure (a full disk, an I/O error, ...)
+// may pass, and the next Write tries again.
 class FdWriter final : public Writer {
  public:
   // `name` names the stream in error texts, e.g. "/dev/stdout".

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
+#include <thread>
 
 namespace orchard::platform::io {
 namespace {
@@ -45,8 +47,8 @@ TEST(FdWriterTest, ReportsClosedDescriptorAndBrokenPipe) {
 }
 
 // A broken pipe or a closed descriptor is final: the writer is gone and
-// tries no more. Failures that may pass (a full device, a full non-blocking
-// pipe) leave it able to write, and the next Write tries again.
+// tries no more. A failure that may pass (a full device) leaves it able to
+// write, and the next Write tries again.
 TEST(FdWriterTest, GoneOnlyWhenNothingCanArriveAgain) {
   IgnoreBrokenPipe();
   int fds[2];
@@ -77,21 +79,44 @@ TEST(FdWriterTest, GoneOnlyWhenNothingCanArriveAgain) {
   EXPECT_EQ(device.Write("x\n").Message(), "write d: No space left on device");
   EXPECT_FALSE(device.Gone());
   ::close(full);
+}
 
-  int nb[2];
-  ASSERT_EQ(::pipe(nb), 0);
-  for (int fd : nb) ASSERT_EQ(::fcntl(fd, F_SETFL, O_NONBLOCK), 0);
-  FdWriter busy(nb[1], "e");
-  const std::string chunk(4096, 'z');
-  while (!busy.Write(chunk)) {
+// A pipe whose write end is non-blocking and full: the writer does not drop
+// or tear a text that does not fit, it waits for the reader and hands over
+// the rest. The text is larger than the pipe's free space, so the kernel
+// takes only part of it first.
+TEST(FdWriterTest, WaitsForTheReaderOfAFullNonBlockingPipe) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::fcntl(fds[1], F_SETFL, O_NONBLOCK), 0);
+  const std::string chunk(1024, 'z');
+  std::size_t filled = 0;
+  for (ssize_t n; (n = ::write(fds[1], chunk.data(), chunk.size())) > 0;) {
+    filled += static_cast<std::size_t>(n);
   }
-  EXPECT_FALSE(busy.Gone());  // EAGAIN: the pipe is only full
-  std::string drained = ReadAll(nb[0]);  // the read end is non-blocking too
-  EXPECT_FALSE(drained.empty());
-  EXPECT_FALSE(busy.Write("after\n"));
-  EXPECT_EQ(ReadAll(nb[0]), "after\n");
-  ::close(nb[0]);
-  ::close(nb[1]);
+  ASSERT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);
+  // Free one page, so that part of the line fits and the rest must wait.
+  std::string got(4096, '\0');
+  ASSERT_EQ(::read(fds[0], got.data(), got.size()), 4096);
+
+  std::string line;
+  for (int i = 0; line.size() < 3 * 65536; ++i) line += std::to_string(i) + ",";
+  line += "\n";
+  FdWriter busy(fds[1], "e");
+  errors::Error result;
+  std::thread writer([&] {
+    result = busy.Write(line);
+    ::close(fds[1]);
+  });
+  got += ReadAll(fds[0]);
+  writer.join();
+  ::close(fds[0]);
+
+  EXPECT_FALSE(result) << result.Message();
+  EXPECT_FALSE(busy.Gone());
+  ASSERT_EQ(got.size(), filled + line.size());
+  EXPECT_EQ(got.substr(0, filled), std::string(filled, 'z'));
+  EXPECT_EQ(got.substr(filled), line);
 }
 
 TEST(StringWriterTest, Collects) {

@@ -1,0 +1,109 @@
+// Runs the built tool into pipes whose write ends are non-blocking, as a
+// parent that made its inherited descriptors O_NONBLOCK hands them over, and
+// reads them slower than the tool writes: every line must arrive, whole and
+// in order.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace orchard::tools::varnlet {
+namespace {
+
+const std::string kTool = VARNLET_BINARY;
+
+// Reads `fd` to its end in small reads, pausing now and then, so that the
+// writer keeps finding the pipe full.
+std::string ReadSlowly(int fd) {
+  std::string got;
+  char buf[4096];
+  for (int reads = 1;; ++reads) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<std::size_t>(n));
+    if (reads % 4 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return got;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  if (start != text.size()) lines.push_back(text.substr(start));  // a torn last line
+  return lines;
+}
+
+// Checks that `lines` are whole messages whose bodies are `body_prefix` i
+// "." for i in `numbers`, in that order.
+void ExpectBodies(const std::vector<std::string>& lines, const std::string& body_prefix,
+                  const std::vector<std::int64_t>& numbers) {
+  ASSERT_EQ(lines.size(), numbers.size());
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::string& line = lines[k];
+    const std::string body =
+        "\"body\":\"" + body_prefix + std::to_string(numbers[k]) + ".\",\"timestamp\":\"";
+    ASSERT_TRUE(line.starts_with("{\"version\":\"0.0.1\"," + body) && line.ends_with("\"}"))
+        << "line " << k << ": " << line;
+  }
+}
+
+TEST(SlowReaderE2eTest, NonBlockingPipesGetEveryLineWholeAndInOrder) {
+  constexpr std::int64_t kCount = 40000;
+  int out[2];
+  int err[2];
+  ASSERT_EQ(::pipe(out), 0);
+  ASSERT_EQ(::pipe(err), 0);
+  ASSERT_EQ(::fcntl(out[1], F_SETFL, O_NONBLOCK), 0);
+  ASSERT_EQ(::fcntl(err[1], F_SETFL, O_NONBLOCK), 0);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  for (int fd : {out[0], out[1], err[0], err[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+  std::vector<std::string> args = {kTool, "-nosyslog_on_start", "-a", "LONG_OUTPUT_W_ERRORS",
+                                   "-b", std::to_string(kCount)};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, kTool.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  ::close(err[1]);
+  ASSERT_EQ(spawned, 0);
+
+  std::string err_text;
+  std::thread err_reader([&] { err_text = ReadSlowly(err[0]); });
+  const std::string out_text = ReadSlowly(out[0]);
+  err_reader.join();
+  ::close(out[0]);
+  ::close(err[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  std::vector<std::int64_t> all;
+  std::vector<std::int64_t> even;
+  for (std::int64_t i = 0; i < kCount; ++i) {
+    all.push_back(i);
+    if (i % 2 == 0) even.push_back(i);
+  }
+  ExpectBodies(SplitLines(out_text), "An output message: ", all);
+  ExpectBodies(SplitLines(err_text), "A status message: ", even);
+}
+
+}  // namespace
+}  // namespace orchard::tools::varnlet
