@@ -8,14 +8,22 @@
       Runs varnlet for every scenario with several numbers and time zones,
       standard output and standard error captured apart, and validates every
       line. The raw line of MIXED_OUTPUT must be the only line that fails.
+  output_message_schema_test.py --schema PATH extremes --tool PATH [--seed N]
+      Runs varnlet under extreme zones and clocks (offsets under a minute
+      and of a day or more, years at and past 0000 and 9999, random zones and
+      instants besides) through faketime and validates every line.
 
 Exits 0 on success, 1 on a failure and 77 (CTest's skip code here) when the
 jsonschema module is not installed.
 """
 
 import argparse
+import datetime
 import json
 import os
+import random
+import re
+import shutil
 import subprocess
 import sys
 
@@ -56,7 +64,34 @@ def load_validator(path):
     with open(path, encoding="utf-8") as f:
         schema = json.load(f)
     Draft202012Validator.check_schema(schema)
-    return Draft202012Validator(schema, format_checker=jsonschema.FormatChecker())
+    checker = jsonschema.FormatChecker()
+    if "date-time" not in checker.checkers:
+        # jsonschema checks date-time only when an optional module is
+        # installed; without it, the calendar check below stands in.
+        checker.checks("date-time")(is_date_time)
+    return Draft202012Validator(schema, format_checker=checker)
+
+
+DATE_TIME = re.compile(r"([0-9]{4})-([0-9]{2})-([0-9]{2})[Tt]([0-9]{2}):([0-9]{2}):([0-9]{2})"
+                       r"(\.[0-9]+)?([Zz]|[+-]([0-9]{2}):([0-9]{2}))\Z")
+
+
+def is_date_time(value):
+    """RFC 3339's date-time, with the days of each month checked and year 0
+    refused, as the optional checker does."""
+    if not isinstance(value, str):
+        return True
+    m = DATE_TIME.match(value)
+    if not m:
+        return False
+    year, month, day, hour, minute, second = (int(g) for g in m.groups()[:6])
+    if not (year >= 1 and 1 <= month <= 12 and hour <= 23 and minute <= 59 and second <= 60):
+        return False
+    if m.group(9) is not None and (int(m.group(9)) > 23 or int(m.group(10)) > 59):
+        return False
+    leap = year % 4 == 0 and (year % 100 != 0 or year % 400 == 0)
+    days = [31, 29 if leap else 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31][month - 1]
+    return 1 <= day <= days
 
 
 def reject_duplicates(pairs):
@@ -123,6 +158,17 @@ VALID = [
     '{"version":"0.0.1","resource_body":[{}],"error_details":{},%s}' % TS,
     '{"version":"0.0.1","error_details":{"context":"c"},"timestamp":"1999-12-31T23:59:59+05:30"}',
     '{"version":"0.0.1","timestamp":"2021-06-01T12:00:00-03:30"}',
+    # A zone less than a minute off UTC: its seconds are dropped, its sign
+    # stays.
+    '{"version":"0.0.1","timestamp":"2021-06-01T12:00:00+00:00"}',
+    '{"version":"0.0.1","timestamp":"2021-06-01T12:00:00-00:00"}',
+    '{"version":"0.0.1","timestamp":"2021-06-02T11:59:00+23:59"}',
+    '{"version":"0.0.1","timestamp":"0001-01-01T00:00:00+01:00"}',
+    '{"version":"0.0.1","timestamp":"2000-02-29T00:00:00Z"}',
+    # Years that RFC 3339 validators refuse, in UTC.
+    '{"version":"0.0.1","timestamp":"0000-01-01T00:00:00Z"}',
+    '{"version":"0.0.1","timestamp":"10021-08-24T15:30:31Z"}',
+    '{"version":"0.0.1","timestamp":"-0972-12-13T15:30:31Z"}',
 ]
 
 # (why it must fail, line)
@@ -132,8 +178,15 @@ INVALID = [
     ("version as number", '{"version":1,%s}' % TS),
     ("timestamp missing", '{"version":"0.0.1"}'),
     ("timestamp with fraction", '{"version":"0.0.1","timestamp":"2021-06-01T12:00:00.5Z"}'),
-    ("zero offset as +00:00", '{"version":"0.0.1","timestamp":"2021-06-01T12:00:00+00:00"}'),
-    ("zero offset as -00:00", '{"version":"0.0.1","timestamp":"2021-06-01T12:00:00-00:00"}'),
+    ("offset of a day", '{"version":"0.0.1","timestamp":"2021-06-01T12:00:00+24:00"}'),
+    ("offset minutes past 59", '{"version":"0.0.1","timestamp":"2021-06-01T12:00:00+05:60"}'),
+    ("day past the month's end", '{"version":"0.0.1","timestamp":"2021-02-29T12:00:00Z"}'),
+    ("three-digit year", '{"version":"0.0.1","timestamp":"999-06-01T12:00:00Z"}'),
+    ("expanded year with a zone", '{"version":"0.0.1","timestamp":"10021-08-24T08:30:31-07:00"}'),
+    ("expanded year with a leading zero", '{"version":"0.0.1","timestamp":"01000-01-01T00:00:00Z"}'),
+    ("expanded year with a plus sign", '{"version":"0.0.1","timestamp":"+10021-08-24T15:30:31Z"}'),
+    ("minus year 0", '{"version":"0.0.1","timestamp":"-0000-01-01T00:00:00Z"}'),
+    ("year 0 with a zone", '{"version":"0.0.1","timestamp":"0000-01-01T01:00:00+01:00"}'),
     ("lower-case t", '{"version":"0.0.1","timestamp":"2021-06-01t12:00:00Z"}'),
     ("lower-case z", '{"version":"0.0.1","timestamp":"2021-06-01T12:00:00z"}'),
     ("blank for T", '{"version":"0.0.1","timestamp":"2021-06-01 12:00:00Z"}'),
@@ -294,6 +347,65 @@ def run_tool(validator, tool):
     return status
 
 
+# --- extremes ----------------------------------------------------------------
+
+# Zones at the edges of what the C library takes: offsets under a minute, of
+# a day and more (the hours of a POSIX zone go up to 24), and minutes and
+# seconds that do not divide an hour.
+EXTREME_ZONES = ["UTC0", "XXX-0:00:30", "XXX+0:00:30", "XXX-0:00:59", "XXX-23:59",
+                 "XXX+23:59:59", "XXX-24", "XXX+24", "XXX-24:59:59", "XXX+24:59:59",
+                 "America/Los_Angeles", "Africa/Monrovia"]
+
+# faketime clocks: frozen instants at the edges of the four-digit years, and
+# clocks moved far past them.
+EXTREME_CLOCKS = ["0001-01-01 00:00:00", "0001-01-01 00:30:00", "0000-06-15 12:00:00",
+                  "9999-12-31 23:30:00", "9999-12-31 23:59:59", "1969-12-31 23:59:59",
+                  "2021-06-01 12:00:00", "+8000y", "-3000y", "+7979y", "-2021y", "-1970y"]
+
+
+def random_zone(rng):
+    sign = rng.choice("+-")
+    return "XXX%s%d:%02d:%02d" % (sign, rng.randint(0, 24), rng.randint(0, 59),
+                                   rng.randint(0, 59))
+
+
+def random_clock(rng):
+    if rng.random() < 0.5:
+        return "%s%dy" % (rng.choice("+-"), rng.randint(0, 12000))
+    return "%04d-%02d-%02d %02d:%02d:%02d" % (
+        rng.randint(1, 9999), rng.randint(1, 12), rng.randint(1, 28), rng.randint(0, 23),
+        rng.randint(0, 59), rng.randint(0, 59))
+
+
+def run_extremes(validator, tool, seed):
+    if not shutil.which("faketime"):
+        print("SKIP: faketime is not installed", file=sys.stderr)
+        return SKIP
+    failures = Failures()
+    extra = launch_logger_off(tool)
+    rng = random.Random(seed)
+    cases = [(z, c) for z in EXTREME_ZONES for c in EXTREME_CLOCKS[:3]]
+    cases += [(z, c) for z in EXTREME_ZONES[:3] + EXTREME_ZONES[6:8] for c in EXTREME_CLOCKS]
+    cases += [(random_zone(rng), random_clock(rng)) for _ in range(60)]
+    for zone, clock in cases:
+        run = subprocess.run(["faketime", "-f", clock, tool, "-a", "UNPARSEABLE", "-b", "7"] + extra,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, env=dict(os.environ, TZ=zone))
+        where = "TZ=%s faketime -f %r (seed %d)" % (zone, clock, seed)
+        lines = split_lines(run.stdout, where, failures)
+        if run.returncode != 0 or run.stderr or len(lines) != 1:
+            failures.add("%s: exit %d, %d lines, stderr %r"
+                         % (where, run.returncode, len(lines), run.stderr[:200]))
+            continue
+        errors = schema_errors(validator, lines[0]) or form_errors(lines[0])
+        for error in errors:
+            failures.add("%s: %s: %s" % (where, error, lines[0]))
+    status = failures.report()
+    if status == 0:
+        print("validated %d runs under extreme zones and clocks (seed %d)" % (len(cases), seed))
+    return status
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--schema", required=True)
@@ -301,10 +413,16 @@ def main():
     sub.add_parser("samples")
     tool = sub.add_parser("tool")
     tool.add_argument("--tool", required=True)
+    extremes = sub.add_parser("extremes")
+    extremes.add_argument("--tool", required=True)
+    extremes.add_argument("--seed", type=int, default=20210601,
+                          help="seed of the random zones and clocks")
     args = parser.parse_args()
     validator = load_validator(args.schema)
     if args.mode == "samples":
         return run_samples(validator)
+    if args.mode == "extremes":
+        return run_extremes(validator, args.tool, args.seed)
     return run_tool(validator, args.tool)
 
 

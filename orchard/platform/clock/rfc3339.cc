@@ -46,8 +46,23 @@ char* PutZone(char* p, std::int32_t offset) {
   return PutDigits(p, magnitude / 60 % 60, 2);
 }
 
+// Whether the wall-clock reading `c` in a zone of `offset` seconds can be
+// written as RFC 3339 that validators take: a year from 0001 to 9999 (year
+// 0 fits the digits, but date-time checkers refuse it, as calendars without
+// a year 0 do) and an offset of less than a day.
+bool Expressible(const Civil& c, std::int32_t offset) {
+  constexpr std::int32_t kDay = 24 * 3600;
+  return c.year >= 1 && c.year <= 9999 && offset > -kDay && offset < kDay;
+}
+
 std::size_t Format(const Time& t, char* const start) {
-  const Civil c = ToCivil(t);
+  Civil c = ToCivil(t);
+  std::int32_t offset = t.offset;
+  if (!Expressible(c, offset)) {
+    // The same instant in UTC keeps to the form wherever its year allows.
+    offset = 0;
+    c = ToCivil(Time{.seconds = t.seconds, .nanoseconds = t.nanoseconds, .offset = 0});
+  }
   char* p = PutYear(start, c.year);
   *p++ = '-';
   p = PutTwo(p, c.month);
@@ -59,7 +74,7 @@ std::size_t Format(const Time& t, char* const start) {
   p = PutTwo(p, c.minute);
   *p++ = ':';
   p = PutTwo(p, c.second);
-  p = PutZone(p, t.offset);
+  p = PutZone(p, offset);
   return static_cast<std::size_t>(p - start);
 }
 

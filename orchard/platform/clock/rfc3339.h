@@ -17,9 +17,16 @@ inline constexpr std::size_t kRFC3339MaxSize = 40;
 // ToCivil (zone of `t`); the fraction of a second is dropped, not rounded.
 // The zone is "Z" when the offset is zero, otherwise a sign, two-digit hours,
 // a colon and two-digit minutes; seconds of an offset are not written (an
-// offset of -07:52:58 is written "-07:52"). Years outside 0 to 9999 get more
-// digits or a minus sign. Allocates nothing; safe from any thread. Keeps
-// the last text of each thread, so formatting one second again is a copy.
+// offset of -07:52:58 is written "-07:52", one of 30 seconds "+00:00").
+//
+// Where the zone's reading cannot be written in that form (an offset of a
+// day or more, or a local year outside 0001 to 9999), the same instant is
+// written in UTC with "Z" instead. A year outside 0001 to 9999 even in UTC
+// is written with at least four digits, and with a minus sign before year 0
+// ("10021-08-24T...Z", "0000-...Z", "-0972-...Z"): ISO 8601's astronomical
+// years, which no RFC 3339 text that validators take can express. Allocates nothing; safe from any
+// thread. Keeps the last text of each thread, so formatting one second
+// again is a copy.
 std::string_view FormatRFC3339(const Time& t, std::span<char, kRFC3339MaxSize> buf);
 
 }  // namespace orchard::platform::clock

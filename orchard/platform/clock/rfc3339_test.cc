@@ -45,6 +45,18 @@ TEST(RFC3339Test, Formats) {
       {"first day of year 1", {-62135596800, 0, 0}, "0001-01-01T00:00:00Z"},
       {"five-digit year", {253402300800, 0, 0}, "10000-01-01T00:00:00Z"},
       {"year before 0", {-62135596800 - 366LL * 86400 - 1, 0, 0}, "-0001-12-31T23:59:59Z"},
+      // Readings that RFC 3339 cannot hold fall back to the instant in UTC.
+      {"offset of a whole day", {1622548800, 0, 24 * 3600}, "2021-06-01T12:00:00Z"},
+      {"offset of minus a day", {1622548800, 0, -24 * 3600}, "2021-06-01T12:00:00Z"},
+      {"offset just under a day", {1622548800, 0, 24 * 3600 - 60}, "2021-06-02T11:59:00+23:59"},
+      {"local year 10000, UTC year 9999",
+       {253402300799, 0, 3600},
+       "9999-12-31T23:59:59Z"},
+      {"local year -1, UTC year 0", {-62167219200, 0, -3600}, "0000-01-01T00:00:00Z"},
+      {"local year 0", {-62167219200 + 7200, 0, 3600}, "0000-01-01T02:00:00Z"},
+      {"local year 1, UTC year 0", {-62135596800 - 1800, 0, 3600}, "0001-01-01T00:30:00+01:00"},
+      {"five-digit year in a zone", {253402300800, 0, 7 * 3600}, "10000-01-01T00:00:00Z"},
+      {"year before 0 in a zone", {-62167219201, 0, -3600}, "-0001-12-31T23:59:59Z"},
   };
   for (const auto& c : cases) EXPECT_EQ(Format(c.time), c.want) << c.what;
 }
