@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs the examples of README.md and varnlet(1) and compares their output.
 
-  doc_examples_test.py --tool PATH --readme README.md --page varnlet.1
+  doc_examples_test.py --tool PATH --readme README.md --page varnlet.1 --goldens PATH
 
 An example is a command and the output it shows:
 
@@ -15,7 +15,9 @@ An example is a command and the output it shows:
 - The scenario table of README.md: the command written in backquotes just
   above the table (it holds NAME) is run for every row's scenario; the line
   shown in the row must be one of the lines written, and the exit status
-  must be the row's.
+  must be the row's. Each row must also agree with the scenario goldens
+  (--goldens, the file the tool's tests read): its line is one of the lines
+  of the golden case with the same arguments, and its status is the case's.
 
 Each command runs through "sh -c", with the tool's directory first on PATH
 (so that "varnlet" is the tool and its usage header reads "Usage of
@@ -27,99 +29,19 @@ otherwise.
 """
 
 import argparse
-import difflib
 import os
 import re
 import subprocess
 import sys
 import tempfile
 
+from transcript import check_session, markdown_sessions, page_sessions
+
 ZONE = "America/Los_Angeles"
 FROZEN = "2021-06-01 12:00:00"
-
-# The roff escapes that examples may hold, and what they stand for.
-ROFF_ESCAPES = {
-    "\\-": "-",
-    "\\e": "\\",
-    "\\&": "",
-    "\\(aq": "'",
-    "\\(dq": '"',
-    "\\(ti": "~",
-    "\\(ha": "^",
-    "\\(rs": "\\",
-}
-ROFF_ESCAPE = re.compile(r"\\(\(..|.)")
-
-
-class Example:
-    """One command with the output it shows, and where it stands."""
-
-    def __init__(self, where, command):
-        self.where = where
-        self.command = command
-        self.output = []
-
-
-def parse_session(where, lines, first_line):
-    """Splits the lines of one block into examples; the block's first line
-    must be a command."""
-    examples = []
-    for offset, line in enumerate(lines):
-        if line.startswith("$ "):
-            examples.append(Example("%s:%d" % (where, first_line + offset), line[2:]))
-        elif not examples:
-            raise ValueError("%s:%d: output before the first command: %r"
-                             % (where, first_line + offset, line))
-        else:
-            examples[-1].output.append(line)
-    return examples
-
-
-def fenced_blocks(path, is_opening, closing):
-    """The blocks of a file from a line that `is_opening` accepts to the next
-    line `closing`: (line number of the first line inside, its lines)."""
-    with open(path, encoding="utf-8") as f:
-        lines = f.read().split("\n")
-    i = 0
-    while i < len(lines):
-        if is_opening(lines[i]):
-            end = lines.index(closing, i + 1)
-            yield i + 2, lines[i + 1:end]
-            i = end
-        i += 1
-
-
-def readme_sessions(path):
-    """The ```console blocks of a Markdown file, each a list of examples."""
-    return [parse_session(path, block, first)
-            for first, block in fenced_blocks(
-                path, lambda line: line.strip() == "```console", "```")]
-
-
-def unescape_roff(where, line):
-    """The text that a line of an .EX block shows."""
-    if line.startswith(".") or line.startswith("'"):
-        raise ValueError("%s: a request inside an example: %r" % (where, line))
-
-    def replace(match):
-        escape = match.group(0)
-        if escape not in ROFF_ESCAPES:
-            raise ValueError("%s: unknown escape %s in an example" % (where, escape))
-        return ROFF_ESCAPES[escape]
-
-    return ROFF_ESCAPE.sub(replace, line)
-
-
-def page_sessions(path):
-    """The .EX/.EE blocks of a manual page that start with a command."""
-    sessions = []
-    for first, raw in fenced_blocks(path, lambda line: line == ".EX", ".EE"):
-        block = [unescape_roff("%s:%d" % (path, first + k), line)
-                 for k, line in enumerate(raw)]
-        if block and block[0].startswith("$ "):
-            sessions.append(parse_session(path, block, first))
-    return sessions
-
+# Every timestamp under the frozen clock, and what the goldens write for it.
+FROZEN_STAMP = "2021-06-01T12:00:00-07:00"
+GOLDEN_STAMP = "TS"
 
 def scenario_rows(path):
     """The command template above the scenario table and the table's rows
@@ -167,18 +89,55 @@ def check_sessions(sessions, tool_dir):
     failures = 0
     for session in sessions:
         with tempfile.TemporaryDirectory(prefix="doc-example-") as directory:
-            for example in session:
-                want = "".join(line + "\n" for line in example.output)
-                _, got = run(example.command, directory, tool_dir)
-                if got == want:
-                    continue
+            for failure in check_session(session,
+                                         lambda command: run(command, directory, tool_dir)[1]):
                 failures += 1
-                print("FAIL: %s: $ %s" % (example.where, example.command), file=sys.stderr)
-                sys.stderr.writelines(difflib.unified_diff(
-                    want.splitlines(keepends=True), got.splitlines(keepends=True),
-                    "shown", "written"))
-                if got and not got.endswith("\n"):
-                    print("\n(the output does not end with a line feed)", file=sys.stderr)
+                print("FAIL: " + failure, file=sys.stderr)
+    return failures
+
+
+def read_goldens(path):
+    """The golden cases: {argument words after the program: (lines, exit status)}."""
+    cases = {}
+    args = None
+    for number, line in enumerate(open(path, encoding="utf-8").read().split("\n"), 1):
+        if not line or line.startswith("#"):
+            continue
+        key, _, rest = line.partition(" ")
+        if key == "case":
+            args = tuple(w[1:-1] if w.startswith("'") else w
+                         for w in re.findall(r"'[^']*'|[^ ]+", rest))
+            cases[args] = ([], None)
+        elif key in ("out", "err") and args is not None:
+            cases[args][0].append(rest)
+        elif key == "exit" and args is not None:
+            cases[args] = (cases[args][0], int(rest))
+            args = None
+        else:
+            raise ValueError("%s:%d: not a golden line: %r" % (path, number, line))
+    return cases
+
+
+def check_goldens(path, goldens_path):
+    """Every row of the scenario table against the golden case of its
+    arguments."""
+    template, rows = scenario_rows(path)
+    goldens = read_goldens(goldens_path)
+    number = re.search(r" -b (\S+)", template)
+    failures = 0
+    for line_number, name, shown, status in rows:
+        args = ("-a", name) + (("-b", number.group(1)) if number else ())
+        if args not in goldens:
+            failures += 1
+            print("FAIL: %s:%d: no golden case for %s in %s"
+                  % (path, line_number, " ".join(args), goldens_path), file=sys.stderr)
+            continue
+        lines, golden_status = goldens[args]
+        if shown.replace(FROZEN_STAMP, GOLDEN_STAMP) not in lines or golden_status != status:
+            failures += 1
+            print("FAIL: %s:%d: the row disagrees with the golden case %s (exit %d):\n    %s"
+                  % (path, line_number, " ".join(args), golden_status, "\n    ".join(lines)),
+                  file=sys.stderr)
     return failures
 
 
@@ -212,12 +171,13 @@ def main():
     parser.add_argument("--tool", required=True)
     parser.add_argument("--readme", required=True)
     parser.add_argument("--page", required=True)
+    parser.add_argument("--goldens", required=True)
     args = parser.parse_args()
     if os.path.basename(args.tool) != "varnlet":
         sys.exit("FAIL: the examples call the tool varnlet; --tool %s is not" % args.tool)
     tool_dir = os.path.dirname(os.path.abspath(args.tool))
     try:
-        readme = readme_sessions(args.readme)
+        readme = markdown_sessions(args.readme)
         page = page_sessions(args.page)
     except ValueError as error:
         sys.exit("FAIL: %s" % error)
@@ -231,6 +191,7 @@ def main():
         print("%s: %d examples in %d blocks" % (path, count, len(sessions)))
     try:
         failures += check_scenarios(args.readme, tool_dir)
+        failures += check_goldens(args.readme, args.goldens)
     except ValueError as error:
         sys.exit("FAIL: %s" % error)
     if failures:

@@ -16,6 +16,9 @@ import sys
 
 from checking import run
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "doc"))
+import transcript  # noqa: E402  (the document checks' shared transcript reader)
+
 failures = []
 
 
@@ -78,14 +81,20 @@ def check_programs(bins, work):
 
 
 def check_guide(source, bins, work):
-    guide = open(os.path.join(source, "doc", "library.md"), encoding="utf-8").read()
-    blocks = re.finditer(r"(?:^`([^`\n]+)`:\n\n)?^```(\w*)\n(.*?)^```$", guide, re.M | re.S)
+    guide_path = os.path.join(source, "doc", "library.md")
+    guide_lines = transcript.read_lines(guide_path)
     path = [bins["greet"], bins["subcommands"]]
     count = 0
-    for block in blocks:
+    for opening, language, first, block in transcript.markdown_blocks(guide_path):
         count += 1
-        name, kind, body = block.group(1), block.group(2), block.group(3)
-        if name:
+        body = "".join(line + "\n" for line in block)
+        # A block that shows a file names it in backquotes, alone on the line
+        # two above the fence.
+        named = None
+        if opening >= 3 and guide_lines[opening - 2] == "":
+            named = re.fullmatch(r"`([^`\n]+)`:", guide_lines[opening - 3])
+        if named:
+            name = named.group(1)
             try:
                 text = open(os.path.join(source, name), encoding="utf-8").read()
             except OSError as e:
@@ -94,13 +103,13 @@ def check_guide(source, bins, work):
             if text != body:
                 fail("guide's copy of %s differs from the file" % name)
             continue
-        if kind != "console":
+        if language != "console":
             fail("guide code block %d is neither a named file nor a console transcript" % count)
             continue
-        for command, shown in re.findall(r"^\$ (.*)\n((?:(?!\$ ).*\n)*)", body, re.M):
-            _, printed = shell(command, path, work)
-            if printed != shown:
-                fail("guide: `%s` printed\n%s\ninstead of\n%s" % (command, printed, shown))
+        session = transcript.parse_session(guide_path, block, first)
+        for failure in transcript.check_session(
+                session, lambda command: shell(command, path, work)[1]):
+            fail("guide: " + failure)
     if count == 0:
         fail("no code blocks found in the guide")
 

@@ -11,6 +11,7 @@
 
 #include "orchard/platform/process/process.h"
 #include "orchard/platform/testkit/capture.h"
+#include "tools/varnlet/goldens.h"
 #include "tools/varnlet/test_streams.h"
 
 namespace orchard::tools::varnlet {
@@ -70,10 +71,6 @@ void ExpectDispatch(const DispatchCase& c) {
   EXPECT_EQ(MaskTimestamps(both.Contents()), Join(c.lines, 0));
 }
 
-const char kOutput7[] = R"({"version":"0.0.1","body":"An output message: 7.","timestamp":"TS"})";
-const char kExitError7[] =
-    R"({"version":"0.0.1","error_details":{"error":"Error","context":"Exiting with error 7."},"timestamp":"TS"})";
-
 std::string OutputLine(int i) {
   return R"({"version":"0.0.1","body":"An output message: )" + std::to_string(i) +
          R"(.","timestamp":"TS"})";
@@ -83,81 +80,29 @@ std::string StatusLine(int i) {
          R"(.","timestamp":"TS"})";
 }
 
-TEST(DispatchDeathTest, SingleScenarios) {
-  const DispatchCase cases[] = {
-      {"SIMPLE_OUTPUT", 7, 0, {Out(kOutput7)}},
-      {"SIMPLE_OUTPUT", 0, 0, {Out(OutputLine(0))}},
-      {"SIMPLE_OUTPUT", -5, 0, {Out(OutputLine(-5))}},
-      {"SIMPLE_RESOURCE_OUTPUT",
-       7,
-       0,
-       {Out(
-           R"({"version":"0.0.1","body":"A status message.","resource_body":[{"name":"Resource1","description":"New Resource","int_data":7}],"timestamp":"TS"})")}},
-      {"SIMPLE_RESOURCE_OUTPUT",
-       0,
-       0,
-       {Out(
-           R"({"version":"0.0.1","body":"A status message.","resource_body":[{"name":"Resource1","description":"New Resource"}],"timestamp":"TS"})")}},
-      {"SIMPLE_RESOURCE_OUTPUT",
-       -2,
-       0,
-       {Out(
-           R"({"version":"0.0.1","body":"A status message.","resource_body":[{"name":"Resource1","description":"New Resource","int_data":-2}],"timestamp":"TS"})")}},
-      {"SIMPLE_STATUS_TO_STDERR", 7, 0, {Err(StatusLine(7))}},
-      {"MIXED_OUTPUT", 7, 0, {Err(StatusLine(7)), Err("Raw Status Message.")}},
-      {"UNPARSEABLE",
-       7,
-       0,
-       {Out(
-           R"({"version":"0.0.1","body":"An output message: 7.","resource_body":[{"name":"Resource1","description":"New Resource","int_data":7}],"error_details":{"error":"Error","context":"Exiting with error 7."},"timestamp":"TS"})")}},
-      {"UNPARSEABLE",
-       0,
-       0,
-       {Out(
-           R"({"version":"0.0.1","body":"An output message: 0.","resource_body":[{"name":"Resource1","description":"New Resource"}],"error_details":{"error":"Error","context":"Exiting with error 0."},"timestamp":"TS"})")}},
-      {"EXIT_WITH_ERROR", 7, 1, {Err(kExitError7)}},
-      {"EXIT_WITH_ERROR",
-       -1,
-       1,
-       {Err(
-           R"({"version":"0.0.1","error_details":{"error":"Error","context":"Exiting with error -1."},"timestamp":"TS"})")}},
-      {"EXIT_WITH_WARNING_AND_ERROR",
-       7,
-       1,
-       {Err(R"({"version":"0.0.1","body":"A status message.","timestamp":"TS"})"),
-        Err(kExitError7)}},
-  };
-  for (const auto& c : cases) ExpectDispatch(c);
+// The dispatch's arguments for a golden command line of the forms
+// "-a NAME -b N", "-a NAME" and "-b N" (what the flags hold after parsing).
+DispatchCase FromGolden(const GoldenCase& golden) {
+  DispatchCase c{.scenario = "", .n = 0, .exit_status = golden.exit_status, .lines = {}};
+  for (std::size_t i = 0; i + 1 < golden.args.size(); i += 2) {
+    if (golden.args[i] == "-a") {
+      c.scenario = golden.args[i + 1];
+    } else if (golden.args[i] == "-b") {
+      c.n = std::stoll(golden.args[i + 1]);
+    } else {
+      ADD_FAILURE() << "not a dispatch command line: " << GoldenArgs(golden);
+    }
+  }
+  for (const GoldenLine& l : golden.lines) c.lines.push_back({l.fd, l.text});
+  return c;
 }
 
-TEST(DispatchDeathTest, LongScenarios) {
-  const DispatchCase cases[] = {
-      {"LONG_OUTPUT", 3, 0, {Out(OutputLine(0)), Out(OutputLine(1)), Out(OutputLine(2))}},
-      {"LONG_OUTPUT", 0, 0, {}},
-      {"LONG_OUTPUT", -1, 0, {}},
-      {"LONG_OUTPUT_W_ERRORS",
-       3,
-       0,
-       {Out(OutputLine(0)), Err(StatusLine(0)), Out(OutputLine(1)), Out(OutputLine(2)),
-        Err(StatusLine(2))}},
-      {"LONG_OUTPUT_W_ERRORS", -3, 0, {}},
-      {"LONG_OUTPUT_W_RESOURCES",
-       1,
-       0,
-       {Out(OutputLine(0)),
-        Out(R"({"version":"0.0.1","body":"A resource message: 0.","resource_body":[{"name":"Resource0","description":"New Resource"},{"name":"Resource1","description":"New Resource","int_data":1},{"name":"Resource2","description":"New Resource","int_data":2}],"timestamp":"TS"})"),
-        Err(StatusLine(0))}},
-      {"LONG_OUTPUT_W_RESOURCES",
-       4,
-       0,
-       {Out(OutputLine(0)),
-        Out(R"({"version":"0.0.1","body":"A resource message: 0.","resource_body":[{"name":"Resource0","description":"New Resource"},{"name":"Resource1","description":"New Resource","int_data":1},{"name":"Resource2","description":"New Resource","int_data":2}],"timestamp":"TS"})"),
-        Err(StatusLine(0)), Out(OutputLine(1)), Out(OutputLine(2)), Err(StatusLine(2)),
-        Out(OutputLine(3)),
-        Out(R"({"version":"0.0.1","body":"A resource message: 3.","resource_body":[{"name":"Resource3","description":"New Resource","int_data":3},{"name":"Resource4","description":"New Resource","int_data":4},{"name":"Resource5","description":"New Resource","int_data":5}],"timestamp":"TS"})")}},
-      {"LONG_OUTPUT_W_RESOURCES", -4, 0, {}},
-  };
-  for (const auto& c : cases) ExpectDispatch(c);
+// Every golden case: single and long scenarios with positive, zero and
+// negative numbers, names that match nothing, and an empty name.
+TEST(DispatchDeathTest, Goldens) {
+  for (const GoldenCase& golden : ReadGoldens(VARNLET_GOLDENS)) {
+    ExpectDispatch(FromGolden(golden));
+  }
 }
 
 TEST(DispatchDeathTest, EmptyNameIsRefused) {

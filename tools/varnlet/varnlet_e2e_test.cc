@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "orchard/platform/testkit/child.h"
+#include "tools/varnlet/goldens.h"
 
 namespace orchard::tools::varnlet {
 namespace {
@@ -73,58 +74,16 @@ void ExpectCases(const std::vector<ScenarioCase>& cases, RunCase run) {
   }
 }
 
+// Every golden case, run as a user would under the frozen clock.
 TEST(VarnletE2eTest, Scenarios) {
   if (!HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
-  const std::string res7 =
-      "\"resource_body\":[{\"name\":\"Resource1\",\"description\":\"New "
-      "Resource\",\"int_data\":7}],";
-  const std::string err7 =
-      "\"error_details\":{\"error\":\"Error\",\"context\":\"Exiting with error 7.\"},";
-  const std::vector<ScenarioCase> cases = {
-      {{"-a", "SIMPLE_OUTPUT", "-b", "7"}, Line("\"body\":\"An output message: 7.\","), "", 0},
-      {{"-a", "SIMPLE_RESOURCE_OUTPUT", "-b", "7"},
-       Line("\"body\":\"A status message.\"," + res7),
-       "",
-       0},
-      {{"-a", "SIMPLE_STATUS_TO_STDERR", "-b", "7"},
-       "",
-       Line("\"body\":\"A status message: 7.\","),
-       0},
-      {{"-a", "MIXED_OUTPUT", "-b", "7"},
-       "",
-       Line("\"body\":\"A status message: 7.\",") + "Raw Status Message.\n",
-       0},
-      {{"-a", "UNPARSEABLE", "-b", "7"},
-       Line("\"body\":\"An output message: 7.\"," + res7 + err7),
-       "",
-       0},
-      {{"-a", "EXIT_WITH_ERROR", "-b", "7"}, "", Line(err7), 1},
-      {{"-a", "EXIT_WITH_WARNING_AND_ERROR", "-b", "7"},
-       "",
-       Line("\"body\":\"A status message.\",") + Line(err7),
-       1},
-      {{"-a", "LONG_OUTPUT", "-b", "2"},
-       Line("\"body\":\"An output message: 0.\",") + Line("\"body\":\"An output message: 1.\","),
-       "",
-       0},
-      {{"-a", "LONG_OUTPUT_W_ERRORS", "-b", "2"},
-       Line("\"body\":\"An output message: 0.\",") + Line("\"body\":\"An output message: 1.\","),
-       Line("\"body\":\"A status message: 0.\","),
-       0},
-      {{"-a", "LONG_OUTPUT_W_RESOURCES", "-b", "1"},
-       Line("\"body\":\"An output message: 0.\",") +
-           Line("\"body\":\"A resource message: 0.\",\"resource_body\":[{\"name\":\"Resource0\","
-                "\"description\":\"New Resource\"},{\"name\":\"Resource1\",\"description\":\"New "
-                "Resource\",\"int_data\":1},{\"name\":\"Resource2\",\"description\":\"New "
-                "Resource\",\"int_data\":2}],"),
-       Line("\"body\":\"A status message: 0.\","),
-       0},
-      {{"-a", "LONG_OUTPUT", "-b", "-3"}, "", "", 0},
-      {{"-a", "simple_output", "-b", "7"}, "", "", 0},
-      {{"-a", "SIMPLE_OUTPUT"}, Line("\"body\":\"An output message: 0.\","), "", 0},
-      {{"-b", "7"}, "", "Parameter -a required.\n", 1},
-      {{"-a", "", "-b", "7"}, "", "Parameter -a required.\n", 1},
-  };
+  std::vector<ScenarioCase> cases;
+  for (const GoldenCase& golden : ReadGoldens(VARNLET_GOLDENS)) {
+    cases.push_back({.args = golden.args,
+                     .out = GoldenText(golden, 1, kStamp),
+                     .err = GoldenText(golden, 2, kStamp),
+                     .status = golden.exit_status});
+  }
   ExpectCases(cases, [](const ScenarioCase& c) { return RunFrozen(c.args); });
 }
 

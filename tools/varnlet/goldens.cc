@@ -1,0 +1,103 @@
+#include "tools/varnlet/goldens.h"
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+#include <utility>
+
+namespace orchard::tools::varnlet {
+namespace {
+
+// Splits the words of a "case" line: separated by one blank, a word in
+// single quotes taken whole.
+std::vector<std::string> SplitWords(std::string_view text, const std::string& where) {
+  std::vector<std::string> words;
+  while (!text.empty()) {
+    std::size_t end = 0;
+    if (text.front() == '\'') {
+      end = text.find('\'', 1);
+      if (end == std::string_view::npos) throw std::runtime_error(where + ": unclosed quote");
+      words.emplace_back(text.substr(1, end - 1));
+      ++end;
+    } else {
+      end = std::min(text.find(' '), text.size());
+      words.emplace_back(text.substr(0, end));
+    }
+    text.remove_prefix(end);
+    if (!text.empty()) {
+      if (text.front() != ' ') throw std::runtime_error(where + ": no blank after a word");
+      text.remove_prefix(1);
+    }
+  }
+  return words;
+}
+
+int ParseStatus(const std::string& text, const std::string& where) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+    throw std::runtime_error(where + ": exit status " + text + " is not a number");
+  }
+  return std::stoi(text);
+}
+
+}  // namespace
+
+std::vector<GoldenCase> ReadGoldens(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error(path + ": cannot be read");
+  std::vector<GoldenCase> cases;
+  bool open = false;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    const std::string where = path + ":" + std::to_string(number);
+    if (line.empty() || line.front() == '#') continue;
+    const std::size_t blank = line.find(' ');
+    const std::string key = line.substr(0, blank);
+    const std::string rest = blank == std::string::npos ? "" : line.substr(blank + 1);
+    if (key == "case") {
+      if (open) throw std::runtime_error(where + ": case before the last one's exit");
+      cases.push_back({.args = SplitWords(rest, where), .lines = {}, .exit_status = 0});
+      open = true;
+    } else if (!open) {
+      throw std::runtime_error(where + ": " + key + " outside a case");
+    } else if (key == "out" || key == "err") {
+      cases.back().lines.push_back({.fd = key == "out" ? 1 : 2, .text = rest});
+    } else if (key == "exit") {
+      cases.back().exit_status = ParseStatus(rest, where);
+      open = false;
+    } else {
+      throw std::runtime_error(where + ": unknown line " + line);
+    }
+  }
+  if (open) throw std::runtime_error(path + ": the last case has no exit line");
+  if (cases.empty()) throw std::runtime_error(path + ": no cases");
+  return cases;
+}
+
+std::string GoldenText(const GoldenCase& c, int fd, std::string_view stamp) {
+  std::string text;
+  for (const GoldenLine& l : c.lines) {
+    if (fd != 0 && l.fd != fd) continue;
+    for (std::size_t from = 0;;) {
+      const std::size_t ts = l.text.find("\"TS\"", from);
+      if (ts == std::string::npos) {
+        text.append(l.text, from);
+        break;
+      }
+      text.append(l.text, from, ts + 1 - from).append(stamp).append("\"");
+      from = ts + 4;
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+std::string GoldenArgs(const GoldenCase& c) {
+  std::string text;
+  for (const std::string& a : c.args) {
+    if (!text.empty()) text += ' ';
+    text += a.empty() || a.find(' ') != std::string::npos ? "'" + a + "'" : a;
+  }
+  return text;
+}
+
+}  // namespace orchard::tools::varnlet

@@ -1,0 +1,37 @@
+// Test helper: the scenario goldens of testdata/scenarios.golden, the one
+// record of what the tool writes that the dispatch test, the end-to-end test
+// and the README check all read.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orchard::tools::varnlet {
+
+// One line of a golden case.
+struct GoldenLine {
+  int fd = 1;        // 1 standard output, 2 standard error
+  std::string text;  // without its line feed; "TS" for every timestamp
+};
+
+// What the tool writes for one command line.
+struct GoldenCase {
+  std::vector<std::string> args;  // the arguments after the program
+  std::vector<GoldenLine> lines;  // in the order written
+  int exit_status = 0;
+};
+
+// Reads the goldens file at `path`. Throws std::runtime_error naming the
+// file and line when it cannot be read or a line is not of the form the
+// file's header describes.
+std::vector<GoldenCase> ReadGoldens(const std::string& path);
+
+// The lines of `c` written to `fd` (1 or 2), or to both for 0, each with its
+// line feed and with every "TS" replaced by `stamp`.
+std::string GoldenText(const GoldenCase& c, int fd, std::string_view stamp = "TS");
+
+// The arguments of `c` as one text, for messages.
+std::string GoldenArgs(const GoldenCase& c);
+
+}  // namespace orchard::tools::varnlet
