@@ -20,36 +20,13 @@ namespace {
 constexpr char kHex[] = "0123456789abcdef";
 
 // Printable: Unicode letters, marks, numbers, punctuation and symbols, and
-// the ASCII space.
+// the ASCII space. Decided from the first letter of the category's
+// two-letter name (L, M, N, P or S), not from a list of categories, so that
+// a category missing from or added to the quoter's own list shows here.
 bool IsPrintable(char32_t code) {
   if (code == ' ') return true;
-  switch (utf8proc_category(static_cast<utf8proc_int32_t>(code))) {
-    case UTF8PROC_CATEGORY_LU:
-    case UTF8PROC_CATEGORY_LL:
-    case UTF8PROC_CATEGORY_LT:
-    case UTF8PROC_CATEGORY_LM:
-    case UTF8PROC_CATEGORY_LO:
-    case UTF8PROC_CATEGORY_MN:
-    case UTF8PROC_CATEGORY_MC:
-    case UTF8PROC_CATEGORY_ME:
-    case UTF8PROC_CATEGORY_ND:
-    case UTF8PROC_CATEGORY_NL:
-    case UTF8PROC_CATEGORY_NO:
-    case UTF8PROC_CATEGORY_PC:
-    case UTF8PROC_CATEGORY_PD:
-    case UTF8PROC_CATEGORY_PS:
-    case UTF8PROC_CATEGORY_PE:
-    case UTF8PROC_CATEGORY_PI:
-    case UTF8PROC_CATEGORY_PF:
-    case UTF8PROC_CATEGORY_PO:
-    case UTF8PROC_CATEGORY_SM:
-    case UTF8PROC_CATEGORY_SC:
-    case UTF8PROC_CATEGORY_SK:
-    case UTF8PROC_CATEGORY_SO:
-      return true;
-    default:
-      return false;
-  }
+  const char* const name = utf8proc_category_string(static_cast<utf8proc_int32_t>(code));
+  return name != nullptr && std::string_view("LMNPS").find(name[0]) != std::string_view::npos;
 }
 
 void AppendHex(std::string& out, char letter, char32_t value, int digits) {
