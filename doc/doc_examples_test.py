@@ -13,16 +13,18 @@ An example is a command and the output it shows:
   the same way once the roff escapes are undone. A block that shows output
   without a command is left alone.
 - The scenario table of README.md: the command written in backquotes just
-  above the table (it holds NAME) is run for every row's scenario; the line
-  shown in the row must be one of the lines written, and the exit status
-  must be the row's. Each row must also agree with the scenario goldens
-  (--goldens, the file the tool's tests read): its line is one of the lines
-  of the golden case with the same arguments, and its status is the case's.
+  above the table (it holds NAME and N) is run for every row's scenario and
+  number; the lines shown in the row must be exactly the lines written
+  (only the first ones where the row ends in "…"), a byte written \\xHH and
+  a missing last line feed \\c as in the goldens, and the run must end as
+  the row says (an exit status, or "signal N"). Each row must also agree
+  with the scenario goldens (--goldens, the file the tool's tests read):
+  the golden case with the same arguments has the same lines and ending.
 
 Each command runs through "sh -c", with the tool's directory first on PATH
 (so that "varnlet" is the tool and its usage header reads "Usage of
 varnlet:"), in a fresh directory per block, with TZ=America/Los_Angeles and,
-unless the command calls faketime itself, under
+unless the command fixes the clock itself (faketime, VARNLET_TIME), under
 "faketime -f '2021-06-01 12:00:00'". The output is compared byte for byte;
 a difference is shown as a diff. Exits 0 when every example holds, 1
 otherwise.
@@ -43,32 +45,87 @@ FROZEN = "2021-06-01 12:00:00"
 FROZEN_STAMP = "2021-06-01T12:00:00-07:00"
 GOLDEN_STAMP = "TS"
 
+class Row:
+    """One row of the scenario table: the scenario, the -b it is shown with,
+    the lines it shows (as the goldens write them: \\xHH for a byte, a final
+    \\c for a missing line feed), whether they are only the first ones, and
+    its ending ("exit N" or "signal N")."""
+
+    def __init__(self, line_number, name, number, lines, partial, ending):
+        self.line_number = line_number
+        self.name = name
+        self.number = number
+        self.lines = lines
+        self.partial = partial
+        self.ending = ending
+
+
+ROW = re.compile(r"\| `([A-Z_0-9]+)` \| [a-z]+: `(-?\d+)` \| (.*) \| (\d+|signal \d+)\b[^|]* \|")
+
+
+def parse_row(path, line_number, line):
+    match = ROW.fullmatch(line)
+    if not match:
+        raise ValueError("%s:%d: a scenario row not of the form "
+                         "| `NAME` | meaning: `N` | text:<br>`line`... | status |"
+                         % (path, line_number))
+    name, number, writes, ending = match.groups()
+    shown = writes.split("<br>")[1:]
+    partial = bool(shown) and shown[-1] == "…"
+    if partial:
+        shown = shown[:-1]
+    lines = []
+    for item in shown:
+        if item == "(empty line)":
+            lines.append("")
+        elif len(item) >= 2 and item[0] == "`" and item[-1] == "`":
+            lines.append(item[1:-1])
+        else:
+            raise ValueError("%s:%d: %r is neither `a line` nor (empty line)"
+                             % (path, line_number, item))
+    ending = ending if ending.startswith("signal") else "exit " + ending
+    return Row(line_number, name, number, lines, partial, ending)
+
+
 def scenario_rows(path):
-    """The command template above the scenario table and the table's rows
-    as (line number, name, shown line, exit status)."""
+    """The command template above the scenario table (it holds NAME and N)
+    and the table's rows."""
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
     start = lines.index("## Scenarios")
     header = next(i for i in range(start, len(lines)) if lines[i].startswith("| `-a` |"))
     templates = [t for line in lines[start:header] for t in re.findall(r"`([^`]*NAME[^`]*)`", line)]
-    if len(templates) != 1:
-        raise ValueError("%s: want one command with NAME above the scenario table, found %r"
-                         % (path, templates))
+    if len(templates) != 1 or " N" not in templates[0]:
+        raise ValueError("%s: want one command with NAME and N above the scenario table, "
+                         "found %r" % (path, templates))
     rows = []
     for i in range(header + 2, len(lines)):
         if not lines[i].startswith("|"):
             break
-        match = re.fullmatch(r"\| `([A-Z_]+)` \| .*<br>`(.*)` \| (\d+) \|", lines[i])
-        if not match:
-            raise ValueError("%s:%d: a scenario row not of the form "
-                             "| `NAME` | text<br>`line` | status |" % (path, i + 1))
-        rows.append((i + 1, match.group(1), match.group(2), int(match.group(3))))
+        rows.append(parse_row(path, i + 1, lines[i]))
     return templates[0], rows
+
+
+def golden_lines(data):
+    """Output bytes as lines in the goldens' form."""
+    if not data:
+        return []
+    parts = data.split(b"\n")
+    feed = parts[-1] == b""
+    if feed:
+        parts = parts[:-1]
+    lines = ["".join("\\x%02x" % b if b < 0x20 or b >= 0x7f or b == 0x5c else chr(b)
+                     for b in part) for part in parts]
+    if not feed:
+        lines[-1] += "\\c"
+    return lines
 
 
 def run(command, directory, tool_dir):
     """Runs a command as an example does; returns its exit status and its
-    standard output and standard error together."""
+    standard output and standard error together. A command that fixes the
+    clock itself (faketime, VARNLET_TIME) runs as it is, any other under
+    the frozen clock."""
     env = dict(os.environ)
     env["PATH"] = tool_dir + os.pathsep + env.get("PATH", "")
     env["TZ"] = ZONE
@@ -78,11 +135,11 @@ def run(command, directory, tool_dir):
     env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
                                                  "verify_asan_link_order=0"]))
     argv = ["sh", "-c", command]
-    if "faketime" not in command:
+    if "faketime" not in command and "VARNLET_TIME" not in command:
         argv = ["faketime", "-f", FROZEN] + argv
     done = subprocess.run(argv, cwd=directory, env=env, stdin=subprocess.DEVNULL,
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    return done.returncode, done.stdout.decode("utf-8", errors="replace")
+    return done.returncode, done.stdout
 
 
 def check_sessions(sessions, tool_dir):
@@ -90,14 +147,17 @@ def check_sessions(sessions, tool_dir):
     for session in sessions:
         with tempfile.TemporaryDirectory(prefix="doc-example-") as directory:
             for failure in check_session(session,
-                                         lambda command: run(command, directory, tool_dir)[1]):
+                                         lambda command: run(command, directory, tool_dir)[1]
+                                         .decode("utf-8", errors="replace")):
                 failures += 1
                 print("FAIL: " + failure, file=sys.stderr)
     return failures
 
 
 def read_goldens(path):
-    """The golden cases: {argument words after the program: (lines, exit status)}."""
+    """The golden cases: {argument words after the program: (lines, ending)},
+    each line as the file writes it (\\xHH escapes, a final \\c), the ending
+    "exit N" or "signal N"."""
     cases = {}
     args = None
     for number, line in enumerate(open(path, encoding="utf-8").read().split("\n"), 1):
@@ -110,8 +170,8 @@ def read_goldens(path):
             cases[args] = ([], None)
         elif key in ("out", "err") and args is not None:
             cases[args][0].append(rest)
-        elif key == "exit" and args is not None:
-            cases[args] = (cases[args][0], int(rest))
+        elif key in ("exit", "signal") and args is not None:
+            cases[args] = (cases[args][0], line)
             args = None
         else:
             raise ValueError("%s:%d: not a golden line: %r" % (path, number, line))
@@ -121,24 +181,35 @@ def read_goldens(path):
 def check_goldens(path, goldens_path):
     """Every row of the scenario table against the golden case of its
     arguments."""
-    template, rows = scenario_rows(path)
+    _, rows = scenario_rows(path)
     goldens = read_goldens(goldens_path)
-    number = re.search(r" -b (\S+)", template)
     failures = 0
-    for line_number, name, shown, status in rows:
-        args = ("-a", name) + (("-b", number.group(1)) if number else ())
+    for row in rows:
+        args = ("-a", row.name, "-b", row.number)
         if args not in goldens:
             failures += 1
             print("FAIL: %s:%d: no golden case for %s in %s"
-                  % (path, line_number, " ".join(args), goldens_path), file=sys.stderr)
+                  % (path, row.line_number, " ".join(args), goldens_path), file=sys.stderr)
             continue
-        lines, golden_status = goldens[args]
-        if shown.replace(FROZEN_STAMP, GOLDEN_STAMP) not in lines or golden_status != status:
+        lines, ending = goldens[args]
+        shown = [line.replace(FROZEN_STAMP, GOLDEN_STAMP) for line in row.lines]
+        if (lines[:len(shown)] if row.partial else lines) != shown or ending != row.ending:
             failures += 1
-            print("FAIL: %s:%d: the row disagrees with the golden case %s (exit %d):\n    %s"
-                  % (path, line_number, " ".join(args), golden_status, "\n    ".join(lines)),
+            print("FAIL: %s:%d: the row disagrees with the golden case %s (%s):\n    %s"
+                  % (path, row.line_number, " ".join(args), ending, "\n    ".join(lines)),
                   file=sys.stderr)
     return failures
+
+
+def ending_of(status):
+    """The ending of a command run through sh: a shell reports a child killed
+    by signal N as 128 + N, or is itself killed when it ran the command in
+    its own place."""
+    if status < 0:
+        return "signal %d" % -status
+    if status > 128:
+        return "signal %d" % (status - 128)
+    return "exit %d" % status
 
 
 def check_scenarios(path, tool_dir):
@@ -148,21 +219,24 @@ def check_scenarios(path, tool_dir):
         return 1
     failures = 0
     with tempfile.TemporaryDirectory(prefix="doc-example-") as directory:
-        for line_number, name, shown, status in rows:
-            command = template.replace("NAME", name)
-            got_status, got = run(command, directory, tool_dir)
-            if shown in got.split("\n") and got_status == status:
+        for row in rows:
+            command = template.replace("-b N", "-b " + row.number).replace("NAME", row.name)
+            # The tool in the shell's place, so that a signal that kills it
+            # reaches the check as such, with no word of the shell's.
+            status, data = run(command.replace("varnlet ", "exec varnlet ", 1), directory, tool_dir)
+            got = golden_lines(data)
+            if row.partial:
+                got = got[:len(row.lines)]
+            if got == row.lines and ending_of(status) == row.ending:
                 continue
             failures += 1
-            print("FAIL: %s:%d: $ %s" % (path, line_number, command), file=sys.stderr)
-            if got_status != status:
-                print("  exit status %d, the table says %d" % (got_status, status),
+            print("FAIL: %s:%d: $ %s" % (path, row.line_number, command), file=sys.stderr)
+            if ending_of(status) != row.ending:
+                print("  ended with %s, the table says %s" % (ending_of(status), row.ending),
                       file=sys.stderr)
-            if shown not in got.split("\n"):
-                print("  the table shows\n    %s\n  which is none of the lines written:"
-                      % shown, file=sys.stderr)
-                for line in got.splitlines()[:10]:
-                    print("    " + line, file=sys.stderr)
+            if got != row.lines:
+                print("  the table shows\n    %s\n  but the lines written are\n    %s"
+                      % ("\n    ".join(row.lines), "\n    ".join(got[:10])), file=sys.stderr)
     return failures
 
 

@@ -2,28 +2,10 @@
 
 #include "orchard/platform/io/io.h"
 #include "orchard/platform/process/process.h"
-#include "tools/varnlet/scenarios.h"
+#include "tools/varnlet/catalog.h"
 
 namespace orchard::tools::varnlet {
 namespace {
-
-struct Scenario {
-  std::string_view name;
-  void (*run)(std::int64_t n);
-};
-
-constexpr Scenario kScenarios[] = {
-    {"SIMPLE_OUTPUT", LogSimpleOutput},
-    {"SIMPLE_RESOURCE_OUTPUT", LogSimpleResource},
-    {"SIMPLE_STATUS_TO_STDERR", LogStatusToStdErr},
-    {"MIXED_OUTPUT", LogMixedOutput},
-    {"UNPARSEABLE", LogUnparseableOutput},
-    {"EXIT_WITH_ERROR", ExitWithError},
-    {"EXIT_WITH_WARNING_AND_ERROR", ExitWithWarningAndError},
-    {"LONG_OUTPUT", LogLongOutput},
-    {"LONG_OUTPUT_W_ERRORS", LogLongOutputWithStderr},
-    {"LONG_OUTPUT_W_RESOURCES", LogLongOutputWithResources},
-};
 
 constexpr std::string_view kNameRequired = "Parameter -a required.\n";
 constexpr int kNameRequiredExitStatus = 1;
@@ -36,7 +18,7 @@ void Dispatch(std::string_view scenario, std::int64_t number) {
     (void)platform::io::Stderr().Write(kNameRequired);
     platform::process::Exit(kNameRequiredExitStatus);
   }
-  for (const Scenario& s : kScenarios) {
+  for (const ScenarioEntry& s : Scenarios()) {
     if (s.name == scenario) {
       s.run(number);
       return;

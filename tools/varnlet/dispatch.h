@@ -12,10 +12,10 @@ namespace orchard::tools::varnlet {
 //
 // - An empty name writes "Parameter -a required.\n" to standard error and
 //   ends the process with exit status 1.
-// - A name from the table in dispatch.cc (byte for byte, case-sensitive,
-//   whole name) runs that scenario of scenarios.h; EXIT_WITH_ERROR and
+// - A name of Scenarios() in catalog.h (byte for byte, case-sensitive,
+//   whole name) runs that scenario; EXIT_WITH_ERROR and
 //   EXIT_WITH_WARNING_AND_ERROR end the process with status 1 and do not
-//   return.
+//   return, and so do the hazards of hazards.h that end it.
 // - Any other name does nothing.
 //
 // First makes writes to a pipe whose reader went away fail instead of

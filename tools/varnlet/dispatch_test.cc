@@ -24,6 +24,7 @@ using platform::testkit::StdRedirect;
 struct Line {
   int fd;  // 1 standard output, 2 standard error
   std::string text;
+  bool line_feed = true;  // whether a line feed follows
 };
 
 Line Out(std::string text) { return {1, std::move(text)}; }
@@ -34,12 +35,13 @@ struct DispatchCase {
   std::int64_t n;
   int exit_status;
   std::vector<Line> lines;  // in the order written
+  int signal = 0;           // the signal that ends the child instead, or 0
 };
 
 std::string Join(const std::vector<Line>& lines, int fd) {
   std::string text;
   for (const Line& l : lines) {
-    if (fd == 0 || l.fd == fd) text += l.text + "\n";
+    if (fd == 0 || l.fd == fd) text += l.text + (l.line_feed ? "\n" : "");
   }
   return text;
 }
@@ -48,13 +50,16 @@ std::string Join(const std::vector<Line>& lines, int fd) {
 // and `err_fd`. A dispatch that returns ends the child with status 0, as the
 // tool's entry does.
 void RunChild(const DispatchCase& c, int out_fd, int err_fd) {
-  EXPECT_EXIT(
-      {
-        StdRedirect redirect(out_fd, err_fd);
-        Dispatch(c.scenario, c.n);
-        platform::process::Exit(0);
-      },
-      ::testing::ExitedWithCode(c.exit_status), "");
+  const auto run = [&] {
+    StdRedirect redirect(out_fd, err_fd);
+    Dispatch(c.scenario, c.n);
+    platform::process::Exit(0);
+  };
+  if (c.signal != 0) {
+    EXPECT_EXIT(run(), ::testing::KilledBySignal(c.signal), "");
+  } else {
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(c.exit_status), "");
+  }
 }
 
 // Checks each stream on its own, then both on one pipe, where the lines
@@ -83,7 +88,11 @@ std::string StatusLine(int i) {
 // The dispatch's arguments for a golden command line of the forms
 // "-a NAME -b N", "-a NAME" and "-b N" (what the flags hold after parsing).
 DispatchCase FromGolden(const GoldenCase& golden) {
-  DispatchCase c{.scenario = "", .n = 0, .exit_status = golden.exit_status, .lines = {}};
+  DispatchCase c{.scenario = "",
+                 .n = 0,
+                 .exit_status = golden.exit_status,
+                 .lines = {},
+                 .signal = golden.signal};
   for (std::size_t i = 0; i + 1 < golden.args.size(); i += 2) {
     if (golden.args[i] == "-a") {
       c.scenario = golden.args[i + 1];
@@ -93,12 +102,13 @@ DispatchCase FromGolden(const GoldenCase& golden) {
       ADD_FAILURE() << "not a dispatch command line: " << GoldenArgs(golden);
     }
   }
-  for (const GoldenLine& l : golden.lines) c.lines.push_back({l.fd, l.text});
+  for (const GoldenLine& l : golden.lines) c.lines.push_back({l.fd, l.text, l.line_feed});
   return c;
 }
 
 // Every golden case: single and long scenarios with positive, zero and
-// negative numbers, names that match nothing, and an empty name.
+// negative numbers, names that match nothing, an empty name, and the
+// hazards with the numbers they refuse.
 TEST(DispatchDeathTest, Goldens) {
   for (const GoldenCase& golden : ReadGoldens(VARNLET_GOLDENS)) {
     ExpectDispatch(FromGolden(golden));

@@ -33,10 +33,38 @@ std::vector<std::string> SplitWords(std::string_view text, const std::string& wh
 }
 
 int ParseStatus(const std::string& text, const std::string& where) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
-    throw std::runtime_error(where + ": exit status " + text + " is not a number");
+  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos) {
+    throw std::runtime_error(where + ": " + text + " is not a status or signal number");
   }
   return std::stoi(text);
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A line's text: \xHH is the byte HH, and a final \c takes the line feed away.
+GoldenLine ParseLine(int fd, std::string_view text, const std::string& where) {
+  GoldenLine line{.fd = fd, .text = {}, .line_feed = true};
+  if (text.ends_with("\\c")) {
+    line.line_feed = false;
+    text.remove_suffix(2);
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      line.text += text[i];
+      continue;
+    }
+    const bool escape = i + 3 < text.size() && text[i + 1] == 'x';
+    const int high = escape ? HexDigit(text[i + 2]) : -1;
+    const int low = escape ? HexDigit(text[i + 3]) : -1;
+    if (high < 0 || low < 0) throw std::runtime_error(where + ": a backslash not of the form \\xhh");
+    line.text += static_cast<char>(high * 16 + low);
+    i += 3;
+  }
+  return line;
 }
 
 }  // namespace
@@ -55,14 +83,17 @@ std::vector<GoldenCase> ReadGoldens(const std::string& path) {
     const std::string rest = blank == std::string::npos ? "" : line.substr(blank + 1);
     if (key == "case") {
       if (open) throw std::runtime_error(where + ": case before the last one's exit");
-      cases.push_back({.args = SplitWords(rest, where), .lines = {}, .exit_status = 0});
+      cases.push_back({.args = SplitWords(rest, where), .lines = {}, .exit_status = 0, .signal = 0});
       open = true;
     } else if (!open) {
       throw std::runtime_error(where + ": " + key + " outside a case");
     } else if (key == "out" || key == "err") {
-      cases.back().lines.push_back({.fd = key == "out" ? 1 : 2, .text = rest});
+      cases.back().lines.push_back(ParseLine(key == "out" ? 1 : 2, rest, where));
     } else if (key == "exit") {
       cases.back().exit_status = ParseStatus(rest, where);
+      open = false;
+    } else if (key == "signal") {
+      cases.back().signal = ParseStatus(rest, where);
       open = false;
     } else {
       throw std::runtime_error(where + ": unknown line " + line);
@@ -86,7 +117,7 @@ std::string GoldenText(const GoldenCase& c, int fd, std::string_view stamp) {
       text.append(l.text, from, ts + 1 - from).append(stamp).append("\"");
       from = ts + 4;
     }
-    text += '\n';
+    if (l.line_feed) text += '\n';
   }
   return text;
 }

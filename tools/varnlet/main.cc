@@ -11,7 +11,10 @@
 #include "orchard/base/grove/grove.h"
 #include "orchard/platform/callstack/callstack.h"
 #include "orchard/platform/process/process.h"
+#include "orchard/platform/errors/errors.h"
+#include "orchard/platform/io/io.h"
 #include "tools/varnlet/dispatch.h"
+#include "tools/varnlet/fixed_time.h"
 
 namespace {
 
@@ -40,10 +43,21 @@ bool InitMain() {
 
 [[maybe_unused]] const bool kInitialized = InitMain();
 
+// Exit status of a VARNLET_TIME that does not parse: that of a command-line
+// error.
+constexpr int kFixedTimeRefusedExitStatus = 2;
+
 }  // namespace
 
 int main() {
   orchard::platform::callstack::Frame frame("main.main");
+  // A fixed clock that cannot be read ends the run before anything else,
+  // help included, is written.
+  if (const orchard::platform::errors::Error err =
+          orchard::tools::varnlet::FixTimeFromEnvironment()) {
+    (void)orchard::platform::io::Stderr().Write(err.Message() + "\n");
+    orchard::platform::process::Exit(kFixedTimeRefusedExitStatus);
+  }
   orchard::base::grove::Init();
   orchard::tools::varnlet::Dispatch(*a, *b);
   // End here, at once, rather than through exit(): the start-up flusher and

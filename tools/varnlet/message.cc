@@ -33,7 +33,24 @@ LineBuffer& TheLineBuffer() {
   return *kLine;
 }
 
+// The instant every message shows, when the clock is fixed. Set on the main
+// thread before any message is built, only read afterwards.
+std::optional<std::int64_t> fixed_seconds;
+
 }  // namespace
+
+void FixMessageTime(std::optional<std::int64_t> seconds) { fixed_seconds = seconds; }
+
+platform::clock::Time MessageTime() {
+  return fixed_seconds ? platform::clock::Local(*fixed_seconds) : platform::clock::Now();
+}
+
+std::string BodyMessageText(std::string body) {
+  const testschema::OutputMessage msg = BuildOutputMessage(std::move(body), {}, std::nullopt);
+  std::string text(msg.MaxJSONSize(), '\0');
+  text.resize(static_cast<std::size_t>(msg.PutJSON(text.data()) - text.data()));
+  return text;
+}
 
 testschema::OutputMessage BuildOutputMessage(std::string body,
                                              std::vector<testschema::FakeResource> resource_body,
@@ -51,7 +68,7 @@ testschema::OutputMessage BuildOutputMessage(std::string body,
 
 void RenewOutputMessage(testschema::OutputMessage& msg) {
   if (msg.version != kFormatVersion) msg.version.assign(kFormatVersion);
-  msg.timestamp = platform::clock::Now();
+  msg.timestamp = MessageTime();
 }
 
 platform::errors::Error WriteOutputMessage(platform::io::Writer& stream,

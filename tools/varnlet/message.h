@@ -1,11 +1,13 @@
 // Building and writing the tool's output messages, one JSON line each.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "orchard/platform/clock/clock.h"
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/io/io.h"
 #include "tools/testschema/testschema.h"
@@ -29,6 +31,22 @@ testschema::OutputMessage BuildOutputMessage(std::string body,
 // details as they are. Lets a writer of many messages keep one record and
 // its storage. Safe from any thread for a record of the caller's own.
 void RenewOutputMessage(testschema::OutputMessage& msg);
+
+// Fixes the time of every message built from now on at the instant
+// `seconds` since the epoch, shown in the local zone (the clock's offset at
+// that instant), as the environment variable VARNLET_TIME asks; nullopt lets
+// the clock run again. Call on the main thread before any message is built,
+// or in a test with no message being built.
+void FixMessageTime(std::optional<std::int64_t> seconds);
+
+// The time that RenewOutputMessage gives a message now: the fixed instant
+// when there is one, the current wall-clock time otherwise.
+platform::clock::Time MessageTime();
+
+// The JSON text of a message with only `body`, version and time set as
+// BuildOutputMessage sets them, without a line ending: the valid line that
+// the hazard scenarios bend. Safe from any thread.
+std::string BodyMessageText(std::string body);
 
 // Encodes `msg` (as OutputMessage::MarshalJSON does) and writes the JSON
 // text and one line feed to `stream` in a single Write, which an FdWriter turns into

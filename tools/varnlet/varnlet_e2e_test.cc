@@ -34,6 +34,13 @@ RunResult RunFrozen(std::vector<std::string> args,
   return RunProgram(argv, {"TZ=" + zone});
 }
 
+// With the clock fixed from the environment at 2021-06-01 12:00:00 in Los
+// Angeles.
+RunResult RunFixed(std::vector<std::string> args) {
+  args.insert(args.begin(), kTool);
+  return RunProgram(args, {"TZ=America/Los_Angeles", std::string("VARNLET_TIME=") + kStamp});
+}
+
 std::string Line(const std::string& members) {
   return "{\"version\":\"0.0.1\"," + members + "\"timestamp\":\"" + kStamp + "\"}\n";
 }
@@ -74,17 +81,33 @@ void ExpectCases(const std::vector<ScenarioCase>& cases, RunCase run) {
   }
 }
 
-// Every golden case, run as a user would under the frozen clock.
-TEST(VarnletE2eTest, Scenarios) {
-  if (!HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
+// The golden cases as ScenarioCases, with the timestamps of the fixed clock;
+// without the ones that end by a signal when `signals` is false.
+std::vector<ScenarioCase> GoldenCases(bool signals) {
   std::vector<ScenarioCase> cases;
   for (const GoldenCase& golden : ReadGoldens(VARNLET_GOLDENS)) {
+    if (golden.signal != 0 && !signals) continue;
     cases.push_back({.args = golden.args,
                      .out = GoldenText(golden, 1, kStamp),
                      .err = GoldenText(golden, 2, kStamp),
-                     .status = golden.exit_status});
+                     .status = golden.signal != 0 ? 128 + golden.signal : golden.exit_status});
   }
-  ExpectCases(cases, [](const ScenarioCase& c) { return RunFrozen(c.args); });
+  return cases;
+}
+
+// Every golden case, run as a user would with the clock fixed from the
+// environment.
+TEST(VarnletE2eTest, Scenarios) {
+  ExpectCases(GoldenCases(/*signals=*/true), [](const ScenarioCase& c) { return RunFixed(c.args); });
+}
+
+// The time-faking library gives the same bytes as the fixed clock. (It
+// reports a child's death by a signal as its own exit status 1, so those
+// cases are left out.)
+TEST(VarnletE2eTest, FaketimeWritesWhatTheFixedClockWrites) {
+  if (!HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
+  ExpectCases(GoldenCases(/*signals=*/false),
+              [](const ScenarioCase& c) { return RunFrozen(c.args); });
 }
 
 TEST(VarnletE2eTest, TimestampsFollowTheLocalZone) {

@@ -24,4 +24,10 @@ struct Civil {
 // arithmetic, defined for every value of Time. Safe from any thread.
 Civil ToCivil(const Time& t);
 
+// The seconds since the epoch at which a wall clock `offset` seconds east of
+// UTC shows `c`: the inverse of ToCivil. Fields out of their ranges carry
+// over as in arithmetic (month 13 is January of the next year). REQUIRES:
+// the year within +-10^12, so that nothing overflows. Safe from any thread.
+std::int64_t FromCivil(const Civil& c, std::int32_t offset);
+
 }  // namespace orchard::platform::clock

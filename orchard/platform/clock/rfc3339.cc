@@ -78,6 +78,24 @@ std::size_t Format(const Time& t, char* const start) {
   return static_cast<std::size_t>(p - start);
 }
 
+// Reads `width` decimal digits at `pos`; -1 when they are not all digits.
+int ReadDigits(std::string_view text, std::size_t pos, std::size_t width) {
+  if (pos + width > text.size()) return -1;
+  int v = 0;
+  for (std::size_t i = pos; i < pos + width; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    v = v * 10 + (text[i] - '0');
+  }
+  return v;
+}
+
+bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+int DaysInMonth(int year, int month) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
 // The text of one whole second in one zone.
 struct LastText {
   bool valid = false;
@@ -102,6 +120,45 @@ std::string_view FormatRFC3339(const Time& t, std::span<char, kRFC3339MaxSize> b
   }
   std::memcpy(buf.data(), last.text, last.size);
   return {buf.data(), last.size};
+}
+
+std::optional<std::int64_t> ParseRFC3339(std::string_view text) {
+  // "YYYY-MM-DDTHH:MM:SS": the separators at fixed places.
+  constexpr std::size_t kFixed = 19;
+  if (text.size() < kFixed + 1 || text[4] != '-' || text[7] != '-' ||
+      (text[10] != 'T' && text[10] != 't') || text[13] != ':' || text[16] != ':') {
+    return std::nullopt;
+  }
+  const int year = ReadDigits(text, 0, 4);
+  const int month = ReadDigits(text, 5, 2);
+  const int day = ReadDigits(text, 8, 2);
+  const int hour = ReadDigits(text, 11, 2);
+  const int minute = ReadDigits(text, 14, 2);
+  const int second = ReadDigits(text, 17, 2);
+  if (year < 0 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
+      hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 60) {
+    return std::nullopt;
+  }
+  std::size_t pos = kFixed;
+  if (text[pos] == '.') {
+    const std::size_t digits = text.find_first_not_of("0123456789", pos + 1);
+    if (digits == pos + 1 || digits == std::string_view::npos) return std::nullopt;
+    pos = digits;
+  }
+  std::int32_t offset = 0;
+  const std::string_view zone = text.substr(pos);
+  if (zone != "Z" && zone != "z") {
+    const int zone_hours = ReadDigits(zone, 1, 2);
+    const int zone_minutes = ReadDigits(zone, 4, 2);
+    if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || zone[3] != ':' ||
+        zone_hours < 0 || zone_hours > 23 || zone_minutes < 0 || zone_minutes > 59) {
+      return std::nullopt;
+    }
+    offset = (zone_hours * 3600 + zone_minutes * 60) * (zone[0] == '-' ? -1 : 1);
+  }
+  const Civil c{.year = year, .month = month, .day = day, .hour = hour, .minute = minute,
+                .second = second};
+  return FromCivil(c, offset);
 }
 
 }  // namespace orchard::platform::clock

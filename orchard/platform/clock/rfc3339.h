@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -28,5 +30,14 @@ inline constexpr std::size_t kRFC3339MaxSize = 40;
 // thread. Keeps the last text of each thread, so formatting one second
 // again is a copy.
 std::string_view FormatRFC3339(const Time& t, std::span<char, kRFC3339MaxSize> buf);
+
+// Reads an RFC 3339 date-time, "YYYY-MM-DDTHH:MM:SS" with an optional
+// fraction of a second and a zone ("Z" or a sign, two-digit hours, a colon
+// and two-digit minutes; "T" and "Z" in either case), and returns the
+// instant in whole seconds since the epoch, the fraction dropped. Returns
+// nothing for any other text, for a date that does not exist (February 30),
+// and for fields out of range (hour 24, a zone of 24 hours or more); a leap
+// second (:60) is read as the second after :59. Safe from any thread.
+std::optional<std::int64_t> ParseRFC3339(std::string_view text);
 
 }  // namespace orchard::platform::clock

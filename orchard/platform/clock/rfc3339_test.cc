@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "orchard/platform/clock/civil.h"
@@ -89,6 +90,77 @@ TEST(CivilTest, AgreesWithGmtime) {
     ASSERT_EQ(got, (Civil{want.tm_year + 1900LL, want.tm_mon + 1, want.tm_mday, want.tm_hour,
                           want.tm_min, want.tm_sec}))
         << s;
+  }
+}
+
+// FromCivil undoes ToCivil in any zone, across the four-digit years and far
+// outside them.
+TEST(CivilTest, FromCivilInvertsToCivil) {
+  constexpr std::int64_t kStep = 7'777'777'777;  // about 246 years, not whole days
+  for (std::int64_t s = -400'000'000'000'000; s <= 400'000'000'000'000; s += kStep * 1'000) {
+    for (std::int32_t offset : {0, -28378, 5 * 3600 + 30 * 60, 86399}) {
+      ASSERT_EQ(FromCivil(ToCivil({s, 0, offset}), offset), s) << s << " " << offset;
+    }
+  }
+  for (std::int64_t s = -62135596800; s <= 253402300799; s += kStep / 97) {
+    ASSERT_EQ(FromCivil(ToCivil({s, 0, -7 * 3600}), -7 * 3600), s) << s;
+  }
+  EXPECT_EQ(FromCivil({2021, 13, 1, 0, 0, 0}, 0), FromCivil({2022, 1, 1, 0, 0, 0}, 0));
+}
+
+TEST(RFC3339Test, Parses) {
+  const struct {
+    const char* text;
+    std::optional<std::int64_t> want;
+  } cases[] = {
+      {"2021-06-01T12:00:00-07:00", 1622574000},
+      {"2021-06-01T19:00:00Z", 1622574000},
+      {"2021-06-01t19:00:00z", 1622574000},
+      {"2021-06-02T00:30:00+05:30", 1622574000},
+      {"2021-06-01T19:00:00.999999999Z", 1622574000},  // the fraction is dropped
+      {"1969-12-31T23:59:59Z", -1},
+      {"0000-01-01T00:00:00Z", -62167219200},
+      {"9999-12-31T23:59:59Z", 253402300799},
+      {"2000-02-29T00:00:00Z", 951782400},
+      {"2016-12-31T23:59:60Z", 1483228800},  // a leap second
+      {"2021-06-01T12:00:00-00:00", 1622548800},
+      // Refused.
+      {"", std::nullopt},
+      {"2021-06-01", std::nullopt},
+      {"2021-06-01T12:00:00", std::nullopt},
+      {"2021-06-01 12:00:00Z", std::nullopt},
+      {"2021-06-01T12:00Z", std::nullopt},
+      {"2021-6-01T12:00:00Z", std::nullopt},
+      {"2021-06-01T12:00:00.Z", std::nullopt},
+      {"2021-06-01T12:00:00+0700", std::nullopt},
+      {"2021-06-01T12:00:00+07", std::nullopt},
+      {"2021-06-01T12:00:00+24:00", std::nullopt},
+      {"2021-06-01T12:00:00+07:60", std::nullopt},
+      {"2021-02-29T12:00:00Z", std::nullopt},
+      {"1900-02-29T12:00:00Z", std::nullopt},
+      {"2021-13-01T12:00:00Z", std::nullopt},
+      {"2021-00-01T12:00:00Z", std::nullopt},
+      {"2021-06-00T12:00:00Z", std::nullopt},
+      {"2021-06-31T12:00:00Z", std::nullopt},
+      {"2021-06-01T24:00:00Z", std::nullopt},
+      {"2021-06-01T12:60:00Z", std::nullopt},
+      {"2021-06-01T12:00:61Z", std::nullopt},
+      {"+2021-06-01T12:00:00Z", std::nullopt},
+      {"2021-06-01T12:00:00Z ", std::nullopt},
+      {"1622574000", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseRFC3339(c.text), c.want) << '"' << c.text << '"';
+}
+
+// What FormatRFC3339 writes in the RFC 3339 range reads back as the same
+// instant.
+TEST(RFC3339Test, ParsesWhatItFormats) {
+  for (std::int64_t s = -62135596800; s <= 253402300799; s += 999'999'937) {
+    for (std::int32_t offset : {0, -7 * 3600, 5 * 3600 + 30 * 60, 23 * 3600 + 59 * 60}) {
+      std::array<char, kRFC3339MaxSize> buf;
+      const std::string_view text = FormatRFC3339({s, 0, offset}, buf);
+      EXPECT_EQ(ParseRFC3339(text), s) << text;
+    }
   }
 }
 

@@ -1,0 +1,81 @@
+#include "tools/varnlet/catalog.h"
+
+#include <string>
+
+#include "orchard/platform/io/io.h"
+#include "tools/testschema/json.h"
+#include "tools/varnlet/hazards.h"
+#include "tools/varnlet/scenarios.h"
+
+namespace orchard::tools::varnlet {
+namespace {
+
+constexpr ScenarioEntry kScenarios[] = {
+    {"SIMPLE_OUTPUT", LogSimpleOutput, "number", "one output message on stdout", "0"},
+    {"SIMPLE_RESOURCE_OUTPUT", LogSimpleResource, "number",
+     "one message with a resource on stdout", "0"},
+    {"SIMPLE_STATUS_TO_STDERR", LogStatusToStdErr, "number", "one status message on stderr",
+     "0"},
+    {"MIXED_OUTPUT", LogMixedOutput, "number",
+     "a status message and a raw line that is not JSON on stderr", "0"},
+    {"UNPARSEABLE", LogUnparseableOutput, "number",
+     "one message with body, resource and error details on stdout", "0"},
+    {"EXIT_WITH_ERROR", ExitWithError, "number", "one error message on stderr", "1"},
+    {"EXIT_WITH_WARNING_AND_ERROR", ExitWithWarningAndError, "number",
+     "a status message and an error message on stderr", "1"},
+    {"LONG_OUTPUT", LogLongOutput, "count", "n output messages on stdout", "0"},
+    {"LONG_OUTPUT_W_ERRORS", LogLongOutputWithStderr, "count",
+     "n output messages on stdout, a status message on stderr after each even one", "0"},
+    {"LONG_OUTPUT_W_RESOURCES", LogLongOutputWithResources, "count",
+     "as LONG_OUTPUT_W_ERRORS, and a message with three resources on stdout for every third",
+     "0"},
+    {"NO_FINAL_NEWLINE", WriteNoFinalNewline, "count",
+     "n output messages on stdout, the last without its line feed", "0"},
+    {"NOT_JSON", WriteNotJson, "count",
+     "n output messages on stdout, each followed by a truncated object and a bare word", "0"},
+    {"CRLF_OUTPUT", WriteCrlf, "count",
+     "n output messages on stdout, each ending in a carriage return and a line feed", "0"},
+    {"BLANK_LINES", WriteBlankLines, "count",
+     "n output messages on stdout with an empty and a blank line between each two", "0"},
+    {"INVALID_UTF8", WriteInvalidUtf8, "number",
+     "one message on stdout whose body holds raw bytes that are not UTF-8", "0"},
+    {"NUL_BYTE", WriteNulByte, "number", "one message on stdout whose body holds a raw NUL byte",
+     "0"},
+    {"LARGE_MESSAGE", WriteLargeMessage, "bytes",
+     "one message on stdout whose body is n bytes long, in one write", "0"},
+    {"PACED_OUTPUT", WritePaced, "count", "n output messages on stdout, 100 ms apart", "0"},
+    {"HANG", Hang, "seconds",
+     "a status message on stderr, then nothing for n seconds, or until signalled when n is 0 or less",
+     "0"},
+    {"EXIT_WITH_STATUS", ExitWithStatus, "status",
+     "an output message on stdout and a status message on stderr", "-b"},
+    {"KILL_WITH_SIGNAL", KillWithSignal, "signal",
+     "an output message on stdout and a status message on stderr, then death by the signal",
+     "signal -b"},
+    {"CLOSE_STDOUT", CloseStdout, "count",
+     "n output messages on stdout, stdout closed, then n status messages on stderr", "0"},
+    {"LIST_SCENARIOS", ListScenarios, "ignored",
+     "one JSON line for each scenario on stdout, this list", "0"},
+};
+
+}  // namespace
+
+std::span<const ScenarioEntry> Scenarios() { return kScenarios; }
+
+void ListScenarios(std::int64_t /*n*/) {
+  platform::io::Writer& out = platform::io::Stdout();
+  for (const ScenarioEntry& s : kScenarios) {
+    std::string line = "{\"name\":";
+    testschema::AppendJSONString(line, s.name);
+    line += ",\"b\":";
+    testschema::AppendJSONString(line, s.number);
+    line += ",\"writes\":";
+    testschema::AppendJSONString(line, s.writes);
+    line += ",\"exit\":";
+    testschema::AppendJSONString(line, s.exit);
+    line += "}\n";
+    if (out.Write(line)) return;
+  }
+}
+
+}  // namespace orchard::tools::varnlet

@@ -1,0 +1,29 @@
+// The scenarios the tool knows, by name, with what a harness author needs
+// to know of each.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace orchard::tools::varnlet {
+
+// One scenario: its -a name, what it does with -b, and what it writes.
+struct ScenarioEntry {
+  std::string_view name;         // the -a name, matched byte for byte
+  void (*run)(std::int64_t n);   // runs the scenario with the -b number
+  std::string_view number;       // what -b is to it: "number", "count", "bytes", ...
+  std::string_view writes;       // what it writes, in a few words
+  std::string_view exit;         // its exit: "0", "1", "-b" or "signal -b"
+};
+
+// Every scenario, the ten of scenarios.h first, then the hazards of
+// hazards.h, then LIST_SCENARIOS. Never empty.
+std::span<const ScenarioEntry> Scenarios();
+
+// The scenario LIST_SCENARIOS: one JSON object a line on standard output for
+// every entry of Scenarios(), in order, with the members "name", "b",
+// "writes" and "exit" holding the entry's texts. Ignores `n`.
+void ListScenarios(std::int64_t n);
+
+}  // namespace orchard::tools::varnlet

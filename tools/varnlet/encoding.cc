@@ -1,0 +1,36 @@
+// The encoding hazards: bytes in a JSON string that a strict reader refuses,
+// written raw, past the encoder that would escape or replace them.
+#include <string>
+#include <string_view>
+
+#include "orchard/platform/io/io.h"
+#include "tools/varnlet/hazard_lines.h"
+#include "tools/varnlet/hazards.h"
+#include "tools/varnlet/message.h"
+
+namespace orchard::tools::varnlet {
+namespace {
+
+// Writes the line of a message whose body is `head`, then the raw `bytes`,
+// then " <n>." on standard output.
+void WriteWithRawBytes(std::string_view head, std::string_view bytes, std::int64_t n) {
+  std::string line = BodyMessageText(std::string(head) + Numbered(" ", n, "."));
+  line.insert(line.find("\"body\":\"") + 8 + head.size(), bytes);
+  line += '\n';
+  WriteIgnoringFailure(platform::io::Stdout(), line);
+}
+
+}  // namespace
+
+void WriteInvalidUtf8(std::int64_t n) {
+  // A byte that is never UTF-8, a lead byte followed by no continuation
+  // byte, and the encoded surrogate U+D800.
+  WriteWithRawBytes("Not UTF-8: ", "\xff \xc3\x28 \xed\xa0\x80", n);
+}
+
+void WriteNulByte(std::int64_t n) {
+  using std::string_view_literals::operator""sv;
+  WriteWithRawBytes("A NUL byte: ", "\0"sv, n);
+}
+
+}  // namespace orchard::tools::varnlet

@@ -1,0 +1,28 @@
+// A fixed clock from the environment: golden timestamps without a preloaded
+// time-faking library.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "orchard/platform/errors/errors.h"
+
+namespace orchard::tools::varnlet {
+
+// The environment variable that fixes the time of every message.
+inline constexpr char kFixedTimeVariable[] = "VARNLET_TIME";
+
+// Reads the instant a VARNLET_TIME value names: an RFC 3339 date-time such
+// as "2021-06-01T12:00:00-07:00" (a fraction of a second is dropped), or
+// whole seconds since the epoch, "1622574000" (a minus sign for instants
+// before it). Returns an error whose text names the variable and the value
+// for anything else. Safe from any thread.
+platform::errors::Error ParseFixedTime(std::string_view text, std::int64_t* seconds);
+
+// Fixes the time of every message (FixMessageTime) when VARNLET_TIME is set
+// and not empty; leaves the clock running when it is unset or empty.
+// Returns ParseFixedTime's error for a value that does not parse, and then
+// changes nothing. Call on the main thread before any message is built.
+platform::errors::Error FixTimeFromEnvironment();
+
+}  // namespace orchard::tools::varnlet

@@ -1,0 +1,96 @@
+// The hazard scenarios: what a consumer of structured output must survive
+// that is not a well-formed line, grouped by family. Each takes the number
+// given with -b and writes to standard output or standard error
+// (descriptors 1 and 2); a failed write is ignored, as in the scenarios of
+// scenarios.h. A number that a scenario cannot use (an exit status above
+// 255, a signal that does not end a process, a body past kMaxBodySize) is
+// refused before anything is written: a message on standard error and exit
+// status 2, as for any other command-line error. Call on the main thread
+// only.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace orchard::tools::varnlet {
+
+// Exit status of a refused number: that of a command-line error.
+inline constexpr int kRefusedNumberExitStatus = 2;
+
+// --- Framing: n is a count of messages ("An output message: <i>." for
+// i = 0 ... n-1, on standard output); nothing for n <= 0.
+
+// The n messages, the last one without its line feed.
+void WriteNoFinalNewline(std::int64_t n);
+
+// After each message, two lines that are not JSON: the message's own line
+// cut after its body member ({"version":"0.0.1","body":"An output message:
+// <i>.",) and the bare word "garbage".
+void WriteNotJson(std::int64_t n);
+
+// The n messages, each ending in a carriage return and a line feed.
+void WriteCrlf(std::int64_t n);
+
+// The n messages, with an empty line and a blank one (two spaces and a tab)
+// between each two.
+void WriteBlankLines(std::int64_t n);
+
+// --- Encoding: n is the number in the message's body; one line on standard
+// output, written byte for byte as shown, not through the JSON encoder.
+
+// {"version":"0.0.1","body":"Not UTF-8: \xff \xc3\x28 \xed\xa0\x80 <n>.",...}:
+// a byte that is never UTF-8, a lead byte without its continuation and an
+// encoded surrogate, raw in the string.
+void WriteInvalidUtf8(std::int64_t n);
+
+// {"version":"0.0.1","body":"A NUL byte: \x00 <n>.",...}: a raw NUL byte in
+// the string (which JSON does not allow unescaped).
+void WriteNulByte(std::int64_t n);
+
+// --- Size.
+
+// The largest body WriteLargeMessage takes: 256 MiB.
+inline constexpr std::int64_t kMaxBodySize = std::int64_t{256} << 20;
+
+// One message on standard output whose body is n bytes (0 for n <= 0, and
+// then no body member): the letters a to z over and over, cut at n. Written
+// in one write where the stream takes the line whole. Refuses n above
+// kMaxBodySize.
+void WriteLargeMessage(std::int64_t n);
+
+// --- Timing.
+
+// The interval between the messages of WritePaced.
+inline constexpr std::chrono::milliseconds kPaceInterval{100};
+
+// n output messages on standard output (as in the framing family), the
+// first at once and each next one kPaceInterval after the one before, each
+// with the time of its writing.
+void WritePaced(std::int64_t n);
+
+// The status message "A status message: <n>." on standard error, then
+// nothing: for n seconds when n > 0, after which it returns (exit status 0);
+// until a signal ends the process when n <= 0.
+void Hang(std::int64_t n);
+
+// --- Ending.
+
+// "An output message: <n>." on standard output and "A status message:
+// <n>." on standard error, then ends the process with exit status n.
+// Refuses n outside 0 to 255. Does not return.
+[[noreturn]] void ExitWithStatus(std::int64_t n);
+
+// The two messages of ExitWithStatus, then ends the process by the signal
+// numbered n with its default action, so that the parent sees a child
+// killed by that signal (without a core file, whatever the signal).
+// Refuses a number that is not a signal whose default action ends a
+// process (0, SIGCHLD, SIGSTOP, ...). Does not return.
+[[noreturn]] void KillWithSignal(std::int64_t n);
+
+// n output messages on standard output, then closes standard output (its
+// reader sees the end of the stream; the descriptor stays taken, by
+// /dev/null), then n status messages ("A status message: <i>.") on standard
+// error.
+void CloseStdout(std::int64_t n);
+
+}  // namespace orchard::tools::varnlet
