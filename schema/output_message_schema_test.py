@@ -7,7 +7,9 @@
   output_message_schema_test.py --schema PATH tool --tool PATH
       Runs varnlet for every scenario with several numbers and time zones,
       standard output and standard error captured apart, and validates every
-      line. The raw line of MIXED_OUTPUT must be the only line that fails.
+      line. The raw line of MIXED_OUTPUT must be the only line of the ten
+      first scenarios that fails; of the hazard scenarios, exactly the lines
+      that are malformed on purpose fail.
   output_message_schema_test.py --schema PATH extremes --tool PATH [--seed N]
       Runs varnlet under extreme zones and clocks (offsets under a minute
       and of a day or more, years at and past 0000 and 9999, random zones and
@@ -341,10 +343,72 @@ def run_tool(validator, tool):
                     if not got and expected:
                         failures.add("MIXED_OUTPUT -b %d TZ=%s: raw line %r missing"
                                      % (n, zone, RAW_LINE))
+    runs += check_hazards(validator, tool, extra, failures)
     status = failures.report()
     if status == 0:
         print("validated the output of %d runs" % runs)
     return status
+
+
+# The hazard scenarios: (name, -b, exit status or -signal, how many lines are
+# malformed on purpose). Their framing (a carriage return before each line
+# feed, empty and blank lines, a last line without its line feed) is taken
+# off first; every other line must be a valid message.
+HAZARDS = [
+    ("NO_FINAL_NEWLINE", 3, 0, 0),
+    ("NOT_JSON", 3, 0, 6),
+    ("CRLF_OUTPUT", 3, 0, 0),
+    ("BLANK_LINES", 3, 0, 0),
+    ("INVALID_UTF8", 7, 0, 1),
+    ("NUL_BYTE", 7, 0, 1),
+    ("LARGE_MESSAGE", 70000, 0, 0),
+    ("LARGE_MESSAGE", 0, 0, 0),
+    ("PACED_OUTPUT", 2, 0, 0),
+    ("HANG", 1, 0, 0),
+    ("EXIT_WITH_STATUS", 7, 7, 0),
+    ("KILL_WITH_SIGNAL", 15, -15, 0),
+    ("CLOSE_STDOUT", 3, 0, 0),
+]
+
+
+def hazard_lines(name, data):
+    """The lines of a hazard's stream with its framing taken off."""
+    if not data:
+        return []
+    lines = data.split(b"\n")
+    if name == "NO_FINAL_NEWLINE":
+        return lines  # the last one has no line feed
+    lines = lines[:-1]
+    if name == "CRLF_OUTPUT":
+        lines = [line[:-1] if line.endswith(b"\r") else line + b"<no carriage return>"
+                 for line in lines]
+    if name == "BLANK_LINES":
+        lines = [line for line in lines if line.strip(b" \t")]
+    return lines
+
+
+def check_hazards(validator, tool, extra, failures):
+    for name, n, ending, malformed in HAZARDS:
+        where = "%s -b %d" % (name, n)
+        run = subprocess.run([tool, "-a", name, "-b", str(n)] + extra, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if run.returncode != ending:
+            failures.add("%s: ended with %d, want %d" % (where, run.returncode, ending))
+        bad = 0
+        for line in hazard_lines(name, run.stdout) + hazard_lines(name, run.stderr):
+            try:
+                text = line.decode("utf-8")
+            except UnicodeDecodeError:
+                bad += 1
+                continue
+            errors = schema_errors(validator, text)
+            if not errors:
+                errors = form_errors(text)
+            if errors:
+                bad += 1
+        if bad != malformed:
+            failures.add("%s: %d lines do not validate, want %d" % (where, bad, malformed))
+    return len(HAZARDS)
 
 
 # --- extremes ----------------------------------------------------------------

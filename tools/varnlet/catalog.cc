@@ -12,10 +12,9 @@ namespace {
 
 constexpr ScenarioEntry kScenarios[] = {
     {"SIMPLE_OUTPUT", LogSimpleOutput, "number", "one output message on stdout", "0"},
-    {"SIMPLE_RESOURCE_OUTPUT", LogSimpleResource, "number",
-     "one message with a resource on stdout", "0"},
-    {"SIMPLE_STATUS_TO_STDERR", LogStatusToStdErr, "number", "one status message on stderr",
+    {"SIMPLE_RESOURCE_OUTPUT", LogSimpleResource, "number", "one message with a resource on stdout",
      "0"},
+    {"SIMPLE_STATUS_TO_STDERR", LogStatusToStdErr, "number", "one status message on stderr", "0"},
     {"MIXED_OUTPUT", LogMixedOutput, "number",
      "a status message and a raw line that is not JSON on stderr", "0"},
     {"UNPARSEABLE", LogUnparseableOutput, "number",
@@ -27,8 +26,7 @@ constexpr ScenarioEntry kScenarios[] = {
     {"LONG_OUTPUT_W_ERRORS", LogLongOutputWithStderr, "count",
      "n output messages on stdout, a status message on stderr after each even one", "0"},
     {"LONG_OUTPUT_W_RESOURCES", LogLongOutputWithResources, "count",
-     "as LONG_OUTPUT_W_ERRORS, and a message with three resources on stdout for every third",
-     "0"},
+     "as LONG_OUTPUT_W_ERRORS, and a message with three resources on stdout for every third", "0"},
     {"NO_FINAL_NEWLINE", WriteNoFinalNewline, "count",
      "n output messages on stdout, the last without its line feed", "0"},
     {"NOT_JSON", WriteNotJson, "count",
@@ -45,7 +43,8 @@ constexpr ScenarioEntry kScenarios[] = {
      "one message on stdout whose body is n bytes long, in one write", "0"},
     {"PACED_OUTPUT", WritePaced, "count", "n output messages on stdout, 100 ms apart", "0"},
     {"HANG", Hang, "seconds",
-     "a status message on stderr, then nothing for n seconds, or until signalled when n is 0 or less",
+     "a status message on stderr, then nothing for n seconds, or until signalled when n is 0 or "
+     "less",
      "0"},
     {"EXIT_WITH_STATUS", ExitWithStatus, "status",
      "an output message on stdout and a status message on stderr", "-b"},

@@ -10,11 +10,11 @@ namespace orchard::tools::varnlet {
 
 // One scenario: its -a name, what it does with -b, and what it writes.
 struct ScenarioEntry {
-  std::string_view name;         // the -a name, matched byte for byte
-  void (*run)(std::int64_t n);   // runs the scenario with the -b number
-  std::string_view number;       // what -b is to it: "number", "count", "bytes", ...
-  std::string_view writes;       // what it writes, in a few words
-  std::string_view exit;         // its exit: "0", "1", "-b" or "signal -b"
+  std::string_view name;        // the -a name, matched byte for byte
+  void (*run)(std::int64_t n);  // runs the scenario with the -b number
+  std::string_view number;      // what -b is to it: "number", "count", "bytes", ...
+  std::string_view writes;      // what it writes, in a few words
+  std::string_view exit;        // its exit: "0", "1", "-b" or "signal -b"
 };
 
 // Every scenario, the ten of scenarios.h first, then the hazards of

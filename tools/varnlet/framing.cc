@@ -28,7 +28,8 @@ void Nothing() {}
 }  // namespace
 
 void WriteNoFinalNewline(std::int64_t n) {
-  WriteFramed(n, [n](std::int64_t i) { return i == n - 1 ? "" : "\n"; }, Nothing);
+  WriteFramed(
+      n, [n](std::int64_t i) { return i == n - 1 ? "" : "\n"; }, Nothing);
 }
 
 void WriteNotJson(std::int64_t n) {
@@ -44,14 +45,17 @@ void WriteNotJson(std::int64_t n) {
 }
 
 void WriteCrlf(std::int64_t n) {
-  WriteFramed(n, [](std::int64_t) { return "\r\n"; }, Nothing);
+  WriteFramed(
+      n, [](std::int64_t) { return "\r\n"; }, Nothing);
 }
 
 void WriteBlankLines(std::int64_t n) {
-  WriteFramed(n, [](std::int64_t) { return "\n"; }, [] {
-    WriteIgnoringFailure(platform::io::Stdout(), "\n");
-    WriteIgnoringFailure(platform::io::Stdout(), "  \t\n");
-  });
+  WriteFramed(
+      n, [](std::int64_t) { return "\n"; },
+      [] {
+        WriteIgnoringFailure(platform::io::Stdout(), "\n");
+        WriteIgnoringFailure(platform::io::Stdout(), "  \t\n");
+      });
 }
 
 }  // namespace orchard::tools::varnlet

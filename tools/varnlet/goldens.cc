@@ -33,7 +33,8 @@ std::vector<std::string> SplitWords(std::string_view text, const std::string& wh
 }
 
 int ParseStatus(const std::string& text, const std::string& where) {
-  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos) {
+  if (text.empty() || text.size() > 3 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
     throw std::runtime_error(where + ": " + text + " is not a status or signal number");
   }
   return std::stoi(text);
@@ -60,7 +61,8 @@ GoldenLine ParseLine(int fd, std::string_view text, const std::string& where) {
     const bool escape = i + 3 < text.size() && text[i + 1] == 'x';
     const int high = escape ? HexDigit(text[i + 2]) : -1;
     const int low = escape ? HexDigit(text[i + 3]) : -1;
-    if (high < 0 || low < 0) throw std::runtime_error(where + ": a backslash not of the form \\xhh");
+    if (high < 0 || low < 0)
+      throw std::runtime_error(where + ": a backslash not of the form \\xhh");
     line.text += static_cast<char>(high * 16 + low);
     i += 3;
   }
@@ -83,7 +85,8 @@ std::vector<GoldenCase> ReadGoldens(const std::string& path) {
     const std::string rest = blank == std::string::npos ? "" : line.substr(blank + 1);
     if (key == "case") {
       if (open) throw std::runtime_error(where + ": case before the last one's exit");
-      cases.push_back({.args = SplitWords(rest, where), .lines = {}, .exit_status = 0, .signal = 0});
+      cases.push_back(
+          {.args = SplitWords(rest, where), .lines = {}, .exit_status = 0, .signal = 0});
       open = true;
     } else if (!open) {
       throw std::runtime_error(where + ": " + key + " outside a case");

@@ -11,9 +11,9 @@ namespace orchard::tools::varnlet {
 
 // One line of a golden case.
 struct GoldenLine {
-  int fd = 1;              // 1 standard output, 2 standard error
-  std::string text;        // the bytes, without the line feed; "TS" for every timestamp
-  bool line_feed = true;   // whether a line feed follows
+  int fd = 1;             // 1 standard output, 2 standard error
+  std::string text;       // the bytes, without the line feed; "TS" for every timestamp
+  bool line_feed = true;  // whether a line feed follows
 };
 
 // What the tool writes for one command line, and how it ends.

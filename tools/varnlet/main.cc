@@ -10,9 +10,9 @@
 #include "orchard/base/flag/flag.h"
 #include "orchard/base/grove/grove.h"
 #include "orchard/platform/callstack/callstack.h"
-#include "orchard/platform/process/process.h"
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/io/io.h"
+#include "orchard/platform/process/process.h"
 #include "tools/varnlet/dispatch.h"
 #include "tools/varnlet/fixed_time.h"
 

@@ -4,7 +4,6 @@
 // in order.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tools/varnlet/tool_child.h"
 
 namespace orchard::tools::varnlet {
 namespace {
@@ -65,25 +64,16 @@ TEST(SlowReaderE2eTest, NonBlockingPipesGetEveryLineWholeAndInOrder) {
   int err[2];
   ASSERT_EQ(::pipe(out), 0);
   ASSERT_EQ(::pipe(err), 0);
+  for (int fd : {out[0], out[1], err[0], err[1]}) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
   ASSERT_EQ(::fcntl(out[1], F_SETFL, O_NONBLOCK), 0);
   ASSERT_EQ(::fcntl(err[1], F_SETFL, O_NONBLOCK), 0);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-  for (int fd : {out[0], out[1], err[0], err[1]}) posix_spawn_file_actions_addclose(&actions, fd);
-  std::vector<std::string> args = {kTool, "-nosyslog_on_start", "-a", "LONG_OUTPUT_W_ERRORS",
-                                   "-b", std::to_string(kCount)};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, kTool.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = SpawnWithDescriptors(
+      kTool, {"-nosyslog_on_start", "-a", "LONG_OUTPUT_W_ERRORS", "-b", std::to_string(kCount)},
+      out[1], err[1]);
   ::close(out[1]);
   ::close(err[1]);
-  ASSERT_EQ(spawned, 0);
+  ASSERT_GT(pid, 0);
 
   std::string err_text;
   std::thread err_reader([&] { err_text = ReadSlowly(err[0]); });
@@ -91,8 +81,7 @@ TEST(SlowReaderE2eTest, NonBlockingPipesGetEveryLineWholeAndInOrder) {
   err_reader.join();
   ::close(out[0]);
   ::close(err[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  const int status = WaitForChild(pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
   std::vector<std::int64_t> all;

@@ -98,7 +98,8 @@ std::vector<ScenarioCase> GoldenCases(bool signals) {
 // Every golden case, run as a user would with the clock fixed from the
 // environment.
 TEST(VarnletE2eTest, Scenarios) {
-  ExpectCases(GoldenCases(/*signals=*/true), [](const ScenarioCase& c) { return RunFixed(c.args); });
+  ExpectCases(GoldenCases(/*signals=*/true),
+              [](const ScenarioCase& c) { return RunFixed(c.args); });
 }
 
 // The time-faking library gives the same bytes as the fixed clock. (It
@@ -108,6 +109,47 @@ TEST(VarnletE2eTest, FaketimeWritesWhatTheFixedClockWrites) {
   if (!HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
   ExpectCases(GoldenCases(/*signals=*/false),
               [](const ScenarioCase& c) { return RunFrozen(c.args); });
+}
+
+// VARNLET_TIME fixes every timestamp at its instant, shown in the local
+// zone; empty, it leaves the clock running; a value that does not parse
+// ends the run before anything else is written, a help request included.
+TEST(VarnletE2eTest, ClockFixedFromTheEnvironment) {
+  const std::vector<std::string> args = {kTool, "-nosyslog_on_start", "-a", "SIMPLE_OUTPUT", "-b",
+                                         "7"};
+  const std::string body = "{\"version\":\"0.0.1\",\"body\":\"An output message: 7.\",";
+  const struct {
+    const char* zone;
+    const char* value;
+    const char* stamp;
+  } fixed[] = {
+      {"America/Los_Angeles", "1622574000", "2021-06-01T12:00:00-07:00"},
+      {"America/Los_Angeles", "2021-06-01T19:00:00Z", "2021-06-01T12:00:00-07:00"},
+      {"UTC", "2021-06-01T12:00:00-07:00", "2021-06-01T19:00:00Z"},
+      {"Asia/Kolkata", "2021-06-01T12:00:00.9Z", "2021-06-01T17:30:00+05:30"},
+      {"UTC", "0", "1970-01-01T00:00:00Z"},
+  };
+  for (const auto& c : fixed) {
+    RunResult r =
+        RunProgram(args, {std::string("TZ=") + c.zone, std::string("VARNLET_TIME=") + c.value});
+    EXPECT_EQ(r.out, body + "\"timestamp\":\"" + c.stamp + "\"}\n") << c.value;
+    EXPECT_EQ(r.status, 0);
+  }
+
+  RunResult running = RunProgram(args, {"VARNLET_TIME="});
+  EXPECT_TRUE(running.out.starts_with(body)) << running.out;
+  EXPECT_EQ(running.status, 0);
+
+  const std::string refused =
+      "varnlet: VARNLET_TIME=\"2021-06-01\" is neither an RFC 3339 date-time "
+      "(2021-06-01T12:00:00-07:00) nor whole seconds since the epoch (1622574000)\n";
+  for (const std::vector<std::string>& argv :
+       {args, std::vector<std::string>{kTool, "-help"}, std::vector<std::string>{kTool}}) {
+    RunResult r = RunProgram(argv, {"VARNLET_TIME=2021-06-01"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, refused);
+    EXPECT_EQ(r.status, 2);
+  }
 }
 
 TEST(VarnletE2eTest, TimestampsFollowTheLocalZone) {

@@ -37,17 +37,17 @@ std::int64_t DaysFromDate(std::int64_t year, std::int64_t month, std::int64_t da
   month = FloorMod(month - 1, 12) + 1;
   year -= month <= 2 ? 1 : 0;
   const std::int64_t era = FloorDiv(year, 400);
-  const std::int64_t yoe = year - era * 400;                            // [0, 399]
+  const std::int64_t yoe = year - era * 400;  // [0, 399]
   const std::int64_t doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;       // [0, 146096]
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;  // [0, 146096]
   return era * 146097 + doe - 719468;
 }
 
 }  // namespace
 
 std::int64_t FromCivil(const Civil& c, std::int32_t offset) {
-  return DaysFromDate(c.year, c.month, c.day) * kSecondsPerDay + c.hour * 3600LL +
-         c.minute * 60LL + c.second - offset;
+  return DaysFromDate(c.year, c.month, c.day) * kSecondsPerDay + c.hour * 3600LL + c.minute * 60LL +
+         c.second - offset;
 }
 
 Civil ToCivil(const Time& t) {

@@ -156,8 +156,8 @@ std::optional<std::int64_t> ParseRFC3339(std::string_view text) {
     }
     offset = (zone_hours * 3600 + zone_minutes * 60) * (zone[0] == '-' ? -1 : 1);
   }
-  const Civil c{.year = year, .month = month, .day = day, .hour = hour, .minute = minute,
-                .second = second};
+  const Civil c{
+      .year = year, .month = month, .day = day, .hour = hour, .minute = minute, .second = second};
   return FromCivil(c, offset);
 }
 
