@@ -116,6 +116,26 @@ std::vector<std::string> Bytes(const std::vector<Record>& records) {
   return bytes;
 }
 
+// A running tool whose standard output and standard error lead to pipes
+// that the test reads.
+struct PipedChild {
+  pid_t pid = -1;
+  int out = -1;  // read end of standard output
+  int err = -1;  // read end of standard error
+};
+
+PipedChild StartWithPipes(const std::string& scenario, long long n) {
+  int out[2];
+  int err[2];
+  if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
+  CloseOnExec(out);
+  CloseOnExec(err);
+  const pid_t pid = SpawnWithDescriptors(kTool, Args(scenario, n), out[1], err[1], kFixedClock);
+  ::close(out[1]);
+  ::close(err[1]);
+  return {.pid = pid, .out = out[0], .err = err[0]};
+}
+
 struct Case {
   const char* scenario;
   long long n;
@@ -191,32 +211,24 @@ TEST(HazardTimingTest, PacedMessagesArriveAnIntervalApart) {
 // A hang with n <= 0 writes its status line and then nothing, and lives
 // until a signal ends it; with n > 0 it ends by itself after n seconds.
 TEST(HazardTimingTest, HangsUntilSignalledOrForItsSeconds) {
-  int out[2];
-  int err[2];
-  ASSERT_EQ(::pipe(out), 0);
-  ASSERT_EQ(::pipe(err), 0);
-  CloseOnExec(out);
-  CloseOnExec(err);
-  const pid_t pid = SpawnWithDescriptors(kTool, Args("HANG", 0), out[1], err[1], kFixedClock);
-  ::close(out[1]);
-  ::close(err[1]);
-  ASSERT_GT(pid, 0);
+  const PipedChild child = StartWithPipes("HANG", 0);
+  ASSERT_GT(child.pid, 0);
   std::string status_line;
   char c;
-  while (::read(err[0], &c, 1) == 1 && c != '\n') status_line += c;
+  while (::read(child.err, &c, 1) == 1 && c != '\n') status_line += c;
   EXPECT_EQ(status_line, std::string("{\"version\":\"0.0.1\",\"body\":\"A status message: 0.\","
                                      "\"timestamp\":\"") +
                              kStamp + "\"}");
-  pollfd fds[] = {{.fd = out[0], .events = POLLIN, .revents = 0},
-                  {.fd = err[0], .events = POLLIN, .revents = 0}};
+  pollfd fds[] = {{.fd = child.out, .events = POLLIN, .revents = 0},
+                  {.fd = child.err, .events = POLLIN, .revents = 0}};
   EXPECT_EQ(::poll(fds, 2, 300), 0) << "wrote or closed a stream while hanging";
   int status = 0;
-  EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "ended while hanging";
-  ::kill(pid, SIGTERM);
-  status = WaitForChild(pid);
+  EXPECT_EQ(::waitpid(child.pid, &status, WNOHANG), 0) << "ended while hanging";
+  ::kill(child.pid, SIGTERM);
+  status = WaitForChild(child.pid);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-  ::close(out[0]);
-  ::close(err[0]);
+  ::close(child.out);
+  ::close(child.err);
 
   const Clock::time_point start = Clock::now();
   const PacketRun timed = RunWithPackets("HANG", 1);
@@ -292,30 +304,21 @@ TEST(HazardEndingTest, NumbersItCannotUseAreRefused) {
 // and never close it.
 TEST(HazardEndingTest, StdoutClosesWhileStderrGoesOn) {
   constexpr int kCount = 2000;
-  int out[2];
-  int err[2];
-  ASSERT_EQ(::pipe(out), 0);
-  ASSERT_EQ(::pipe(err), 0);
-  CloseOnExec(out);
-  CloseOnExec(err);
-  const pid_t pid =
-      SpawnWithDescriptors(kTool, Args("CLOSE_STDOUT", kCount), out[1], err[1], kFixedClock);
-  ::close(out[1]);
-  ::close(err[1]);
-  ASSERT_GT(pid, 0);
+  const PipedChild child = StartWithPipes("CLOSE_STDOUT", kCount);
+  ASSERT_GT(child.pid, 0);
   std::string stdout_text;
   char buf[65536];
   for (;;) {
-    pollfd p{.fd = out[0], .events = POLLIN, .revents = 0};
+    pollfd p{.fd = child.out, .events = POLLIN, .revents = 0};
     ASSERT_EQ(::poll(&p, 1, 30000), 1) << "standard output never ended";
-    const ssize_t n = ::read(out[0], buf, sizeof buf);
+    const ssize_t n = ::read(child.out, buf, sizeof buf);
     if (n <= 0) break;
     stdout_text.append(buf, static_cast<std::size_t>(n));
   }
-  const std::string stderr_text = ReadAll(err[0]);
-  ::close(out[0]);
-  ::close(err[0]);
-  const int status = WaitForChild(pid);
+  const std::string stderr_text = ReadAll(child.err);
+  ::close(child.out);
+  ::close(child.err);
+  const int status = WaitForChild(child.pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
   std::string want_out;
