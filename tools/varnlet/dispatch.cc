@@ -4,8 +4,10 @@
 #include "orchard/platform/process/process.h"
 #include "tools/varnlet/scenarios.h"
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
 namespace {
+
+namespace platform = orchard::platform;
 
 struct Scenario {
   std::string_view name;
@@ -44,4 +46,4 @@ void Dispatch(std::string_view scenario, std::int64_t number) {
   }
 }
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

@@ -13,9 +13,10 @@
 #include "orchard/platform/testkit/capture.h"
 #include "tools/varnlet/test_streams.h"
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
 namespace {
 
+namespace platform = orchard::platform;
 using platform::testkit::CaptureSink;
 using platform::testkit::StdRedirect;
 
@@ -264,4 +265,4 @@ TEST(DispatchDeathTest, OnlyWholeExactNamesMatch) {
 }
 
 }  // namespace
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

@@ -45,7 +45,7 @@ bool InitMain() {
 int main() {
   orchard::platform::callstack::Frame frame("main.main");
   orchard::base::grove::Init();
-  orchard::tools::varnlet::Dispatch(*a, *b);
+  tools::varnlet::Dispatch(*a, *b);
   // End here, at once, rather than through exit(): the start-up flusher and
   // the launch logger may still run, and exit() would run the destructors of
   // the program and of its preloaded libraries under their feet. Every line

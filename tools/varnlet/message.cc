@@ -6,8 +6,10 @@
 
 #include "orchard/platform/clock/clock.h"
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
 namespace {
+
+namespace platform = orchard::platform;
 
 // The line under construction: raw bytes, so that making room for a line
 // costs nothing per byte. Allocated once per thread, grown when a line needs
@@ -35,10 +37,10 @@ LineBuffer& TheLineBuffer() {
 
 }  // namespace
 
-testschema::OutputMessage BuildOutputMessage(std::string body,
-                                             std::vector<testschema::FakeResource> resource_body,
-                                             std::optional<testschema::ErrorDetail> error_detail) {
-  testschema::OutputMessage msg{
+outputmessage::OutputMessage BuildOutputMessage(
+    std::string body, std::vector<outputmessage::FakeResource> resource_body,
+    std::optional<outputmessage::ErrorDetail> error_detail) {
+  outputmessage::OutputMessage msg{
       .version = {},
       .timestamp = {},
       .body = std::move(body),
@@ -49,17 +51,17 @@ testschema::OutputMessage BuildOutputMessage(std::string body,
   return msg;
 }
 
-void RenewOutputMessage(testschema::OutputMessage& msg) {
+void RenewOutputMessage(outputmessage::OutputMessage& msg) {
   if (msg.version != kFormatVersion) msg.version.assign(kFormatVersion);
   msg.timestamp = platform::clock::Now();
 }
 
 platform::errors::Error WriteOutputMessage(platform::io::Writer& stream,
-                                           const testschema::OutputMessage& msg) {
+                                           const outputmessage::OutputMessage& msg) {
   char* const start = TheLineBuffer().Room(msg.MaxJSONSize() + 1);
   char* p = msg.PutJSON(start);
   *p++ = '\n';
   return stream.Write(std::string_view(start, static_cast<std::size_t>(p - start)));
 }
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

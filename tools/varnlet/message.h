@@ -8,9 +8,9 @@
 
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/io/io.h"
-#include "tools/testschema/testschema.h"
+#include "tools/outputmessage/outputmessage.h"
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
 
 // The format version every message carries.
 inline constexpr std::string_view kFormatVersion = "0.0.1";
@@ -19,16 +19,16 @@ inline constexpr std::string_view kFormatVersion = "0.0.1";
 // wall-clock time in the local zone, and the given body, resources (an
 // empty list for none) and error details (nullopt for none). Safe from any
 // thread.
-testschema::OutputMessage BuildOutputMessage(std::string body,
-                                             std::vector<testschema::FakeResource> resource_body,
-                                             std::optional<testschema::ErrorDetail> error_detail);
+outputmessage::OutputMessage BuildOutputMessage(
+    std::string body, std::vector<outputmessage::FakeResource> resource_body,
+    std::optional<outputmessage::ErrorDetail> error_detail);
 
 // Makes `msg` a new message with the content it holds: sets Version to
 // kFormatVersion and Timestamp to the current wall-clock time in the local
 // zone, as BuildOutputMessage does, and leaves body, resources and error
 // details as they are. Lets a writer of many messages keep one record and
 // its storage. Safe from any thread for a record of the caller's own.
-void RenewOutputMessage(testschema::OutputMessage& msg);
+void RenewOutputMessage(outputmessage::OutputMessage& msg);
 
 // Encodes `msg` (as OutputMessage::MarshalJSON does) and writes the JSON
 // text and one line feed to `stream` in a single Write, which an FdWriter turns into
@@ -36,7 +36,7 @@ void RenewOutputMessage(testschema::OutputMessage& msg);
 // cannot fail); there is no retry. Encodes into a per-thread buffer that is
 // reused from one message to the next, without filling it first. Safe from
 // any thread.
-platform::errors::Error WriteOutputMessage(platform::io::Writer& stream,
-                                           const testschema::OutputMessage& msg);
+orchard::platform::errors::Error WriteOutputMessage(orchard::platform::io::Writer& stream,
+                                                    const outputmessage::OutputMessage& msg);
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
 
 // Standard output: the body "An output message: <n>.".
 void LogSimpleOutput(std::int64_t n);
@@ -56,4 +56,4 @@ void LogLongOutputWithStderr(std::int64_t n);
 // LogStatusToStdErr(i) when i is even.
 void LogLongOutputWithResources(std::int64_t n);
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet
