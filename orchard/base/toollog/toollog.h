@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "orchard/base/toollog/settings.h"
-#include "orchard/base/toollog/signal.h"
+#include "orchard/platform/sync/signal.h"
 
 namespace orchard::base::toollog {
 
@@ -78,6 +78,6 @@ void SyslogOnStart(Log entry);
 // The completion signal, raised exactly once per process: by Init when the
 // flag is off, otherwise at the very end of SyslogOnStart. Never destroyed;
 // safe from any thread. REQUIRES: InitPackage was called.
-const Signal& SyslogOnStartDone();
+const platform::sync::Signal& SyslogOnStartDone();
 
 }  // namespace orchard::base::toollog

@@ -54,7 +54,7 @@ std::string JoinPath(const std::string& dir, const std::string& name);
 // failures are ignored.
 void WriteMarker(const std::string& path);
 
-// Raises the completion signal through its run-once guard.
+// Raises the completion signal; raising it again does nothing.
 void RaiseDone();
 
 // What the package initialisation makes; defined in toollog.cc.
