@@ -9,15 +9,15 @@
 
 #include "orchard/platform/clock/clock.h"
 #include "orchard/platform/io/io.h"
-#include "tools/testschema/testschema.h"
+#include "tools/outputmessage/outputmessage.h"
 #include "tools/varnlet/message.h"
 
 namespace orchard::bench {
 namespace {
 
-using tools::testschema::ErrorDetail;
-using tools::testschema::FakeResource;
-using tools::testschema::OutputMessage;
+using tools::outputmessage::ErrorDetail;
+using tools::outputmessage::FakeResource;
+using tools::outputmessage::OutputMessage;
 
 // Takes every line and keeps none, so only the tool's own work is measured.
 class DiscardWriter final : public platform::io::Writer {
@@ -63,7 +63,7 @@ void BM_MarshalJSON(benchmark::State& state, OutputMessage (*make)()) {
   std::string out;
   for (auto _ : state) {
     out.clear();
-    benchmark::DoNotOptimize(message.MarshalJSON(out));
+    message.MarshalJSON(out);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(out.size()));

@@ -33,6 +33,26 @@ function(_orchard_pkg_config_module out dep)
   set(${out} ${module} PARENT_SCOPE)
 endfunction()
 
+# What every package's library shares, whatever its layer: the static
+# library `target` from the calling function's ARG_SRCS, linked with its
+# ARG_DEPS, its headers included by their path from the repository root (in
+# the tree and once installed), its flag declarations recording the folder's
+# path (e.g. "orchard/base/toollog") as their package, built with the
+# warnings. Sets `package` in the calling function to that path.
+macro(_orchard_static_library target)
+  if(NOT ARG_SRCS)
+    message(FATAL_ERROR "${target}: no sources")
+  endif()
+  add_library(${target} STATIC ${ARG_SRCS})
+  target_include_directories(${target} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  file(RELATIVE_PATH package ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(${target} PRIVATE ORCHARD_PACKAGE="${package}")
+  orchard_warnings(${target})
+endmacro()
+
 # orchard_library(NAME name [TESTONLY] SRCS a.cc ... [HDRS a.h ...] [DEPS target ...])
 # Creates the static library `orchard_<name>`, also known as
 # `orchard::<name>`. Its headers are included by their path from the
@@ -45,24 +65,14 @@ endfunction()
 # is neither installed nor exported.
 function(orchard_library)
   cmake_parse_arguments(ARG "TESTONLY" "NAME" "SRCS;HDRS;DEPS" ${ARGN})
-  if(NOT ARG_SRCS)
-    message(FATAL_ERROR "orchard_library(${ARG_NAME}): no sources")
-  endif()
   set(target orchard_${ARG_NAME})
-  add_library(${target} STATIC ${ARG_SRCS})
+  _orchard_static_library(${target})
   add_library(orchard::${ARG_NAME} ALIAS ${target})
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${ARG_NAME})
-  target_include_directories(${target} PUBLIC
-    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
-    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   if(ARG_HDRS)
     target_sources(${target} PUBLIC FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR}
                    FILES ${ARG_HDRS})
   endif()
-  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-  file(RELATIVE_PATH package ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  target_compile_definitions(${target} PRIVATE ORCHARD_PACKAGE="${package}")
-  orchard_warnings(${target})
 
   if(ARG_TESTONLY OR NOT package MATCHES "^orchard/")
     return()
@@ -96,6 +106,18 @@ function(orchard_library)
     "Libs: -L\${libdir} -l${target}\n"
     "Cflags: -I\${includedir} -std=c++20\n")
   install(FILES ${pc} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
+endfunction()
+
+# tool_library(NAME name SRCS a.cc ... [DEPS target ...])
+# A package of one of the programs under tools/ (e.g. tools/varnlet): the
+# static library `tools_<name>`, whose headers are included by their path
+# from the repository root ("tools/varnlet/message.h") and declare the
+# namespace of that path (tools::varnlet). The programs sit above the orchard
+# libraries and are no part of them: nothing of a tool library is installed
+# or exported.
+function(tool_library)
+  cmake_parse_arguments(ARG "" "NAME" "SRCS;DEPS" ${ARGN})
+  _orchard_static_library(tools_${ARG_NAME})
 endfunction()
 
 # orchard_test(NAME name SRCS a_test.cc ... [DEPS target ...])

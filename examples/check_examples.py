@@ -43,7 +43,7 @@ def build_examples(source, build, work):
     run(["ctest", "--output-on-failure"], cwd=bins["greet"])
     pc = os.path.join(work, "greet-pkg-config")
     os.makedirs(pc)
-    run(["sh", os.path.join(source, "examples", "greet", "build-with-pkg-config.sh"), pc], env=env)
+    run(["bash", os.path.join(source, "examples", "greet", "build-with-pkg-config.sh"), pc], env=env)
     bins["greet-pkg-config"] = pc
     return bins
 

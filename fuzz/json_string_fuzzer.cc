@@ -10,7 +10,7 @@
 
 #include "fuzz/check.h"
 #include "fuzz/utf8.h"
-#include "tools/testschema/json.h"
+#include "tools/outputmessage/json.h"
 
 namespace orchard::fuzz {
 namespace {
@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The encoder appends: what was in the buffer before stays.
   const std::string_view k_before = "{\"k\":";
   std::string out(k_before);
-  orchard::tools::testschema::AppendJSONString(out, input);
+  tools::outputmessage::AppendJSONString(out, input);
   FUZZ_CHECK(out.starts_with(k_before), shown + ": the text before was changed");
   const std::string_view encoded = std::string_view(out).substr(k_before.size());
 

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Builds greet without CMake, on the pkg-config modules of the installed
 # orchard libraries: build-with-pkg-config.sh OUTDIR
 set -eu

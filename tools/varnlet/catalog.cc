@@ -3,11 +3,13 @@
 #include <string>
 
 #include "orchard/platform/io/io.h"
-#include "tools/testschema/json.h"
+#include "tools/outputmessage/json.h"
 #include "tools/varnlet/hazards.h"
 #include "tools/varnlet/scenarios.h"
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
+
+namespace platform = orchard::platform;
 namespace {
 
 constexpr ScenarioEntry kScenarios[] = {
@@ -65,16 +67,16 @@ void ListScenarios(std::int64_t /*n*/) {
   platform::io::Writer& out = platform::io::Stdout();
   for (const ScenarioEntry& s : kScenarios) {
     std::string line = "{\"name\":";
-    testschema::AppendJSONString(line, s.name);
+    outputmessage::AppendJSONString(line, s.name);
     line += ",\"b\":";
-    testschema::AppendJSONString(line, s.number);
+    outputmessage::AppendJSONString(line, s.number);
     line += ",\"writes\":";
-    testschema::AppendJSONString(line, s.writes);
+    outputmessage::AppendJSONString(line, s.writes);
     line += ",\"exit\":";
-    testschema::AppendJSONString(line, s.exit);
+    outputmessage::AppendJSONString(line, s.exit);
     line += "}\n";
     if (out.Write(line)) return;
   }
 }
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

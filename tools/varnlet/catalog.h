@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
 
 // One scenario: its -a name, what it does with -b, and what it writes.
 struct ScenarioEntry {
@@ -26,4 +26,4 @@ std::span<const ScenarioEntry> Scenarios();
 // "writes" and "exit" holding the entry's texts. Ignores `n`.
 void ListScenarios(std::int64_t n);
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

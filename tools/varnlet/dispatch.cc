@@ -4,8 +4,10 @@
 #include "orchard/platform/process/process.h"
 #include "tools/varnlet/catalog.h"
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
 namespace {
+
+namespace platform = orchard::platform;
 
 constexpr std::string_view kNameRequired = "Parameter -a required.\n";
 constexpr int kNameRequiredExitStatus = 1;
@@ -26,4 +28,4 @@ void Dispatch(std::string_view scenario, std::int64_t number) {
   }
 }
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
 
 // Runs the scenario named `scenario` with the number `number`, unchanged.
 // Call once, on the main thread, after start-up; the tool's entry returns
@@ -23,4 +23,4 @@ namespace orchard::tools::varnlet {
 // or the exit status.
 void Dispatch(std::string_view scenario, std::int64_t number);
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

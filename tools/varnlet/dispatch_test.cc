@@ -14,9 +14,10 @@
 #include "tools/varnlet/goldens.h"
 #include "tools/varnlet/test_streams.h"
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
 namespace {
 
+namespace platform = orchard::platform;
 using platform::testkit::CaptureSink;
 using platform::testkit::StdRedirect;
 
@@ -219,4 +220,4 @@ TEST(DispatchDeathTest, OnlyWholeExactNamesMatch) {
 }
 
 }  // namespace
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

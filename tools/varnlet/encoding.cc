@@ -8,7 +8,9 @@
 #include "tools/varnlet/hazards.h"
 #include "tools/varnlet/message.h"
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
+
+namespace platform = orchard::platform;
 namespace {
 
 // Writes the line of a message whose body is `head`, then the raw `bytes`,
@@ -33,4 +35,4 @@ void WriteNulByte(std::int64_t n) {
   WriteWithRawBytes("A NUL byte: ", "\0"sv, n);
 }
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

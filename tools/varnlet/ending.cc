@@ -11,7 +11,9 @@
 #include "tools/varnlet/hazard_lines.h"
 #include "tools/varnlet/hazards.h"
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
+
+namespace platform = orchard::platform;
 namespace {
 
 // One message on each stream, as ExitWithStatus and KillWithSignal write.
@@ -95,4 +97,4 @@ void CloseStdout(std::int64_t n) {
   }
 }
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

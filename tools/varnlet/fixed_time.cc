@@ -7,7 +7,9 @@
 #include "orchard/platform/strconv/strconv.h"
 #include "tools/varnlet/message.h"
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
+
+namespace platform = orchard::platform;
 namespace {
 
 // Whole seconds: an optional minus sign and decimal digits, nothing else
@@ -41,4 +43,4 @@ platform::errors::Error FixTimeFromEnvironment() {
   return {};
 }
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

@@ -7,7 +7,7 @@
 
 #include "orchard/platform/errors/errors.h"
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
 
 // The environment variable that fixes the time of every message.
 inline constexpr char kFixedTimeVariable[] = "VARNLET_TIME";
@@ -17,12 +17,12 @@ inline constexpr char kFixedTimeVariable[] = "VARNLET_TIME";
 // whole seconds since the epoch, "1622574000" (a minus sign for instants
 // before it). Returns an error whose text names the variable and the value
 // for anything else. Safe from any thread.
-platform::errors::Error ParseFixedTime(std::string_view text, std::int64_t* seconds);
+orchard::platform::errors::Error ParseFixedTime(std::string_view text, std::int64_t* seconds);
 
 // Fixes the time of every message (FixMessageTime) when VARNLET_TIME is set
 // and not empty; leaves the clock running when it is unset or empty.
 // Returns ParseFixedTime's error for a value that does not parse, and then
 // changes nothing. Call on the main thread before any message is built.
-platform::errors::Error FixTimeFromEnvironment();
+orchard::platform::errors::Error FixTimeFromEnvironment();
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

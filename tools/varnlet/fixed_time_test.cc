@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
+
+namespace platform = orchard::platform;
 namespace {
 
 TEST(FixedTimeTest, ReadsRfc3339AndWholeSeconds) {
@@ -55,4 +57,4 @@ TEST(FixedTimeTest, RefusedValuesAreQuoted) {
 }
 
 }  // namespace
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

@@ -6,7 +6,9 @@
 #include "tools/varnlet/hazard_lines.h"
 #include "tools/varnlet/hazards.h"
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
+
+namespace platform = orchard::platform;
 namespace {
 
 // Writes the messages i = 0 ... n-1 on standard output, each ended by what
@@ -58,4 +60,4 @@ void WriteBlankLines(std::int64_t n) {
       });
 }
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
 namespace {
 
 // Splits the words of a "case" line: separated by one blank, a word in
@@ -46,7 +46,8 @@ int HexDigit(char c) {
   return -1;
 }
 
-// A line's text: \xHH is the byte HH, and a final \c takes the line feed away.
+// A line's text: a backslash, x and two hex digits stand for that byte, and
+// a final backslash and c take the line feed away.
 GoldenLine ParseLine(int fd, std::string_view text, const std::string& where) {
   GoldenLine line{.fd = fd, .text = {}, .line_feed = true};
   if (text.ends_with("\\c")) {
@@ -134,4 +135,4 @@ std::string GoldenArgs(const GoldenCase& c) {
   return text;
 }
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

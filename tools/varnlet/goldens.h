@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
 
 // One line of a golden case.
 struct GoldenLine {
@@ -37,4 +37,4 @@ std::string GoldenText(const GoldenCase& c, int fd, std::string_view stamp = "TS
 // The arguments of `c` as one text, for messages.
 std::string GoldenArgs(const GoldenCase& c);
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

@@ -5,7 +5,9 @@
 #include "tools/varnlet/hazards.h"
 #include "tools/varnlet/message.h"
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
+
+namespace platform = orchard::platform;
 
 std::string Numbered(std::string_view prefix, std::int64_t n, std::string_view suffix) {
   std::string text(prefix.size() + platform::strconv::DecimalSize(n) + suffix.size(), '\0');
@@ -37,4 +39,4 @@ void RefuseNumber(std::string_view scenario, std::int64_t n, std::string_view ta
   platform::process::Exit(kRefusedNumberExitStatus);
 }
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

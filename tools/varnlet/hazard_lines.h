@@ -8,7 +8,7 @@
 
 #include "orchard/platform/io/io.h"
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
 
 // `prefix`, `n` in decimal and `suffix`: the format texts' "%d".
 std::string Numbered(std::string_view prefix, std::int64_t n, std::string_view suffix);
@@ -21,11 +21,11 @@ std::string StatusText(std::int64_t i);
 
 // Writes `text` to `stream` in one Write and ignores a failure, as every
 // scenario does.
-void WriteIgnoringFailure(platform::io::Writer& stream, std::string_view text);
+void WriteIgnoringFailure(orchard::platform::io::Writer& stream, std::string_view text);
 
 // Refuses the number of `scenario`: writes "<scenario>: -b <n> is out of
 // range: <takes>.\n" to standard error and ends the process with
 // kRefusedNumberExitStatus. Call before the scenario writes anything.
 [[noreturn]] void RefuseNumber(std::string_view scenario, std::int64_t n, std::string_view takes);
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

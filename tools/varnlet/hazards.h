@@ -12,7 +12,7 @@
 #include <chrono>
 #include <cstdint>
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
 
 // Exit status of a refused number: that of a command-line error.
 inline constexpr int kRefusedNumberExitStatus = 2;
@@ -93,4 +93,4 @@ void Hang(std::int64_t n);
 // error.
 void CloseStdout(std::int64_t n);
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

@@ -18,7 +18,7 @@
 #include "tools/varnlet/goldens.h"
 #include "tools/varnlet/tool_child.h"
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -333,4 +333,4 @@ TEST(HazardEndingTest, StdoutClosesWhileStderrGoesOn) {
 }
 
 }  // namespace
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

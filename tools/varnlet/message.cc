@@ -6,8 +6,10 @@
 
 #include "orchard/platform/clock/clock.h"
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
 namespace {
+
+namespace platform = orchard::platform;
 
 // The line under construction: raw bytes, so that making room for a line
 // costs nothing per byte. Allocated once per thread, grown when a line needs
@@ -46,16 +48,16 @@ platform::clock::Time MessageTime() {
 }
 
 std::string BodyMessageText(std::string body) {
-  const testschema::OutputMessage msg = BuildOutputMessage(std::move(body), {}, std::nullopt);
+  const outputmessage::OutputMessage msg = BuildOutputMessage(std::move(body), {}, std::nullopt);
   std::string text(msg.MaxJSONSize(), '\0');
   text.resize(static_cast<std::size_t>(msg.PutJSON(text.data()) - text.data()));
   return text;
 }
 
-testschema::OutputMessage BuildOutputMessage(std::string body,
-                                             std::vector<testschema::FakeResource> resource_body,
-                                             std::optional<testschema::ErrorDetail> error_detail) {
-  testschema::OutputMessage msg{
+outputmessage::OutputMessage BuildOutputMessage(
+    std::string body, std::vector<outputmessage::FakeResource> resource_body,
+    std::optional<outputmessage::ErrorDetail> error_detail) {
+  outputmessage::OutputMessage msg{
       .version = {},
       .timestamp = {},
       .body = std::move(body),
@@ -66,17 +68,17 @@ testschema::OutputMessage BuildOutputMessage(std::string body,
   return msg;
 }
 
-void RenewOutputMessage(testschema::OutputMessage& msg) {
+void RenewOutputMessage(outputmessage::OutputMessage& msg) {
   if (msg.version != kFormatVersion) msg.version.assign(kFormatVersion);
   msg.timestamp = MessageTime();
 }
 
 platform::errors::Error WriteOutputMessage(platform::io::Writer& stream,
-                                           const testschema::OutputMessage& msg) {
+                                           const outputmessage::OutputMessage& msg) {
   char* const start = TheLineBuffer().Room(msg.MaxJSONSize() + 1);
   char* p = msg.PutJSON(start);
   *p++ = '\n';
   return stream.Write(std::string_view(start, static_cast<std::size_t>(p - start)));
 }
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

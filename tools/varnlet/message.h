@@ -10,9 +10,9 @@
 #include "orchard/platform/clock/clock.h"
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/io/io.h"
-#include "tools/testschema/testschema.h"
+#include "tools/outputmessage/outputmessage.h"
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
 
 // The format version every message carries.
 inline constexpr std::string_view kFormatVersion = "0.0.1";
@@ -21,16 +21,16 @@ inline constexpr std::string_view kFormatVersion = "0.0.1";
 // wall-clock time in the local zone, and the given body, resources (an
 // empty list for none) and error details (nullopt for none). Safe from any
 // thread.
-testschema::OutputMessage BuildOutputMessage(std::string body,
-                                             std::vector<testschema::FakeResource> resource_body,
-                                             std::optional<testschema::ErrorDetail> error_detail);
+outputmessage::OutputMessage BuildOutputMessage(
+    std::string body, std::vector<outputmessage::FakeResource> resource_body,
+    std::optional<outputmessage::ErrorDetail> error_detail);
 
 // Makes `msg` a new message with the content it holds: sets Version to
 // kFormatVersion and Timestamp to the current wall-clock time in the local
 // zone, as BuildOutputMessage does, and leaves body, resources and error
 // details as they are. Lets a writer of many messages keep one record and
 // its storage. Safe from any thread for a record of the caller's own.
-void RenewOutputMessage(testschema::OutputMessage& msg);
+void RenewOutputMessage(outputmessage::OutputMessage& msg);
 
 // Fixes the time of every message built from now on at the instant
 // `seconds` since the epoch, shown in the local zone (the clock's offset at
@@ -41,7 +41,7 @@ void FixMessageTime(std::optional<std::int64_t> seconds);
 
 // The time that RenewOutputMessage gives a message now: the fixed instant
 // when there is one, the current wall-clock time otherwise.
-platform::clock::Time MessageTime();
+orchard::platform::clock::Time MessageTime();
 
 // The JSON text of a message with only `body`, version and time set as
 // BuildOutputMessage sets them, without a line ending: the valid line that
@@ -54,7 +54,7 @@ std::string BodyMessageText(std::string body);
 // cannot fail); there is no retry. Encodes into a per-thread buffer that is
 // reused from one message to the next, without filling it first. Safe from
 // any thread.
-platform::errors::Error WriteOutputMessage(platform::io::Writer& stream,
-                                           const testschema::OutputMessage& msg);
+orchard::platform::errors::Error WriteOutputMessage(orchard::platform::io::Writer& stream,
+                                                    const outputmessage::OutputMessage& msg);
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

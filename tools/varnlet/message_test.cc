@@ -8,12 +8,13 @@
 
 #include "orchard/platform/clock/clock.h"
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
 namespace {
 
-using testschema::ErrorDetail;
-using testschema::FakeResource;
-using testschema::OutputMessage;
+namespace platform = orchard::platform;
+using outputmessage::ErrorDetail;
+using outputmessage::FakeResource;
+using outputmessage::OutputMessage;
 
 // Keeps every Write call apart, and can fail them.
 class RecordingWriter final : public platform::io::Writer {
@@ -78,4 +79,4 @@ TEST(WriteOutputMessageTest, ReturnsTheWriteError) {
 }
 
 }  // namespace
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

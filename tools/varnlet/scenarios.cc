@@ -10,11 +10,12 @@
 #include "orchard/platform/strconv/decimal.h"
 #include "tools/varnlet/message.h"
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
 namespace {
 
-using testschema::ErrorDetail;
-using testschema::FakeResource;
+namespace platform = orchard::platform;
+using outputmessage::ErrorDetail;
+using outputmessage::FakeResource;
 
 constexpr int kErrorExitStatus = 1;
 constexpr std::string_view kResourceDescription = "New Resource";
@@ -24,8 +25,8 @@ constexpr std::string_view kResourceDescription = "New Resource";
 // version and timestamp. Keeping one record keeps its storage, so that a
 // long scenario allocates nothing per line. Allocated once per thread and
 // never freed.
-testschema::OutputMessage& TheMessage() {
-  thread_local testschema::OutputMessage* const kMessage = new testschema::OutputMessage;
+outputmessage::OutputMessage& TheMessage() {
+  thread_local outputmessage::OutputMessage* const kMessage = new outputmessage::OutputMessage;
   return *kMessage;
 }
 
@@ -48,7 +49,7 @@ void SetNumbered(std::string& out, const char (&prefix)[kPrefixRoom], std::int64
 // Writes the message at once, so its timestamp is the time of writing. The
 // scenarios go on whatever the write returns; a message for a stream that is
 // gone for good is not even made, since nothing of it could arrive.
-void Emit(platform::io::Writer& stream, testschema::OutputMessage& msg) {
+void Emit(platform::io::Writer& stream, outputmessage::OutputMessage& msg) {
   if (stream.Gone()) return;
   RenewOutputMessage(msg);
   (void)WriteOutputMessage(stream, msg);
@@ -60,7 +61,7 @@ template <std::size_t kPrefixRoom, std::size_t kSuffixRoom>
 void EmitBody(platform::io::Writer& stream, const char (&prefix)[kPrefixRoom], std::int64_t n,
               const char (&suffix)[kSuffixRoom]) {
   if (stream.Gone()) return;
-  testschema::OutputMessage& msg = TheMessage();
+  outputmessage::OutputMessage& msg = TheMessage();
   SetNumbered(msg.body, prefix, n, suffix);
   msg.resource_body.clear();
   msg.error.reset();
@@ -68,7 +69,7 @@ void EmitBody(platform::io::Writer& stream, const char (&prefix)[kPrefixRoom], s
 }
 
 // Sets the message's resources to the one resource named "Resource1".
-void SetResource1(testschema::OutputMessage& msg, std::int64_t n) {
+void SetResource1(outputmessage::OutputMessage& msg, std::int64_t n) {
   msg.resource_body.resize(1);
   FakeResource& r = msg.resource_body[0];
   r.name.assign("Resource1");
@@ -90,7 +91,7 @@ std::int64_t WrappingAdd(std::int64_t i, std::int64_t k) {
 
 void LogResourceMessage(std::int64_t i) {
   if (platform::io::Stdout().Gone()) return;
-  testschema::OutputMessage& msg = TheMessage();
+  outputmessage::OutputMessage& msg = TheMessage();
   SetNumbered(msg.body, "A resource message: ", i, ".");
   msg.resource_body.resize(3);
   for (std::size_t k = 0; k < 3; ++k) {
@@ -116,7 +117,7 @@ void LogSimpleOutput(std::int64_t n) {
 }
 
 void LogSimpleResource(std::int64_t n) {
-  testschema::OutputMessage& msg = TheMessage();
+  outputmessage::OutputMessage& msg = TheMessage();
   msg.body.assign("A status message.");
   SetResource1(msg, n);
   msg.error.reset();
@@ -133,7 +134,7 @@ void LogMixedOutput(std::int64_t n) {
 }
 
 void LogUnparseableOutput(std::int64_t n) {
-  testschema::OutputMessage& msg = TheMessage();
+  outputmessage::OutputMessage& msg = TheMessage();
   SetNumbered(msg.body, "An output message: ", n, ".");
   SetResource1(msg, n);
   msg.error = ExitError(n);
@@ -141,7 +142,7 @@ void LogUnparseableOutput(std::int64_t n) {
 }
 
 void ExitWithError(std::int64_t n) {
-  testschema::OutputMessage& msg = TheMessage();
+  outputmessage::OutputMessage& msg = TheMessage();
   msg.body.clear();
   msg.resource_body.clear();
   msg.error = ExitError(n);
@@ -150,7 +151,7 @@ void ExitWithError(std::int64_t n) {
 }
 
 void ExitWithWarningAndError(std::int64_t n) {
-  testschema::OutputMessage& msg = TheMessage();
+  outputmessage::OutputMessage& msg = TheMessage();
   msg.body.assign("A status message.");
   msg.resource_body.clear();
   msg.error.reset();
@@ -177,4 +178,4 @@ void LogLongOutputWithResources(std::int64_t n) {
   }
 }
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

@@ -2,17 +2,17 @@
 // structured output has to cope with.
 //
 // Each operation takes the scenario number n and writes its messages, one
-// line each, to standard output or standard error (platform::io::Stdout and
-// Stderr, descriptors 1 and 2). A failed write is ignored: the scenario goes
-// on with its next message. A stream that is gone for good (its reader went
-// away, or the descriptor is not open) gets no more messages, and a long
-// scenario ends once every stream it writes to is gone. Call on the main
-// thread only.
+// line each, to standard output or standard error
+// (orchard::platform::io::Stdout and Stderr, descriptors 1 and 2). A failed
+// write is ignored: the scenario goes on with its next message. A stream
+// that is gone for good (its reader went away, or the descriptor is not
+// open) gets no more messages, and a long scenario ends once every stream it
+// writes to is gone. Call on the main thread only.
 #pragma once
 
 #include <cstdint>
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
 
 // Standard output: the body "An output message: <n>.".
 void LogSimpleOutput(std::int64_t n);
@@ -56,4 +56,4 @@ void LogLongOutputWithStderr(std::int64_t n);
 // LogStatusToStdErr(i) when i is even.
 void LogLongOutputWithResources(std::int64_t n);
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

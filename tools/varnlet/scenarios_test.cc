@@ -9,9 +9,10 @@
 #include "orchard/platform/testkit/capture.h"
 #include "tools/varnlet/test_streams.h"
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
 namespace {
 
+namespace platform = orchard::platform;
 using platform::testkit::CaptureSink;
 using platform::testkit::StdRedirect;
 
@@ -97,4 +98,4 @@ TEST(ScenarioTest, EachMessageCarriesOnlyItsOwnParts) {
 }
 
 }  // namespace
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

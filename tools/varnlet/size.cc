@@ -6,7 +6,9 @@
 #include "tools/varnlet/hazards.h"
 #include "tools/varnlet/message.h"
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
+
+namespace platform = orchard::platform;
 
 void WriteLargeMessage(std::int64_t n) {
   if (n > kMaxBodySize) {
@@ -19,4 +21,4 @@ void WriteLargeMessage(std::int64_t n) {
   WriteIgnoringFailure(platform::io::Stdout(), line);
 }
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

@@ -15,7 +15,7 @@
 
 #include "tools/varnlet/tool_child.h"
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
 namespace {
 
 const std::string kTool = VARNLET_BINARY;
@@ -95,4 +95,4 @@ TEST(SlowReaderE2eTest, NonBlockingPipesGetEveryLineWholeAndInOrder) {
 }
 
 }  // namespace
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

@@ -1,6 +1,6 @@
 #include "tools/varnlet/test_streams.h"
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
 namespace {
 
 // "YYYY-MM-DDTHH:MM:SS" followed by "Z" or "+HH:MM" / "-HH:MM".
@@ -42,4 +42,4 @@ std::string MaskTimestamps(std::string_view text) {
   return masked;
 }
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

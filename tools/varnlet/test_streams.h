@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
 
 // `text` with the value of every "timestamp" member that is a well-formed
 // RFC 3339 text with whole seconds replaced by "TS"; other values are left
 // alone, so a malformed timestamp shows in a comparison.
 std::string MaskTimestamps(std::string_view text);
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

@@ -9,7 +9,9 @@
 #include "tools/varnlet/hazard_lines.h"
 #include "tools/varnlet/hazards.h"
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
+
+namespace platform = orchard::platform;
 
 void WritePaced(std::int64_t n) {
   platform::io::Writer& out = platform::io::Stdout();
@@ -31,4 +33,4 @@ void Hang(std::int64_t n) {
   }
 }
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

@@ -10,7 +10,7 @@
 
 extern char** environ;
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
 namespace {
 
 // The entries of `base` whose names `extra` does not set, then `extra`.
@@ -64,4 +64,4 @@ int WaitForChild(pid_t pid) {
   return got == pid ? status : -1;
 }
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

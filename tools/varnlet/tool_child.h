@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
 
 // Starts the program `program` with the arguments `args` after it, standard
 // input from /dev/null, standard output on `out_fd` and standard error on
@@ -22,4 +22,4 @@ pid_t SpawnWithDescriptors(const std::string& program, const std::vector<std::st
 // it), or -1 when there is no such child.
 int WaitForChild(pid_t pid);
 
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

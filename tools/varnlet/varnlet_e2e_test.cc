@@ -9,7 +9,9 @@
 #include "orchard/platform/testkit/child.h"
 #include "tools/varnlet/goldens.h"
 
-namespace orchard::tools::varnlet {
+namespace tools::varnlet {
+
+namespace platform = orchard::platform;
 namespace {
 
 using RunResult = platform::testkit::ChildResult;
@@ -262,4 +264,4 @@ TEST(VarnletE2eTest, StdoutAndStderrKeepTheirOrderInOneFile) {
 }
 
 }  // namespace
-}  // namespace orchard::tools::varnlet
+}  // namespace tools::varnlet

@@ -21,7 +21,7 @@ bool IsMangledName(std::string_view name);
 // the newer scheme. Case-sensitive.
 bool HasMangledPackagePath(std::string_view pp);
 
-// Decodes `mangledName`: NewDemangle when it begins with "orchard..z2f",
+// Decodes `mangled_name`: NewDemangle when it begins with "orchard..z2f",
 // otherwise OldDemangle.
 std::string DemanglePackagePath(std::string_view mangled_name);
 
@@ -31,10 +31,10 @@ std::string DemanglePackagePath(std::string_view mangled_name);
 // room for all their digits are copied literally. Any other byte is copied
 // as the character of that code, so bytes 0x80-0xFF become two UTF-8 bytes.
 // When the digits of an escape do not read, or its value is 0xFFFD, the
-// result is `mangledName` unchanged.
+// result is `mangled_name` unchanged.
 std::string NewDemangle(std::string_view mangled_name);
 
-// Decodes the older scheme: `mangledName` with every underscore replaced by
+// Decodes the older scheme: `mangled_name` with every underscore replaced by
 // a slash.
 std::string OldDemangle(std::string_view mangled_name);
 

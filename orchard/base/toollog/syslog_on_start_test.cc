@@ -249,7 +249,7 @@ TEST_F(ToollogTest, CorporateSuffixDecidesWhetherTheRelayIsTried) {
   }
 }
 
-// A relay listening as user `uid` in a child process. Run() reports, once
+// A relay listening as user `uid` in a child process. Report() tells, once
 // the logger is done, whether a connection came and what it carried.
 class ForeignRelay {
  public:

@@ -2,7 +2,6 @@
 #include "orchard/base/toollog/toollog.h"
 
 #include <exception>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -19,8 +18,7 @@ namespace orchard::base::toollog {
 // task may still raise the signal while the process ends.
 struct Package {
   bool* syslog_on_start = nullptr;
-  Signal syslog_on_start_done;
-  std::once_flag syslog_on_start_done_once;
+  platform::sync::Signal syslog_on_start_done;
 };
 
 namespace {
@@ -59,12 +57,9 @@ void InitPackage() {
   package = made;
 }
 
-void RaiseDone() {
-  Package& p = Pkg();
-  std::call_once(p.syslog_on_start_done_once, [&p] { p.syslog_on_start_done.Raise(); });
-}
+void RaiseDone() { Pkg().syslog_on_start_done.Raise(); }
 
-const Signal& SyslogOnStartDone() { return Pkg().syslog_on_start_done; }
+const platform::sync::Signal& SyslogOnStartDone() { return Pkg().syslog_on_start_done; }
 
 LoggerSaver::LoggerSaver()
     : settings_(ActiveSettings()), build_target_(build::build_target), fresh_(new Package) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "orchard/base/toollog/settings.h"
-#include "orchard/base/toollog/signal.h"
+#include "orchard/platform/sync/signal.h"
 
 namespace orchard::base::toollog {
 
@@ -61,7 +61,7 @@ Log Entry(std::vector<std::string> args);
 
 // The record's text: 'host_name: %q language: %q log_timestamp: %d uid: %d
 // log_path: %q build_timestamp: %d version: %q logger: "syslog_LANG" os: %s'
-// on one line, then, when `withArgs`, a blank and the "argv: %q" pieces
+// on one line, then, when `with_args`, a blank and the "argv: %q" pieces
 // joined by blanks (so an empty list leaves a trailing blank), then
 // ' meta_data < key: %q value: %q >' per meta data entry. No line end. Call
 // from any thread.
@@ -71,13 +71,13 @@ std::string Message(const Log& t, bool with_args);
 // the relay does not take the record, the system log at most once a day (as
 // the marker file records), then the marker; finally the completion signal.
 // Never reports a failure. Blocks its caller (each socket write for at most
-// writeTimeout); Init runs it on a task of its own.
+// Settings::write_timeout); Init runs it on a task of its own.
 // REQUIRES: InitPackage was called.
 void SyslogOnStart(Log entry);
 
 // The completion signal, raised exactly once per process: by Init when the
 // flag is off, otherwise at the very end of SyslogOnStart. Never destroyed;
 // safe from any thread. REQUIRES: InitPackage was called.
-const Signal& SyslogOnStartDone();
+const platform::sync::Signal& SyslogOnStartDone();
 
 }  // namespace orchard::base::toollog

@@ -84,7 +84,7 @@ class File {
   // True while this File owns a descriptor.
   bool Valid() const { return fd_ >= 0; }
 
-  // Closes the descriptor; afterwards valid() is false. Returns the error of
+  // Closes the descriptor; afterwards Valid() is false. Returns the error of
   // close(2) ("close PATH: REASON"), or "close PATH: file already closed"
   // when this File owns no descriptor.
   errors::Error Close();

@@ -1,5 +1,6 @@
-// Text conversions of the flag library: the double-quoted escaped form of a
-// text, and the boolean and integer grammars of command-line values.
+// Conversions between values and their text: any text in double quotes with
+// backslash escapes (the "%q" form), and booleans and integers read from
+// text by a strict grammar that reports what it refused.
 #pragma once
 
 #include <cstdint>

@@ -27,7 +27,7 @@ bool IsValidName(std::string_view name);
 // Builds one XML document in memory. Usage:
 //   Encoder e;
 //   e.Start("AllFlags"); e.Element("program", path); e.End();
-//   if (errors::Error err = e.Finish()) ...; else use e.str();
+//   if (errors::Error err = e.Finish()) ...; else use e.Str();
 // Every element gets a start and an end tag, also when it holds no text.
 // Misuse (an invalid name, End with no open element, elements left open at
 // Finish) is recorded as the encoder's error; calls after the first error

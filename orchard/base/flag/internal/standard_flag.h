@@ -33,9 +33,6 @@ class StandardFlag final : public Value, public BoolFlag {
   // otherwise false.
   bool IsBoolFlag() const override;
 
-  // The wrapped value.
-  const std::shared_ptr<platform::stdflag::Value>& Wrapped() const { return value_; }
-
  private:
   std::shared_ptr<platform::stdflag::Value> value_;
 };

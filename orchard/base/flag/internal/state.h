@@ -16,7 +16,7 @@ struct State {
   platform::errors::Error err_help;                 // "flag: help requested"
   std::unique_ptr<std::set<std::string>> imported;  // names of imported platform flags
   std::unique_ptr<FlagSet> command_line;            // named after the program path
-  std::set<std::pair<std::string, std::string>> replaceable_flags;  // (name, importPath)
+  std::set<std::pair<std::string, std::string>> replaceable_flags;  // (name, import path)
   std::function<void()> command_line_usage;      // replaces CommandLineUsage's default
   std::vector<std::string>* undef_ok = nullptr;  // behind the flag undefok
   bool only_check_args = false;                  // check-only switch

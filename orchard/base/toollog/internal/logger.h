@@ -17,7 +17,7 @@ namespace orchard::base::toollog {
 // none).
 std::string SyslogMessage(const Log& t);
 
-// Whether a launch of `binaryLabel` should go to the system log now, by the
+// Whether a launch of `binary_label` should go to the system log now, by the
 // marker file under the marker directory in `dir`. Creates the marker
 // directory (mode 0700) when it is missing. Returns the marker file's path
 // for yes, nothing for no: no when the marker directory cannot be made, is
@@ -54,7 +54,7 @@ std::string JoinPath(const std::string& dir, const std::string& name);
 // failures are ignored.
 void WriteMarker(const std::string& path);
 
-// Raises the completion signal through its run-once guard.
+// Raises the completion signal; raising it again does nothing.
 void RaiseDone();
 
 // What the package initialisation makes; defined in toollog.cc.

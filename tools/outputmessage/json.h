@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace orchard::tools::testschema {
+namespace tools::outputmessage {
 
 // Appends `s` to `out` as a JSON string in double quotes. A double quote
 // and a backslash get a backslash before them; line feed, carriage return
@@ -28,14 +28,12 @@ constexpr std::size_t MaxJSONStringSize(std::size_t size) { return 6 * size + 2;
 // MaxJSONStringSize(s.size()) bytes. Safe from any thread.
 char* PutJSONString(char* p, std::string_view s);
 
-// Appends `v` in decimal, with a leading minus sign when negative.
-void AppendJSONInt(std::string& out, std::int64_t v);
-
 // The most bytes the decimal text of a signed 64-bit integer takes.
 inline constexpr std::size_t kMaxJSONIntSize = 20;
 
-// Writes `v` as AppendJSONInt does at `p` and returns the end of what it
-// wrote. REQUIRES: `p` has room for kMaxJSONIntSize bytes.
+// Writes `v` in decimal, with a leading minus sign when negative, at `p` and
+// returns the end of what it wrote. REQUIRES: `p` has room for
+// kMaxJSONIntSize bytes. Safe from any thread.
 char* PutJSONInt(char* p, std::int64_t v);
 
-}  // namespace orchard::tools::testschema
+}  // namespace tools::outputmessage

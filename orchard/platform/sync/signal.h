@@ -1,10 +1,10 @@
-// A one-shot signal: raised once, observed by anyone.
+// A one-shot signal: raised once, for good, and observed by any thread.
 #pragma once
 
 #include <condition_variable>
 #include <mutex>
 
-namespace orchard::base::toollog {
+namespace orchard::platform::sync {
 
 // Starts lowered; Raise lifts it for good. Safe from any thread.
 class Signal {
@@ -23,4 +23,4 @@ class Signal {
   bool raised_ = false;
 };
 
-}  // namespace orchard::base::toollog
+}  // namespace orchard::platform::sync

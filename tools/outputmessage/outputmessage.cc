@@ -1,14 +1,16 @@
-#include "tools/testschema/testschema.h"
+#include "tools/outputmessage/outputmessage.h"
 
 #include <cstring>
 #include <span>
 #include <string_view>
 
 #include "orchard/platform/clock/rfc3339.h"
-#include "tools/testschema/json.h"
+#include "tools/outputmessage/json.h"
 
-namespace orchard::tools::testschema {
+namespace tools::outputmessage {
 namespace {
+
+namespace platform = orchard::platform;
 
 // Room for what surrounds one member: its key (the longest,
 // "\"resource_body\":", has 16 bytes), the comma before it and the brackets
@@ -144,9 +146,8 @@ char* OutputMessage::PutJSON(char* p) const {
   return p;
 }
 
-platform::errors::Error OutputMessage::MarshalJSON(std::string& out) const {
+void OutputMessage::MarshalJSON(std::string& out) const {
   AppendInPlace(out, MaxJSONSize(), [&](char*& p) { p = PutJSON(p); });
-  return {};
 }
 
-}  // namespace orchard::tools::testschema
+}  // namespace tools::outputmessage

@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "orchard/platform/clock/clock.h"
-#include "orchard/platform/errors/errors.h"
 
-namespace orchard::tools::testschema {
+namespace tools::outputmessage {
 
 // A made-up resource that a message can carry.
 struct FakeResource {
@@ -27,21 +26,21 @@ struct ErrorDetail {
 
 // One line of structured output. A plain value: built, written once, dropped.
 struct OutputMessage {
-  std::string version;                      // "version", left out when empty
-  platform::clock::Time timestamp;          // "timestamp", always written
-  std::string body;                         // "body", left out when empty
-  std::vector<FakeResource> resource_body;  // "resource_body", left out when empty
-  std::optional<ErrorDetail> error;         // "error_details", left out when absent
+  std::string version;                       // "version", left out when empty
+  orchard::platform::clock::Time timestamp;  // "timestamp", always written
+  std::string body;                          // "body", left out when empty
+  std::vector<FakeResource> resource_body;   // "resource_body", left out when empty
+  std::optional<ErrorDetail> error;          // "error_details", left out when absent
 
   // The message's own encoding: appends one line of compact JSON (no line
   // feed) to `out`, members in the order "version", "body",
   // "resource_body", "error_details", "timestamp", each present only when
   // its field allows, the timestamp as RFC 3339 text with whole seconds in
-  // the zone the instant carries (see platform/clock/rfc3339.h). Returns an
-  // error and leaves `out` as it was when the message cannot be encoded;
-  // these records always can. `out` is not cleared first, so one buffer can
-  // be reused across messages. Thread-compatible.
-  platform::errors::Error MarshalJSON(std::string& out) const;
+  // the zone the instant carries (see orchard/platform/clock/rfc3339.h).
+  // Never fails: these records hold only texts, integers, lists and
+  // records, all of which encode. `out` is not cleared first, so one buffer
+  // can be reused across messages. Thread-compatible.
+  void MarshalJSON(std::string& out) const;
 
   // The most bytes PutJSON can write for this message.
   std::size_t MaxJSONSize() const;
@@ -80,4 +79,4 @@ class SafeDate {
   const OutputMessage& message_;
 };
 
-}  // namespace orchard::tools::testschema
+}  // namespace tools::outputmessage

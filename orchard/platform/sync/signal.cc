@@ -1,6 +1,6 @@
-#include "orchard/base/toollog/signal.h"
+#include "orchard/platform/sync/signal.h"
 
-namespace orchard::base::toollog {
+namespace orchard::platform::sync {
 
 void Signal::Raise() {
   {
@@ -20,4 +20,4 @@ void Signal::Wait() const {
   cv_.wait(lock, [this] { return raised_; });
 }
 
-}  // namespace orchard::base::toollog
+}  // namespace orchard::platform::sync

@@ -1,4 +1,4 @@
-#include "tools/testschema/testschema.h"
+#include "tools/outputmessage/outputmessage.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/testschema/json.h"
+#include "tools/outputmessage/json.h"
 
-namespace orchard::tools::testschema {
+namespace tools::outputmessage {
 namespace {
+
+namespace platform = orchard::platform;
 
 constexpr std::int64_t kNoonInLosAngeles = 1622574000;  // 2021-06-01T19:00:00Z
 constexpr std::int32_t kPacificDaylight = -7 * 3600;
@@ -18,7 +20,7 @@ const platform::clock::Time kPacificNoon{kNoonInLosAngeles, 0, kPacificDaylight}
 
 std::string Marshal(const OutputMessage& m) {
   std::string out;
-  EXPECT_FALSE(m.MarshalJSON(out));
+  m.MarshalJSON(out);
   return out;
 }
 
@@ -75,7 +77,7 @@ TEST(MarshalJSONTest, Lines) {
 
 TEST(MarshalJSONTest, AppendsToTheBuffer) {
   std::string out = "previous\n";
-  ASSERT_FALSE(Message("b", {}, {}).MarshalJSON(out));
+  Message("b", {}, {}).MarshalJSON(out);
   EXPECT_EQ(out,
             "previous\n"
             R"({"version":"0.0.1","body":"b","timestamp":"2021-06-01T12:00:00-07:00"})");
@@ -88,7 +90,7 @@ TEST(MarshalJSONTest, AppendsToTheBuffer) {
 TEST(MarshalJSONTest, WorstCaseEscapingFits) {
   std::string out;
   for (const std::string& worst : {std::string(64, '\x01'), std::string(64, '<'),
-                                  std::string(64, '\xff'), std::string("\xe2\x80\xa8")}) {
+                                   std::string(64, '\xff'), std::string("\xe2\x80\xa8")}) {
     std::vector<FakeResource> resources(9, FakeResource{worst, worst, INT64_MIN});
     const OutputMessage m{worst, kPacificNoon, worst, resources, ErrorDetail{worst, worst}};
     std::string quoted;
@@ -103,7 +105,7 @@ TEST(MarshalJSONTest, WorstCaseEscapingFits) {
                              R"(},"timestamp":"2021-06-01T12:00:00-07:00"})";
     out.clear();
     out.shrink_to_fit();
-    ASSERT_FALSE(m.MarshalJSON(out));
+    m.MarshalJSON(out);
     EXPECT_EQ(out, want);
   }
 }
@@ -121,4 +123,4 @@ TEST(SafeDateTest, WritesMembersWithoutBracesOrTimestamp) {
 }
 
 }  // namespace
-}  // namespace orchard::tools::testschema
+}  // namespace tools::outputmessage

@@ -1,4 +1,4 @@
-#include "tools/testschema/json.h"
+#include "tools/outputmessage/json.h"
 
 #include <gtest/gtest.h>
 #include <utf8proc.h>
@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-namespace orchard::tools::testschema {
+namespace tools::outputmessage {
 namespace {
 
 std::string Quote(std::string_view s) {
@@ -171,11 +171,10 @@ TEST(JSONIntTest, Decimal) {
       {std::numeric_limits<std::int64_t>::min(), "-9223372036854775808"},
   };
   for (const auto& [v, want] : cases) {
-    std::string out;
-    AppendJSONInt(out, v);
-    EXPECT_EQ(out, want);
+    char digits[kMaxJSONIntSize];
+    EXPECT_EQ(std::string(digits, PutJSONInt(digits, v)), want);
   }
 }
 
 }  // namespace
-}  // namespace orchard::tools::testschema
+}  // namespace tools::outputmessage

@@ -1,4 +1,4 @@
-#include "tools/testschema/json.h"
+#include "tools/outputmessage/json.h"
 
 #include <array>
 #include <cstdint>
@@ -11,8 +11,10 @@
 #include "orchard/platform/strconv/decimal.h"
 #include "orchard/platform/strconv/utf8.h"
 
-namespace orchard::tools::testschema {
+namespace tools::outputmessage {
 namespace {
+
+namespace platform = orchard::platform;
 
 // True for the ASCII bytes that are written as an escape.
 constexpr std::array<bool, 128> kEscapedASCII = [] {
@@ -164,9 +166,4 @@ void AppendJSONString(std::string& out, std::string_view s) {
 
 char* PutJSONInt(char* p, std::int64_t v) { return platform::strconv::PutDecimal(p, v); }
 
-void AppendJSONInt(std::string& out, std::int64_t v) {
-  char digits[kMaxJSONIntSize];
-  out.append(digits, PutJSONInt(digits, v));
-}
-
-}  // namespace orchard::tools::testschema
+}  // namespace tools::outputmessage
