@@ -100,7 +100,7 @@ TEST(FdWriterTest, WaitsForTheReaderOfAFullNonBlockingPipe) {
   ASSERT_EQ(::read(fds[0], got.data(), got.size()), 4096);
 
   std::string line;
-  for (int i = 0; line.size() < 3 * 65536; ++i) line += std::to_string(i) + ",";
+  for (int i = 0; line.size() < std::size_t{3} * 65536; ++i) line += std::to_string(i) + ",";
   line += "\n";
   FdWriter busy(fds[1], "e");
   errors::Error result;
