@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "orchard/platform/process/process.h"
-#include "orchard/platform/testkit/capture.h"
-#include "tools/varnlet/test_streams.h"
+#include "orchard/testkit/capture.h"
+#include "tools/varnlet/testing_support/timestamps.h"
 
 namespace orchard::tools::varnlet {
 namespace {
 
-using platform::testkit::CaptureSink;
-using platform::testkit::StdRedirect;
+using testkit::CaptureSink;
+using testkit::StdRedirect;
+using testing_support::MaskTimestamps;
 
 // One line as a scenario writes it; "TS" stands for the timestamp.
 struct Line {

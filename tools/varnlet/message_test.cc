@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "orchard/platform/clock/clock.h"
+#include "orchard/testkit/zone.h"
 
 namespace orchard::tools::varnlet {
 namespace {
@@ -27,8 +27,9 @@ class RecordingWriter final : public platform::io::Writer {
 };
 
 TEST(BuildOutputMessageTest, FillsVersionAndLocalTimestamp) {
-  ASSERT_EQ(::setenv("TZ", "Asia/Kolkata", 1), 0);
-  platform::clock::ReloadLocalZone();
+  testkit::TimeZoneRestore restore_time_zone;
+  testkit::SetTimeZone("Asia/Kolkata");
+  ASSERT_EQ(testkit::TimeZone(), "Asia/Kolkata");
   const auto before = platform::clock::Now();
   const OutputMessage m =
       BuildOutputMessage("b", {{"n", "d", 3}}, ErrorDetail{"Error", "Exiting with error 3."});

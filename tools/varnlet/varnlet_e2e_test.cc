@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "orchard/platform/testkit/child.h"
+#include "orchard/testkit/child.h"
 
 namespace orchard::tools::varnlet {
 namespace {
 
-using RunResult = platform::testkit::ChildResult;
-using platform::testkit::RunProgram;
+using RunResult = testkit::ChildResult;
+using testkit::RunProgram;
 
 const std::string kTool = VARNLET_BINARY;
 

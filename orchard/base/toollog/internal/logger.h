@@ -1,10 +1,12 @@
 // Steps of the launch logger, exposed to its own files and tests only.
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "orchard/base/toollog/settings.h"
+#include "orchard/base/toollog/signal.h"
 #include "orchard/base/toollog/toollog.h"
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/net/unix.h"
@@ -57,25 +59,16 @@ void WriteMarker(const std::string& path);
 // Raises the completion signal through its run-once guard.
 void RaiseDone();
 
-// What the package initialisation makes; defined in toollog.cc.
-struct Package;
-
-// For tests: saves the logger's settings (ActiveSettings) and the build
-// target stamp when made; when destroyed, puts them back and lowers the
-// completion signal again, as a fresh process has it. REQUIRES: InitPackage
-// was called, and no background task of the logger runs when the saver is
-// destroyed. Main thread only.
-class LoggerSaver {
- public:
-  LoggerSaver();
-  ~LoggerSaver();
-  LoggerSaver(const LoggerSaver&) = delete;
-  LoggerSaver& operator=(const LoggerSaver&) = delete;
-
- private:
-  Settings settings_;
-  std::string build_target_;
-  Package* fresh_;  // made ahead, put in place when the saver goes
+// What the package initialisation makes. Never destroyed: the background
+// task may still raise the signal while the process ends.
+struct Package {
+  bool* syslog_on_start = nullptr;
+  Signal syslog_on_start_done;
+  std::once_flag syslog_on_start_done_once;
 };
+
+// The package InitPackage made, or nullptr before it ran; tests put a fresh
+// one in its place to lower the completion signal again. Main thread only.
+Package*& ThePackage();
 
 }  // namespace orchard::base::toollog
