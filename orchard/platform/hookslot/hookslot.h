@@ -27,6 +27,7 @@ class HookSlot {
   HookSlot(const HookSlot& other)
       : filled_(other.filled_.load()), hook_(other.hook_.load()), set_twice_(other.set_twice_) {}
   HookSlot& operator=(const HookSlot& other) {
+    if (this == &other) return *this;
     hook_.store(other.hook_.load());
     filled_.store(other.filled_.load());
     set_twice_ = other.set_twice_;
