@@ -68,7 +68,8 @@ struct Package {
 };
 
 // The package InitPackage made, or nullptr before it ran; tests put a fresh
-// one in its place to lower the completion signal again. Main thread only.
+// one in its place to lower the completion signal again. Set on the main
+// thread, while no background task of the logger runs; read from any thread.
 Package*& ThePackage();
 
 }  // namespace orchard::base::toollog
