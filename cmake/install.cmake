@@ -4,7 +4,8 @@
 #   DIR/share/varnlet/output-message.schema.json      JSON Schema of one output line
 #   DIR/share/man/man1/varnlet.1                      the manual page
 # (bin, share and share/man follow GNUInstallDirs.) Also adds the folders of
-# the schema and the manual page, with their tests, and a test of the layout.
+# the schema and the manual page, with their tests, and a test of the layout
+# that also finds test code in the installed headers.
 # Included from the top-level CMakeLists.txt after tools/, so that the
 # varnlet target exists.
 
@@ -29,5 +30,7 @@ if(ORCHARD_BUILD_TESTS)
             -DBINDIR=${CMAKE_INSTALL_BINDIR}
             -DSCHEMADIR=${ORCHARD_SCHEMA_INSTALL_DIR}
             -DMANDIR=${CMAKE_INSTALL_MANDIR}
+            -DINCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR}
+            -DTESTING_COMPONENT=orchard/base/flag_testing
             -P ${PROJECT_SOURCE_DIR}/cmake/install_check.cmake)
 endif()

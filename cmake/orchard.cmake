@@ -33,44 +33,62 @@ function(_orchard_pkg_config_module out dep)
   set(${out} ${module} PARENT_SCOPE)
 endfunction()
 
-# What every package's library shares, whatever its layer: the static
-# library `target` from the calling function's ARG_SRCS, linked with its
-# ARG_DEPS, its headers included by their path from the repository root (in
-# the tree and once installed), its flag declarations recording the folder's
-# path (e.g. "orchard/base/toollog") as their package, built with the
-# warnings. Sets `package` in the calling function to that path.
-macro(_orchard_static_library target)
-  if(NOT ARG_SRCS)
+# What every package's library shares, whatever its layer: the library
+# `target` from the calling function's ARG_SRCS (static), or of headers only
+# when it has ARG_HDRS and no ARG_SRCS (an interface library, which builds
+# nothing), linked with its ARG_DEPS, its headers included by their path from
+# the repository root (in the tree and once installed), its flag
+# declarations recording the folder's path (e.g. "orchard/base/toollog") as
+# their package, built with the warnings, and marked as test code when the
+# caller passed TESTONLY or TESTING. Sets `package` in the calling function to
+# that path and `scope` to PUBLIC or INTERFACE.
+macro(_orchard_library_target target)
+  if(NOT ARG_SRCS AND NOT ARG_HDRS)
     message(FATAL_ERROR "${target}: no sources")
   endif()
-  add_library(${target} STATIC ${ARG_SRCS})
-  target_include_directories(${target} PUBLIC
+  if(ARG_SRCS)
+    add_library(${target} STATIC ${ARG_SRCS})
+    set(scope PUBLIC)
+  else()
+    add_library(${target} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  if(ARG_TESTONLY OR ARG_TESTING)
+    set_target_properties(${target} PROPERTIES ORCHARD_TEST_CODE TRUE)
+  endif()
+  target_include_directories(${target} ${scope}
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  target_link_libraries(${target} ${scope} ${ARG_DEPS})
   file(RELATIVE_PATH package ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  target_compile_definitions(${target} PRIVATE ORCHARD_PACKAGE="${package}")
-  orchard_warnings(${target})
+  if(ARG_SRCS)
+    target_compile_definitions(${target} PRIVATE ORCHARD_PACKAGE="${package}")
+    orchard_warnings(${target})
+  endif()
 endmacro()
 
-# orchard_library(NAME name [TESTONLY] SRCS a.cc ... [HDRS a.h ...] [DEPS target ...])
+# orchard_library(NAME name [TESTONLY | TESTING] [SRCS a.cc ...] [HDRS a.h ...]
+#                 [DEPS target ...])
 # Creates the static library `orchard_<name>`, also known as
-# `orchard::<name>`. Its headers are included by their path from the
-# repository root ("orchard/base/flag/flag.h"), in the tree and once
-# installed. Declarations of flags in its files record the folder's path
-# (e.g. "orchard/base/toollog") as their package. A library under orchard/
-# is installed with the headers named in HDRS (its public face), exported to
-# the CMake package `orchard` and described by a pkg-config module
-# `orchard-<name>` (underscores as dashes). A TESTONLY library (test support)
-# is neither installed nor exported.
+# `orchard::<name>`; with HDRS and no SRCS, a library of headers only. Its
+# headers are included by their path from the repository root
+# ("orchard/base/flag/flag.h"), in the tree and once installed. Declarations
+# of flags in its files record the folder's path (e.g. "orchard/base/toollog")
+# as their package. A library under orchard/ is installed with the headers
+# named in HDRS (its public face), exported to the CMake package `orchard`
+# and described by a pkg-config module `orchard-<name>` (underscores as
+# dashes). A TESTONLY library (test support of this tree) is neither
+# installed nor exported; a TESTING library is a testing component that is
+# installed for the tests of tool authors. No product target may link
+# either (see cmake/test_code_check.cmake).
 function(orchard_library)
-  cmake_parse_arguments(ARG "TESTONLY" "NAME" "SRCS;HDRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "TESTONLY;TESTING" "NAME" "SRCS;HDRS;DEPS" ${ARGN})
   set(target orchard_${ARG_NAME})
-  _orchard_static_library(${target})
+  _orchard_library_target(${target})
   add_library(orchard::${ARG_NAME} ALIAS ${target})
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${ARG_NAME})
   if(ARG_HDRS)
-    target_sources(${target} PUBLIC FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR}
+    target_sources(${target} ${scope} FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR}
                    FILES ${ARG_HDRS})
   endif()
 
@@ -94,6 +112,10 @@ function(orchard_library)
   foreach(slash IN LISTS slashes)
     string(APPEND up "/..")
   endforeach()
+  set(libs "")
+  if(ARG_SRCS)
+    set(libs "Libs: -L\${libdir} -l${target}\n")
+  endif()
   set(pc "${CMAKE_CURRENT_BINARY_DIR}/${module}.pc")
   file(WRITE ${pc}
     "prefix=\${pcfiledir}/${up}\n"
@@ -103,21 +125,21 @@ function(orchard_library)
     "Description: orchard base library ${package}\n"
     "Version: ${PROJECT_VERSION}\n"
     "Requires:${requires}\n"
-    "Libs: -L\${libdir} -l${target}\n"
+    "${libs}"
     "Cflags: -I\${includedir} -std=c++20\n")
   install(FILES ${pc} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 endfunction()
 
-# tool_library(NAME name SRCS a.cc ... [DEPS target ...])
+# tool_library(NAME name [TESTONLY] SRCS a.cc ... [DEPS target ...])
 # A package of one of the programs under tools/ (e.g. tools/varnlet): the
 # static library `tools_<name>`, whose headers are included by their path
 # from the repository root ("tools/varnlet/message.h") and declare the
 # namespace of that path (tools::varnlet). The programs sit above the orchard
 # libraries and are no part of them: nothing of a tool library is installed
-# or exported.
+# or exported. A TESTONLY one is a tool package's test support.
 function(tool_library)
-  cmake_parse_arguments(ARG "" "NAME" "SRCS;DEPS" ${ARGN})
-  _orchard_static_library(tools_${ARG_NAME})
+  cmake_parse_arguments(ARG "TESTONLY" "NAME" "SRCS;DEPS" ${ARGN})
+  _orchard_library_target(tools_${ARG_NAME})
 endfunction()
 
 # orchard_test(NAME name SRCS a_test.cc ... [DEPS target ...])
@@ -133,7 +155,7 @@ function(orchard_test)
   endif()
   add_executable(${ARG_NAME} ${ARG_SRCS})
   set_target_properties(${ARG_NAME} PROPERTIES
-    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests ORCHARD_TEST_CODE TRUE)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   orchard_warnings(${ARG_NAME})
   gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST)

@@ -37,9 +37,14 @@ EXPECTED = {
                   "./usr/lib/cmake/orchard/orchardTargets.cmake",
                   "./usr/lib/cmake/orchard/orchard_build_stamps.cmake",
                   "./usr/lib/cmake/orchard/orchard_package.cmake",
-                  "./usr/lib/pkgconfig/orchard-flag.pc", "./usr/lib/pkgconfig/orchard-grove.pc"],
-        # Machinery and test helpers stay in the tree.
-        "absent": ["/internal/state.h", "testing.h", "/bin/varnlet"],
+                  "./usr/lib/pkgconfig/orchard-flag.pc", "./usr/lib/pkgconfig/orchard-grove.pc",
+                  # The testing component for the tests of tool authors.
+                  "./usr/include/orchard/base/flag_testing/flag_saver.h",
+                  "./usr/include/orchard/base/flag_testing/catch_exit.h",
+                  "./usr/lib/liborchard_flag_testing.a",
+                  "./usr/lib/pkgconfig/orchard-flag-testing.pc"],
+        # Machinery and the tree's own test support stay in the tree.
+        "absent": ["/internal/state.h", "testing.h", "testkit", "testing_support", "/bin/varnlet"],
     },
 }
 

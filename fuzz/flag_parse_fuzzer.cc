@@ -24,6 +24,7 @@
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/io/io.h"
 #include "orchard/platform/panic/panic.h"
+#include "orchard/platform/process/internal/state.h"
 #include "orchard/platform/process/process.h"
 
 namespace orchard::fuzz {
@@ -222,7 +223,7 @@ void CheckParse(const std::string& undefok, const std::vector<std::string>& args
 }  // namespace orchard::fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  orchard::platform::process::SetExitHookForTesting(orchard::fuzz::ThrowExit);
+  orchard::platform::process::internal::ExitHookSlot().store(orchard::fuzz::ThrowExit);
   return 0;
 }
 

@@ -10,16 +10,22 @@
 #include <vector>
 
 #include "orchard/platform/process/process.h"
-#include "orchard/platform/testkit/capture.h"
-#include "tools/varnlet/goldens.h"
-#include "tools/varnlet/test_streams.h"
+#include "orchard/testkit/capture.h"
+#include "tools/varnlet/testing_support/goldens.h"
+#include "tools/varnlet/testing_support/timestamps.h"
 
 namespace tools::varnlet {
 namespace {
 
 namespace platform = orchard::platform;
-using platform::testkit::CaptureSink;
-using platform::testkit::StdRedirect;
+namespace testkit = orchard::testkit;
+using testkit::CaptureSink;
+using testkit::StdRedirect;
+using testing_support::GoldenArgs;
+using testing_support::GoldenCase;
+using testing_support::GoldenLine;
+using testing_support::MaskTimestamps;
+using testing_support::ReadGoldens;
 
 // One line as a scenario writes it; "TS" stands for the timestamp.
 struct Line {

@@ -15,15 +15,29 @@
 #include <thread>
 #include <vector>
 
-#include "tools/varnlet/goldens.h"
-#include "tools/varnlet/tool_child.h"
+#include "tools/varnlet/testing_support/goldens.h"
+#include "orchard/testkit/child.h"
 
 namespace tools::varnlet {
 namespace {
 
+namespace testkit = orchard::testkit;
+using testing_support::GoldenCase;
+using testing_support::GoldenLine;
+using testing_support::GoldenText;
+using testing_support::ReadGoldens;
+
 using Clock = std::chrono::steady_clock;
 
 const std::string kTool = VARNLET_BINARY;
+
+// Starts the built tool with `args` after it, as testkit::SpawnProgram does.
+pid_t SpawnTool(const std::vector<std::string>& args, int out_fd, int err_fd,
+                const std::vector<std::string>& env = {}) {
+  std::vector<std::string> argv = {kTool};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return testkit::SpawnProgram(argv, out_fd, err_fd, env);
+}
 constexpr char kStamp[] = "2021-06-01T12:00:00-07:00";
 const std::vector<std::string> kFixedClock = {"TZ=America/Los_Angeles",
                                               std::string("VARNLET_TIME=") + kStamp};
@@ -72,7 +86,7 @@ PacketRun RunWithPackets(const std::string& scenario, long long n) {
   CloseOnExec(out);
   CloseOnExec(err);
   const Clock::time_point start = Clock::now();
-  const pid_t pid = SpawnWithDescriptors(kTool, Args(scenario, n), out[1], err[1], kFixedClock);
+  const pid_t pid = SpawnTool(Args(scenario, n), out[1], err[1], kFixedClock);
   ::close(out[1]);
   ::close(err[1]);
   std::thread err_reader([&] { run.err = ReadAll(err[0]); });
@@ -84,7 +98,7 @@ PacketRun RunWithPackets(const std::string& scenario, long long n) {
   err_reader.join();
   ::close(out[0]);
   ::close(err[0]);
-  run.status = pid > 0 ? WaitForChild(pid) : -1;
+  run.status = pid > 0 ? testkit::WaitForChild(pid) : -1;
   return run;
 }
 
@@ -130,7 +144,7 @@ PipedChild StartWithPipes(const std::string& scenario, long long n) {
   if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
   CloseOnExec(out);
   CloseOnExec(err);
-  const pid_t pid = SpawnWithDescriptors(kTool, Args(scenario, n), out[1], err[1], kFixedClock);
+  const pid_t pid = SpawnTool(Args(scenario, n), out[1], err[1], kFixedClock);
   ::close(out[1]);
   ::close(err[1]);
   return {.pid = pid, .out = out[0], .err = err[0]};
@@ -225,7 +239,7 @@ TEST(HazardTimingTest, HangsUntilSignalledOrForItsSeconds) {
   int status = 0;
   EXPECT_EQ(::waitpid(child.pid, &status, WNOHANG), 0) << "ended while hanging";
   ::kill(child.pid, SIGTERM);
-  status = WaitForChild(child.pid);
+  status = testkit::WaitForChild(child.pid);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   ::close(child.out);
   ::close(child.err);
@@ -318,7 +332,7 @@ TEST(HazardEndingTest, StdoutClosesWhileStderrGoesOn) {
   const std::string stderr_text = ReadAll(child.err);
   ::close(child.out);
   ::close(child.err);
-  const int status = WaitForChild(child.pid);
+  const int status = testkit::WaitForChild(child.pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
   std::string want_out;

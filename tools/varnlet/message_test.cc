@@ -2,16 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "orchard/platform/clock/clock.h"
+#include "orchard/testkit/zone.h"
 
 namespace tools::varnlet {
 namespace {
 
 namespace platform = orchard::platform;
+namespace testkit = orchard::testkit;
 using outputmessage::ErrorDetail;
 using outputmessage::FakeResource;
 using outputmessage::OutputMessage;
@@ -28,8 +29,9 @@ class RecordingWriter final : public platform::io::Writer {
 };
 
 TEST(BuildOutputMessageTest, FillsVersionAndLocalTimestamp) {
-  ASSERT_EQ(::setenv("TZ", "Asia/Kolkata", 1), 0);
-  platform::clock::ReloadLocalZone();
+  testkit::TimeZoneRestore restore_time_zone;
+  testkit::SetTimeZone("Asia/Kolkata");
+  ASSERT_EQ(testkit::TimeZone(), "Asia/Kolkata");
   const auto before = platform::clock::Now();
   const OutputMessage m =
       BuildOutputMessage("b", {{"n", "d", 3}}, ErrorDetail{"Error", "Exiting with error 3."});

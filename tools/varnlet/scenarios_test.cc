@@ -6,15 +6,16 @@
 #include <limits>
 #include <string>
 
-#include "orchard/platform/testkit/capture.h"
-#include "tools/varnlet/test_streams.h"
+#include "orchard/testkit/capture.h"
+#include "tools/varnlet/testing_support/timestamps.h"
 
 namespace tools::varnlet {
 namespace {
 
-namespace platform = orchard::platform;
-using platform::testkit::CaptureSink;
-using platform::testkit::StdRedirect;
+namespace testkit = orchard::testkit;
+using testkit::CaptureSink;
+using testkit::StdRedirect;
+using testing_support::MaskTimestamps;
 
 // With standard output and standard error on one pipe, as when a consumer
 // reads both together, the lines come in the order they were written.

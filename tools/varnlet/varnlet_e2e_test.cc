@@ -6,16 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "orchard/platform/testkit/child.h"
-#include "tools/varnlet/goldens.h"
+#include "orchard/testkit/child.h"
+#include "tools/varnlet/testing_support/goldens.h"
 
 namespace tools::varnlet {
 
-namespace platform = orchard::platform;
 namespace {
 
-using RunResult = platform::testkit::ChildResult;
-using platform::testkit::RunProgram;
+namespace testkit = orchard::testkit;
+using testing_support::GoldenCase;
+using testing_support::GoldenText;
+using testing_support::ReadGoldens;
+
+using RunResult = testkit::ChildResult;
+using testkit::RunProgram;
 
 const std::string kTool = VARNLET_BINARY;
 

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "orchard/base/build/stamp.h"
 #include "orchard/platform/clock/clock.h"
@@ -47,21 +46,6 @@ const std::unordered_map<Stamp*, std::string>& DefaultValues();
 // stamp changed afterwards is never restored. Call while the process
 // initialises, on the main thread, before anything reads the stamps.
 void InitPackage();
-
-// For tests: saves the texts of the sixteen stamps and whether InitPackage
-// has run when made, and puts them back when destroyed. Main thread only,
-// with no reader of the stamps running.
-class StampsSaver {
- public:
-  StampsSaver();
-  ~StampsSaver();
-  StampsSaver(const StampsSaver&) = delete;
-  StampsSaver& operator=(const StampsSaver&) = delete;
-
- private:
-  std::vector<std::string> texts_;  // one per stamp
-  bool initialized_;
-};
 
 // The build time: the point in time build_timestamp whole seconds after the
 // Unix epoch, in the local zone, with no fraction of a second. The stamps

@@ -8,13 +8,15 @@
 #include <limits>
 #include <string>
 
-#include "orchard/platform/testkit/restore.h"
+#include "orchard/base/build/testing_support/stamps.h"
+#include "orchard/testkit/restore.h"
 
 namespace orchard::base::build {
 namespace {
 
 // Every test starts from the stamps as linked, before InitPackage.
-const bool kRestored = platform::testkit::RestoreAfterEachTest<StampsSaver>();
+const bool kRestored = testkit::RestoreAfterEachTest<testing_support::StampsRestore,
+                                                     testing_support::InitPackageRestore>();
 
 struct Row {
   const char* name;

@@ -2,13 +2,9 @@
 
 #include "orchard/base/build/build.h"
 #include "orchard/base/build/internal/linked.h"
+#include "orchard/base/build/internal/stamps.h"
 
 namespace orchard::base::build {
-namespace {
-
-std::atomic<bool> initialized{false};  // InitPackage has run
-
-}  // namespace
 
 constinit Stamp build_info(&internal::kLinkedBuildInfo);
 constinit Stamp build_tool(&internal::kLinkedBuildTool);
@@ -49,15 +45,19 @@ const std::unordered_map<Stamp*, std::string>& DefaultValues() {
 }
 
 void InitPackage() {
-  if (initialized.exchange(true)) return;
+  if (internal::InitPackageRan().exchange(true)) return;
   for (const auto& [stamp, text] : DefaultValues()) {
     if (stamp->Empty()) *stamp = text;
   }
 }
 
-namespace {
+namespace internal {
 
-// Every stamp, in the order of the declarations.
+std::atomic<bool>& InitPackageRan() {
+  static std::atomic<bool> ran{false};
+  return ran;
+}
+
 const std::vector<Stamp*>& AllStamps() {
   static const auto* const kAll = new std::vector<Stamp*>{
       &build_info,         &build_tool,           &build_directory,
@@ -70,15 +70,5 @@ const std::vector<Stamp*>& AllStamps() {
   return *kAll;
 }
 
-}  // namespace
-
-StampsSaver::StampsSaver() : initialized_(initialized.load()) {
-  for (const Stamp* stamp : AllStamps()) texts_.push_back(stamp->Value());
-}
-
-StampsSaver::~StampsSaver() {
-  for (std::size_t i = 0; i < texts_.size(); ++i) *AllStamps()[i] = texts_[i];
-  initialized.store(initialized_);
-}
-
+}  // namespace internal
 }  // namespace orchard::base::build

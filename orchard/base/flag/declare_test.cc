@@ -3,19 +3,21 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "orchard/base/flag/flag.h"
-#include "orchard/base/flag/sets_testing.h"
+#include "orchard/base/flag/testing_support/declare.h"
+#include "orchard/base/flag/testing_support/sets.h"
 #include "orchard/platform/callstack/callstack.h"
 
 namespace orchard::base::flag {
 namespace {
 
 using testing_support::CommandLineTest;
-using testing_support::DeclareFake;
-using testing_support::DeclareFrom;
+using testing_support::DeclareAs;
+using testing_support::FakeValue;
 using testing_support::PanicText;
 
 // The flag's import path is that of the code that called the declaration,
@@ -45,7 +47,7 @@ TEST_F(CommandLineTest, DeclarationRecordsTheCallersImportPath) {
     SCOPED_TRACE(c.caller);
     std::string name("f");
     name += std::to_string(n++);
-    DeclareFrom(c.caller, [&] { return String(name, "", "usage"); });
+    DeclareAs(c.caller, [&] { return String(name, "", "usage"); });
     const Flag* flag = CommandLine().Lookup(name);
     ASSERT_NE(flag, nullptr);
     EXPECT_EQ(flag->import_path, c.import_path);
@@ -59,7 +61,7 @@ TEST_F(CommandLineTest, DeclarationRecordsTheCallersImportPath) {
 TEST_F(CommandLineTest, DeclarationWithoutFramesUsesTheFilesPackage) {
   String("no_frame", "", "usage");
   Int("lib_file", 0, "usage", DeclaringPackage("orchard/base/lib"));
-  DeclareFrom("orchard/base/toollog.init",
+  DeclareAs("orchard/base/toollog.init",
               [] { return Bool("framed", false, "usage", DeclaringPackage("elsewhere")); });
   std::unique_ptr<FlagSet> set = NewFlagSet("own", ErrorHandling::kOnErrorReturn);
   bool own = false;
@@ -130,7 +132,7 @@ TEST_F(CommandLineTest, EachKindRecordsDefaultAndCaller) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(DeclareFrom("main.init", c.declare));
+    EXPECT_TRUE(DeclareAs("main.init", c.declare));
     const Flag* flag = CommandLine().Lookup(c.name);
     ASSERT_NE(flag, nullptr);
     EXPECT_EQ(flag->name, c.name);
@@ -146,7 +148,7 @@ TEST_F(CommandLineTest, EachKindRecordsDefaultAndCaller) {
 
 // DefValue is taken once: setting the variable later does not change it.
 TEST_F(CommandLineTest, DefValueIsTakenAtDeclaration) {
-  std::int64_t* b = DeclareFrom("main.init", [] { return Int("b", 0, "int flag"); });
+  std::int64_t* b = DeclareAs("main.init", [] { return Int("b", 0, "int flag"); });
   Flag* flag = CommandLine().Lookup("b");
   ASSERT_NE(flag, nullptr);
   ASSERT_FALSE(flag->value->Set("7"));
@@ -189,10 +191,10 @@ TEST_F(CommandLineTest, RedeclarationFollowsTheReplaceableTable) {
     SCOPED_TRACE(std::string(c.first) + " then " + c.second + " declare " + c.name);
     TearDown();
     SetUp();
-    std::string* first = DeclareFrom(c.first, [&] { return String(c.name, "first", "u1"); });
+    std::string* first = DeclareAs(c.first, [&] { return String(c.name, "first", "u1"); });
     std::string* second = nullptr;
     std::string panic = PanicText(
-        [&] { second = DeclareFrom(c.second, [&] { return String(c.name, "second", "u2"); }); });
+        [&] { second = DeclareAs(c.second, [&] { return String(c.name, "second", "u2"); }); });
     Flag* flag = CommandLine().Lookup(c.name);
     ASSERT_NE(flag, nullptr);
     if (c.refusal == nullptr) {
@@ -224,14 +226,17 @@ TEST(InstallTest, OtherSetsRefuseEveryRedefinition) {
   std::unique_ptr<FlagSet> set = NewFlagSet("other", ErrorHandling::kOnErrorReturn);
   platform::io::StringWriter out;
   set->SetOutput(&out);
-  DeclareFake(*set, "v", "main", "first");
-  std::string panic = PanicText([&] { DeclareFake(*set, "v", "main", "second"); });
+  DeclareAs("main.init", *set, std::make_shared<FakeValue>("first"), "v", "");
+  std::string panic = PanicText(
+      [&] { DeclareAs("main.init", *set, std::make_shared<FakeValue>("second"), "v", ""); });
   EXPECT_EQ(panic, "other flag redefined: v first defined at: \"main\" redefined at: \"main\"");
   EXPECT_EQ(out.Str(), panic + "\n");
   EXPECT_EQ(set->Lookup("v")->def_value, "first");
 
   out.Clear();
-  panic = PanicText([&] { DeclareFake(*set, "v", "we\"ird\\path\n"); });
+  panic = PanicText([&] {
+    DeclareAs("we\"ird\\path\n.init", *set, std::make_shared<FakeValue>(""), "v", "");
+  });
   EXPECT_EQ(panic,
             "other flag redefined: v first defined at: \"main\" redefined at: "
             "\"we\\\"ird\\\\path\\n\"");
@@ -241,7 +246,7 @@ TEST(InstallTest, OtherSetsRefuseEveryRedefinition) {
 TEST(InstallTest, DeclaringEntersTheFlagButDoesNotSetIt) {
   std::unique_ptr<FlagSet> set = NewFlagSet("s", ErrorHandling::kOnErrorReturn);
   EXPECT_EQ(set->Lookup("x"), nullptr);
-  DeclareFake(*set, "x", "orchard/base/lib");
+  DeclareAs("orchard/base/lib.init", *set, std::make_shared<FakeValue>(""), "x", "");
   ASSERT_NE(set->Lookup("x"), nullptr);
   EXPECT_EQ(set->Lookup("x")->import_path, "orchard/base/lib");
   EXPECT_EQ(set->LookupActual("x"), nullptr);

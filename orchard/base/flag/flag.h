@@ -65,10 +65,6 @@ using FlagMap = std::map<std::string, std::shared_ptr<Flag>>;
 namespace internal {
 struct FlagSetAccess;
 }  // namespace internal
-namespace testing_support {
-class FlagSetTestPeer;
-}  // namespace testing_support
-class FlagSaver;
 
 // A set of flags keyed by name. Owns its Flag records. Main thread only.
 class FlagSet {
@@ -146,8 +142,6 @@ class FlagSet {
 
  private:
   friend struct internal::FlagSetAccess;
-  friend class testing_support::FlagSetTestPeer;
-  friend class FlagSaver;
 
   // Enters a flag into the declared flags, honouring the replaceable-flags
   // table for CommandLine; writes the redefinition message and panics when

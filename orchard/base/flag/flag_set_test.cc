@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "orchard/base/flag/flag.h"
-#include "orchard/base/flag/sets_testing.h"
+#include "orchard/base/flag/testing_support/declare.h"
+#include "orchard/base/flag/testing_support/sets.h"
 #include "orchard/platform/io/io.h"
 
 namespace orchard::base::flag {
 namespace {
 
-using testing_support::DeclareFake;
+using testing_support::DeclareAs;
 using testing_support::FakeValue;
 using testing_support::PanicText;
 
@@ -78,7 +79,9 @@ TEST(FlagSetTest, VisitAllVisitsEveryFlagInNameOrder) {
   set->VisitAll([&](Flag&) { ++calls; });
   EXPECT_EQ(calls, 0);
 
-  for (const char* name : {"undefok", "syslog_on_start", "b", "a"}) DeclareFake(*set, name, "main");
+  for (const char* name : {"undefok", "syslog_on_start", "b", "a"}) {
+    DeclareAs("main.init", *set, std::make_shared<FakeValue>(""), name, "");
+  }
   set->Lookup("b")->hidden = true;
   std::vector<std::string> visited;
   set->VisitAll([&](Flag& flag) { visited.push_back(flag.name); });
@@ -87,14 +90,15 @@ TEST(FlagSetTest, VisitAllVisitsEveryFlagInNameOrder) {
 
 TEST(FlagSetTest, FlagsInstalledWhileVisitingAreNotVisited) {
   std::unique_ptr<FlagSet> set = NewFlagSet("s", ErrorHandling::kOnErrorReturn);
-  DeclareFake(*set, "m", "main");
-  DeclareFake(*set, "x", "main");
+  DeclareAs("main.init", *set, std::make_shared<FakeValue>(""), "m", "");
+  DeclareAs("main.init", *set, std::make_shared<FakeValue>(""), "x", "");
   std::vector<std::string> visited;
   set->VisitAll([&](Flag& flag) {
     visited.push_back(flag.name);
     if (flag.name == "m") {
-      DeclareFake(*set, "a", "main");  // sorts before the flag being visited
-      DeclareFake(*set, "n", "main");  // sorts after it
+      // "a" sorts before the flag being visited, "n" after it.
+      DeclareAs("main.init", *set, std::make_shared<FakeValue>(""), "a", "");
+      DeclareAs("main.init", *set, std::make_shared<FakeValue>(""), "n", "");
     }
   });
   EXPECT_EQ(visited, (std::vector<std::string>{"m", "x"}));

@@ -8,24 +8,25 @@
 #include <string_view>
 #include <vector>
 
-#include "orchard/base/flag/child_testing.h"
 #include "orchard/base/flag/flag.h"
-#include "orchard/base/flag/sets_testing.h"
+#include "orchard/base/flag/internal/state.h"
+#include "orchard/base/flag/testing_support/declare.h"
+#include "orchard/base/flag/testing_support/sets.h"
 #include "orchard/base/taskstatus/taskstatus.h"
-#include "orchard/platform/callstack/callstack.h"
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/io/io.h"
 #include "orchard/platform/panic/panic.h"
-#include "orchard/platform/process/process.h"
+#include "orchard/testkit/child.h"
+#include "orchard/testkit/process.h"
 
 namespace orchard::base::flag {
 namespace {
 
-using Peer = testing_support::FlagSetTestPeer;
+using Peer = internal::FlagSetAccess;
 
 using platform::errors::Error;
 using testing_support::DeclareAs;
-using testing_support::RunInChild;
+using testkit::RunInChild;
 using Args = std::vector<std::string>;
 
 // Listing lines of the flags below.
@@ -67,7 +68,7 @@ class HelpTest : public ::testing::Test {
   }
 
   // Parses `args` in a child process, where a help request ends the process.
-  testing_support::ChildResult ParseInChild(const Args& args) {
+  testkit::ChildResult ParseInChild(const Args& args) {
     return RunInChild([&] { (void)set_->Parse(args); });
   }
 
@@ -305,13 +306,10 @@ class HelpCommandLineTest : public ::testing::Test {
     taskstatus::SetHook([](const std::string& status) {
       (void)platform::io::Stderr().Write("status: " + status + "\n");
     });
-    {
-      platform::callstack::Frame frame("main.init");
-      String("a", "", "string flag");
-      Int("b", 0, "int flag");
-    }
-    platform::callstack::Frame frame("orchard/base/toollog.init");
-    Bool("syslog_on_start", true, "log the start of the program");
+    DeclareAs("main.init", [] { return String("a", "", "string flag"); });
+    DeclareAs("main.init", [] { return Int("b", 0, "int flag"); });
+    DeclareAs("orchard/base/toollog.init",
+              [] { return Bool("syslog_on_start", true, "log the start of the program"); });
   }
 
   static constexpr std::string_view kToolUsage =
@@ -394,7 +392,7 @@ TEST_F(HelpXmlTest, ExampleLineOnStandardOutput) {
     Error err = set_->Parse({"-a", "SIMPLE_OUTPUT", "-b", "7", "-helpxml"});
     (void)platform::io::Stderr().Write(err == ErrHelp() ? "ErrHelp\n" : "other\n");
   });
-  EXPECT_EQ(child.status, testing_support::kChildReturned);
+  EXPECT_EQ(child.status, testkit::kChildReturned);
   EXPECT_EQ(child.out,
             "<AllFlags><program>varnlet</program><usage></usage><flag><file>main</file><name>a"
             "</name><meaning>string flag</meaning><default></default><current>SIMPLE_OUTPUT"
@@ -469,7 +467,7 @@ TEST_F(HelpXmlTest, EveryKindEscapedHiddenLeftOut) {
 }
 
 TEST(HelpXmlProgramTest, ProgramIsTheFirstArgumentAsInvoked) {
-  platform::process::SetArgsForTesting({"./bin/<tool> & co", "-x"});
+  testkit::SetArgs({"./bin/<tool> & co", "-x"});
   auto set = NewFlagSet("named differently", ErrorHandling::kOnErrorReturn);
   platform::io::StringWriter out;
   set->SetOutput(&out);

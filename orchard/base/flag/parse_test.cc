@@ -3,32 +3,33 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "orchard/base/flag/child_testing.h"
 #include "orchard/base/flag/flag.h"
 #include "orchard/base/flag/internal/state.h"
-#include "orchard/base/flag/sets_testing.h"
+#include "orchard/base/flag_testing/catch_exit.h"
+#include "orchard/base/flag/testing_support/declare.h"
+#include "orchard/base/flag/testing_support/sets.h"
 #include "orchard/base/taskstatus/taskstatus.h"
-#include "orchard/platform/callstack/callstack.h"
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/io/io.h"
-#include "orchard/platform/process/process.h"
 #include "orchard/platform/stdflag/stdflag.h"
+#include "orchard/testkit/child.h"
 
 namespace orchard::base::flag {
 namespace {
 
-using Peer = testing_support::FlagSetTestPeer;
+using Peer = internal::FlagSetAccess;
 
 using platform::errors::Error;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing_support::DeclareAs;
-using testing_support::RunInChild;
+using testkit::RunInChild;
 using Args = std::vector<std::string>;
 
 // A value that refuses every text, with the error "refused TEXT"; boolean
@@ -314,7 +315,7 @@ TEST_F(ParseTest, OnlyCheckArgsEndsASuccessfulParseWithStatusZero) {
       {{"-a", "X", "--only_check_args"}, 0, ""},
       {{"-only_check_args=false"}, 0, ""},
       // Only an argument parsed as a flag turns the switch on.
-      {{"--", "-only_check_args"}, testing_support::kChildReturned, ""},
+      {{"--", "-only_check_args"}, testkit::kChildReturned, ""},
       {{"-only_check_args", "-zz"},
        2,
        "flags provided but not defined: -zz\n" + std::string(kUsage)},
@@ -336,20 +337,12 @@ TEST_F(ParseTest, OnlyCheckArgsEndsASuccessfulParseWithStatusZero) {
   }
 }
 
-// A help request that does not end the process (an exit hook that throws,
-// as the fuzz targets install) leaves only the arguments not yet taken.
+// A help request that does not end the process (an exit that unwinds, as
+// the testing component's CatchExit and the fuzz targets make it) leaves
+// only the arguments not yet taken.
 TEST_F(ParseTest, ArgumentsLeftAreATailWhenAHelpRequestLeavesTheParse) {
-  struct Exited {
-    int status;
-  };
-  platform::process::SetExitHookForTesting([](int status) { throw Exited{status}; });
-  int status = -1;
-  try {
-    (void)set_->Parse({"-a", "X", "-help=a", "rest", "-b"});
-  } catch (const Exited& exited) {
-    status = exited.status;
-  }
-  platform::process::SetExitHookForTesting(nullptr);
+  const std::optional<int> status =
+      flag_testing::CatchExit([&] { (void)set_->Parse({"-a", "X", "-help=a", "rest", "-b"}); });
   EXPECT_EQ(status, 2);
   EXPECT_EQ(a_, "X");
   EXPECT_EQ(set_->Args(), (Args{"rest", "-b"}));
@@ -374,9 +367,8 @@ class ParseCommandLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing_support::StartProgramAs({"varnlet"});
-    platform::callstack::Frame frame("main.init");
-    a_ = String("a", "", "string flag");
-    b_ = Int("b", 0, "int flag");
+    a_ = DeclareAs("main.init", [] { return String("a", "", "string flag"); });
+    b_ = DeclareAs("main.init", [] { return Int("b", 0, "int flag"); });
   }
 
   std::string* a_ = nullptr;

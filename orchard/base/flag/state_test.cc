@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "orchard/base/flag/flag.h"
-#include "orchard/base/flag/sets_testing.h"
+#include "orchard/base/flag/testing_support/declare.h"
+#include "orchard/base/flag/testing_support/sets.h"
+#include "orchard/base/flag_testing/flag_saver.h"
+#include "orchard/base/taskstatus/internal/hook.h"
 #include "orchard/platform/io/io.h"
 #include "orchard/platform/process/process.h"
-#include "orchard/platform/testkit/restore.h"
-#include "orchard/base/flag/flag_saver.h"
-#include "orchard/base/taskstatus/taskstatus.h"
+#include "orchard/testkit/process.h"
+#include "orchard/testkit/restore.h"
 
 namespace orchard::base::flag {
 namespace {
@@ -21,11 +23,13 @@ namespace {
 // Every test of the binary starts from the flags, the package state, the
 // task-status hook and the process arguments as they were when the first
 // test started.
-const bool kRestored = platform::testkit::RestoreAfterEachTest<platform::testkit::ProcessSaver,
-                                                               FlagSaver, taskstatus::HookSaver>();
+const bool kRestored =
+    testkit::RestoreAfterEachTest<testkit::ArgsRestore, testkit::ExitHookRestore,
+                                  flag_testing::FlagSaver,
+                                  testkit::Restore<&taskstatus::internal::CurrentHook>>();
 
 using testing_support::CommandLineTest;
-using testing_support::DeclareFrom;
+using testing_support::DeclareAs;
 
 TEST(PackageStateTest, CreatedOnFirstUse) {
   internal::State& state = internal::Package();
@@ -68,7 +72,7 @@ TEST(PackageStateDeathTest, FirstUseFromADeclaration) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        DeclareFrom("main.init", [] { return Bool("first", false, "u"); });
+        DeclareAs("main.init", [] { return Bool("first", false, "u"); });
         CommandLine().VisitAll([](Flag& flag) {
           (void)platform::io::Stderr().Write(flag.name + " " + flag.import_path + "\n");
         });
@@ -92,7 +96,7 @@ TEST(PackageStateDeathTest, NamedAfterTheProgramPath) {
     SCOPED_TRACE(c.name);
     EXPECT_EXIT(
         {
-          platform::process::SetArgsForTesting(c.args);
+          testkit::SetArgs(c.args);
           (void)platform::io::Stderr().Write("[" + CommandLine().Name() + "]");
           platform::process::Exit(0);
         },
@@ -103,9 +107,9 @@ TEST(PackageStateDeathTest, NamedAfterTheProgramPath) {
 // In the tool's shape: a and b from main, syslog_on_start from a library,
 // undefok from the flag library.
 TEST_F(CommandLineTest, VisitAllOverTheToolsFlags) {
-  DeclareFrom("main.init", [] { return Int("b", 0, "int flag"); });
-  DeclareFrom("orchard/base/toollog.init", [] { return Bool("syslog_on_start", true, "log"); });
-  DeclareFrom("main.init", [] { return String("a", "", "string flag"); });
+  DeclareAs("main.init", [] { return Int("b", 0, "int flag"); });
+  DeclareAs("orchard/base/toollog.init", [] { return Bool("syslog_on_start", true, "log"); });
+  DeclareAs("main.init", [] { return String("a", "", "string flag"); });
   std::vector<std::string> visited;
   CommandLine().VisitAll([&](Flag& flag) { visited.push_back(flag.name); });
   EXPECT_EQ(visited, (std::vector<std::string>{"a", "b", "syslog_on_start", "undefok"}));

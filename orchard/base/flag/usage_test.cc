@@ -8,19 +8,21 @@
 
 #include "orchard/base/flag/flag.h"
 #include "orchard/base/flag/internal/state.h"
-#include "orchard/base/flag/sets_testing.h"
+#include "orchard/base/flag/testing_support/declare.h"
+#include "orchard/base/flag/testing_support/sets.h"
 #include "orchard/base/taskstatus/taskstatus.h"
 #include "orchard/platform/io/io.h"
 #include "orchard/platform/process/process.h"
+#include "orchard/testkit/process.h"
 
 namespace orchard::base::flag {
 namespace {
 
-using Peer = testing_support::FlagSetTestPeer;
+using Peer = internal::FlagSetAccess;
 
 using testing_support::CaptureStderr;
 using testing_support::CommandLineTest;
-using testing_support::DeclareFrom;
+using testing_support::DeclareAs;
 using testing_support::FakeValue;
 using testing_support::PanicText;
 
@@ -31,23 +33,14 @@ class ListingTest : public ::testing::Test {
     set_->SetOutput(&out_);
   }
 
-  // Declares through DeclareFlag, as the package-level declarations do, with
-  // `caller` as the declaring package's frame.
-  void Declare(const char* caller, std::shared_ptr<Value> value, const std::string& name,
-               const std::string& usage) {
-    platform::callstack::Frame package(caller);
-    platform::callstack::Frame declaration("orchard/base/flag.declare");
-    set_->DeclareFlag(std::move(value), name, usage);
-  }
-
   // The tool's four flags: a and b from main, the others from libraries.
   void DeclareToolFlags() {
-    Declare("main.init", NewStringValue("", &a_), "a", "string flag");
-    Declare("main.init", NewIntValue(0, &b_), "b", "int flag");
-    Declare("orchard/base/toollog.init", NewBoolValue(true, &syslog_), "syslog_on_start",
-            "log the start");
-    Declare("orchard/base/flag.init", NewStringListValue({}, &undefok_), "undefok",
-            "tolerated names");
+    DeclareAs("main.init", *set_, NewStringValue("", &a_), "a", "string flag");
+    DeclareAs("main.init", *set_, NewIntValue(0, &b_), "b", "int flag");
+    DeclareAs("orchard/base/toollog.init", *set_, NewBoolValue(true, &syslog_), "syslog_on_start",
+              "log the start");
+    DeclareAs("orchard/base/flag.init", *set_, NewStringListValue({}, &undefok_), "undefok",
+              "tolerated names");
   }
 
   static constexpr const char* kToolLines =
@@ -230,9 +223,9 @@ TEST_F(ListingTest, ExitOnErrorSetEndsWithStatusTwoAfterTheHook) {
 // The default Usage of CommandLine: header on standard error, important
 // flags on CommandLine's output, whatever filter the set holds.
 TEST_F(CommandLineTest, DefaultUsage) {
-  DeclareFrom("main.init", [] { return String("a", "", "string flag"); });
-  DeclareFrom("main.init", [] { return Int("b", 0, "int flag"); });
-  DeclareFrom("orchard/base/toollog.init", [] { return Bool("syslog_on_start", true, "log"); });
+  DeclareAs("main.init", [] { return String("a", "", "string flag"); });
+  DeclareAs("main.init", [] { return Int("b", 0, "int flag"); });
+  DeclareAs("orchard/base/toollog.init", [] { return Bool("syslog_on_start", true, "log"); });
   Peer::SetPrintFilter(CommandLine(), [](const Flag&) { return true; });
   std::string header = CaptureStderr([] { CommandLine().PrintUsage(); });
   Peer::SetPrintFilter(CommandLine(), nullptr);
@@ -257,10 +250,10 @@ TEST_F(CommandLineTest, ReplacedUsage) {
 // DefaultUsage of CommandLine lists every flag that is not hidden, under a
 // header with the set's name, all on the set's output.
 TEST_F(CommandLineTest, DefaultUsageOfCommandLineListsEveryFlag) {
-  DeclareFrom("main.init", [] { return String("a", "", "string flag"); });
-  DeclareFrom("main.init", [] { return Int("b", 0, "int flag"); });
-  DeclareFrom("orchard/base/toollog.init", [] { return Bool("syslog_on_start", true, "log"); });
-  DeclareFrom("main.init", [] { return Bool("secret", false, "hidden"); });
+  DeclareAs("main.init", [] { return String("a", "", "string flag"); });
+  DeclareAs("main.init", [] { return Int("b", 0, "int flag"); });
+  DeclareAs("orchard/base/toollog.init", [] { return Bool("syslog_on_start", true, "log"); });
+  DeclareAs("main.init", [] { return Bool("secret", false, "hidden"); });
   CommandLine().Lookup("secret")->hidden = true;
   const Flag* undefok = CommandLine().Lookup("undefok");
   ASSERT_NE(undefok, nullptr);
@@ -281,10 +274,10 @@ TEST(CommandLineDeathTest, ParseErrorWritesInOrderThenExitsWithTwo) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        platform::process::SetArgsForTesting({"prog", "-x"});
-        DeclareFrom("main.init", [] { return String("a", "", "string flag"); });
-        DeclareFrom("main.init", [] { return Int("b", 0, "int flag"); });
-        DeclareFrom("orchard/base/toollog.init",
+        testkit::SetArgs({"prog", "-x"});
+        DeclareAs("main.init", [] { return String("a", "", "string flag"); });
+        DeclareAs("main.init", [] { return Int("b", 0, "int flag"); });
+        DeclareAs("orchard/base/toollog.init",
                     [] { return Bool("syslog_on_start", true, "log"); });
         ShowTaskStatus();
         FlagSet& set = CommandLine();

@@ -16,13 +16,12 @@
 #include "orchard/platform/task/task.h"
 
 namespace orchard::base::grove {
-namespace {
-
-std::atomic<std::uint32_t> initialized{0};
-
-}  // namespace
-
 namespace internal {
+
+std::atomic<std::uint32_t>& InitRan() {
+  static std::atomic<std::uint32_t> ran{0};
+  return ran;
+}
 
 std::vector<InitFunc>& InitFuncs() {
   static std::vector<InitFunc>* const kFuncs = new std::vector<InitFunc>();
@@ -38,15 +37,6 @@ void CallInitFuncs() {
 void StartupFlusher(std::chrono::nanoseconds delay) {
   std::this_thread::sleep_for(delay);
   Flush();
-}
-
-StateSaver::StateSaver()
-    : init_funcs_(InitFuncs()), flush_funcs_(FlushFuncs()), initialized_(initialized.load() != 0) {}
-
-StateSaver::~StateSaver() {
-  InitFuncs() = std::move(init_funcs_);
-  SetFlushFuncs(std::move(flush_funcs_));
-  initialized.store(initialized_ ? 1 : 0);
 }
 
 void StartFlusher() {
@@ -71,7 +61,7 @@ void InitPackage() {
 void Init() {
   platform::callstack::Frame frame("orchard/base/grove.Init");
   std::uint32_t expected = 0;
-  if (!initialized.compare_exchange_strong(expected, 1)) {
+  if (!internal::InitRan().compare_exchange_strong(expected, 1)) {
     platform::stdlog::Print(kCalledMultipleTimes);
     platform::panic::Raise(kCalledMultipleTimes);
   }

@@ -7,32 +7,33 @@
 #include <vector>
 
 #include "orchard/base/flag/flag.h"
+#include "orchard/base/flag_testing/flag_saver.h"
 #include "orchard/base/grove/internal/startup.h"
 #include "orchard/platform/callstack/callstack.h"
+#include "orchard/platform/fs/internal/internal.h"
+#include "orchard/platform/net/internal/hook.h"
 #include "orchard/platform/panic/panic.h"
 #include "orchard/platform/process/process.h"
-#include "orchard/platform/testkit/restore.h"
-#include "orchard/base/flag/flag_saver.h"
-#include "orchard/platform/fs/fs.h"
-#include "orchard/platform/net/net.h"
+#include "orchard/testkit/process.h"
+#include "orchard/testkit/restore.h"
 
 namespace orchard::base::grove {
 namespace {
 
 using ::testing::ExitedWithCode;
-namespace testkit = platform::testkit;
 
 // Every test starts from the arguments, flags, start-up and flush lists and
 // hook slots as they were when the first test started.
-const bool kRestored =
-    testkit::RestoreAfterEachTest<testkit::ProcessSaver, flag::FlagSaver, internal::StateSaver,
-                                  platform::fs::FileHookSaver, platform::net::DialHookSaver>();
+const bool kRestored = testkit::RestoreAfterEachTest<
+    testkit::ArgsRestore, testkit::ExitHookRestore, flag_testing::FlagSaver,
+    testkit::Restore<&internal::InitFuncs>,
+    testkit::Restore<&internal::FlushFuncs, &internal::SetFlushFuncs>,
+    testkit::Restore<&internal::InitRan>, testkit::Restore<&platform::fs::internal::FileHookSlot>,
+    testkit::Restore<&platform::net::internal::DialHookSlot>>();
 
 // The command line a test parses is the one it sets here, not the test
 // runner's.
-void UseCommandLine(std::vector<std::string> args) {
-  platform::process::SetArgsForTesting(std::move(args));
-}
+void UseCommandLine(std::vector<std::string> args) { testkit::SetArgs(std::move(args)); }
 
 TEST(GroveTest, InitParsesThenRunsStartupFunctionsInOrder) {
   UseCommandLine({"prog", "-n", "5"});

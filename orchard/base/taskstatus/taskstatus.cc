@@ -2,26 +2,24 @@
 
 #include <utility>
 
-namespace orchard::base::taskstatus {
-namespace {
+#include "orchard/base/taskstatus/internal/hook.h"
 
-// Never destroyed, so Set stays usable while the process ends.
+namespace orchard::base::taskstatus {
+
+namespace internal {
+
 Hook& CurrentHook() {
   static Hook* const kHook = new Hook();
   return *kHook;
 }
 
-}  // namespace
+}  // namespace internal
 
 void Set(const std::string& status) {
-  const Hook& hook = CurrentHook();
+  const Hook& hook = internal::CurrentHook();
   if (hook) hook(status);
 }
 
-void SetHook(Hook hook) { CurrentHook() = std::move(hook); }
-
-HookSaver::HookSaver() : hook_(CurrentHook()) {}
-
-HookSaver::~HookSaver() { CurrentHook() = std::move(hook_); }
+void SetHook(Hook hook) { internal::CurrentHook() = std::move(hook); }
 
 }  // namespace orchard::base::taskstatus

@@ -17,17 +17,4 @@ void Set(const std::string& status);
 // which does nothing. Main thread only.
 void SetHook(Hook hook);
 
-// For tests: saves the process-wide hook when made and puts it back when
-// destroyed. Main thread only.
-class HookSaver {
- public:
-  HookSaver();
-  ~HookSaver();
-  HookSaver(const HookSaver&) = delete;
-  HookSaver& operator=(const HookSaver&) = delete;
-
- private:
-  Hook hook_;
-};
-
 }  // namespace orchard::base::taskstatus

@@ -6,11 +6,15 @@
 #include <string>
 
 #include "orchard/base/flag/flag.h"
-#include "orchard/base/toollog/testing.h"
+#include "orchard/base/toollog/testing_support/fixture.h"
 #include "orchard/base/toollog/toollog.h"
+#include "orchard/testkit/socket.h"
 
 namespace orchard::base::toollog {
 namespace {
+
+using testing_support::ToollogTest;
+using testkit::Listener;
 
 TEST_F(ToollogTest, FlagIsDeclaredOnceAsThisPackages) {
   InitPackage();  // a second initialisation declares nothing again

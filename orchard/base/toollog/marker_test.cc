@@ -8,10 +8,12 @@
 #include <string>
 
 #include "orchard/base/toollog/internal/logger.h"
-#include "orchard/base/toollog/testing.h"
+#include "orchard/base/toollog/testing_support/fixture.h"
 
 namespace orchard::base::toollog {
 namespace {
+
+using testing_support::ToollogTest;
 
 using namespace std::chrono_literals;
 

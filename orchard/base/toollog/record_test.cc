@@ -6,11 +6,13 @@
 
 #include "orchard/base/build/build.h"
 #include "orchard/base/toollog/internal/logger.h"
-#include "orchard/base/toollog/testing.h"
+#include "orchard/base/toollog/testing_support/fixture.h"
 #include "orchard/base/toollog/toollog.h"
 
 namespace orchard::base::toollog {
 namespace {
+
+using testing_support::ToollogTest;
 
 Log Sample() {
   Log t;

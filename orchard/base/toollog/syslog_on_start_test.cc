@@ -14,22 +14,23 @@
 #include <vector>
 
 #include "orchard/base/toollog/internal/logger.h"
-#include "orchard/base/toollog/testing.h"
+#include "orchard/base/toollog/testing_support/fixture.h"
 #include "orchard/base/toollog/toollog.h"
+#include "orchard/testkit/socket.h"
+#include "orchard/testkit/temp.h"
 
 namespace orchard::base::toollog {
 namespace {
+
+using testing_support::ToollogTest;
+using testkit::Exists;
+using testkit::Listener;
 
 using namespace std::chrono_literals;
 using platform::net::SocketKind;
 
 constexpr const char* kLabel = "//tools/demo:demo.main";
 constexpr const char* kCorpHost = "ci-3.corp.orchard.example";
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
 
 TEST_F(ToollogTest, SystemLogGetsOneExactLineAndTheMarkerIsWritten) {
   Listener log(SOCK_DGRAM, Path("log1"));
@@ -127,8 +128,8 @@ TEST_F(ToollogTest, UnusableMarkerDirectory) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.needs_root && !root) continue;
-    std::string cmd = "rm -rf '" + MarkerDir() + "' '" + Path("elsewhere") + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(testkit::RemoveAll(MarkerDir()));
+    ASSERT_TRUE(testkit::RemoveAll(Path("elsewhere")));
     mode_t mask = ::umask(022);
     c.make(MarkerDir(), Path("elsewhere"));
     struct stat st_before {};

@@ -3,9 +3,7 @@
 
 #include <exception>
 #include <utility>
-#include <vector>
 
-#include "orchard/base/build/build.h"
 #include "orchard/base/flag/flag.h"
 #include "orchard/base/toollog/internal/logger.h"
 #include "orchard/platform/callstack/callstack.h"
@@ -14,24 +12,15 @@
 
 namespace orchard::base::toollog {
 
-// What the package initialisation makes. Never destroyed: the background
-// task may still raise the signal while the process ends.
-struct Package {
-  bool* syslog_on_start = nullptr;
-  platform::sync::Signal syslog_on_start_done;
-};
+Package*& ThePackage() {
+  static Package* package = nullptr;  // constant-initialised; set by InitPackage
+  return package;
+}
 
 namespace {
 
-// Packages that a LoggerSaver replaced, kept reachable.
-std::vector<Package*>& RetiredPackages() {
-  static auto* const kRetired = new std::vector<Package*>();
-  return *kRetired;
-}
-
-Package* package = nullptr;  // constant-initialised; set by InitPackage
-
 Package& Pkg() {
+  Package* package = ThePackage();
   if (package == nullptr) platform::panic::Raise("toollog used before toollog.InitPackage");
   return *package;
 }
@@ -48,32 +37,18 @@ void RunSyslogOnStart(Log entry) noexcept {
 }  // namespace
 
 void InitPackage() {
-  if (package != nullptr) return;
+  if (ThePackage() != nullptr) return;
   // Named as the package's initialisation, so the flag's import path is
   // this package's.
   platform::callstack::Frame frame("orchard/base/toollog.init");
   auto* made = new Package;
   made->syslog_on_start = flag::Bool("syslog_on_start", true, kSyslogOnStartUsage);
-  package = made;
+  ThePackage() = made;
 }
 
 void RaiseDone() { Pkg().syslog_on_start_done.Raise(); }
 
 const platform::sync::Signal& SyslogOnStartDone() { return Pkg().syslog_on_start_done; }
-
-LoggerSaver::LoggerSaver()
-    : settings_(ActiveSettings()), build_target_(build::build_target), fresh_(new Package) {
-  fresh_->syslog_on_start = Pkg().syslog_on_start;
-}
-
-LoggerSaver::~LoggerSaver() {
-  ActiveSettings() = std::move(settings_);
-  build::build_target = std::move(build_target_);
-  // A new package with a lowered signal; the old one stays, never destroyed,
-  // as anything that was handed its signal may still look at it.
-  RetiredPackages().push_back(package);
-  package = fresh_;
-}
 
 void Init() {
   if (!*Pkg().syslog_on_start) {

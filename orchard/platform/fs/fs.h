@@ -47,21 +47,6 @@ void SetFileHook(FileHook hook);
 // thread.
 FileHook CurrentFileHook();
 
-// For tests: saves the file hook slot (its hook and whether it is filled)
-// when made, and puts it back when destroyed, so that a test may fill the
-// slot. Main thread only, while nothing else sets or asks the slot.
-class FileHookSaver {
- public:
-  FileHookSaver();
-  ~FileHookSaver();
-  FileHookSaver(const FileHookSaver&) = delete;
-  FileHookSaver& operator=(const FileHookSaver&) = delete;
-
- private:
-  bool filled_;
-  FileHook hook_;
-};
-
 // The panic text of a second SetFileHook.
 inline constexpr const char* kFileHookSetTwice = "SetFileHook called more than once";
 

@@ -11,8 +11,8 @@
 #include <ctime>
 #include <limits>
 
-#include "orchard/platform/fs/fs_testing.h"
-#include "orchard/platform/testkit/temp.h"
+#include "orchard/platform/fs/testing_support/ordinary.h"
+#include "orchard/testkit/temp.h"
 
 namespace orchard::platform::fs {
 namespace {
@@ -20,7 +20,7 @@ namespace {
 using testkit::TempDir;
 using testkit::WriteFile;
 
-using testing::ErrorText;
+using testing_support::ErrorText;
 
 // Sets the process's umask for the life of the object.
 class Umask {
@@ -34,7 +34,7 @@ class Umask {
 
 TEST(FsTest, OrdinaryBehaviourWithoutHook) {
   TempDir dir;
-  testing::ExpectOrdinaryBehaviour(dir.Path());
+  testing_support::ExpectOrdinaryBehaviour(dir.Path());
 }
 
 TEST(FileTest, DescriptorIsCloseOnExecAndCreatedUnderUmask) {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "orchard/platform/fs/fs.h"
-#include "orchard/platform/fs/fs_testing.h"
-#include "orchard/platform/testkit/temp.h"
+#include "orchard/platform/fs/testing_support/ordinary.h"
 #include "orchard/platform/panic/panic.h"
+#include "orchard/testkit/temp.h"
 
 namespace orchard::platform::fs {
 namespace {
@@ -67,7 +67,7 @@ std::vector<HookCall> Calls() {
 TEST(FileHookTest, AllowingHookChangesNothing) {
   UseHook(false);
   TempDir dir;
-  testing::ExpectOrdinaryBehaviour(dir.Path());
+  testing_support::ExpectOrdinaryBehaviour(dir.Path());
   EXPECT_FALSE(Calls().empty());
 }
 

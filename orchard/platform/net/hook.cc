@@ -1,31 +1,23 @@
-#include <atomic>
-
 #include "orchard/platform/net/net.h"
-#include "orchard/platform/panic/panic.h"
+
+#include "orchard/platform/hookslot/hookslot.h"
+#include "orchard/platform/net/internal/hook.h"
 
 namespace orchard::platform::net {
 namespace {
 
-// Both constant-initialised, so they are ready before any package
-// initialises. `filled` is separate from the hook so that even a null hook
-// counts as the one filling of the slot.
-std::atomic<bool> filled{false};
-std::atomic<DialHook> dial_hook{nullptr};
+// Constant-initialised, so ready before any package initialises.
+constinit hookslot::HookSlot<DialHook> dial_hook(kDialHookSetTwice);
 
 }  // namespace
 
-void SetDialHook(DialHook hook) {
-  if (filled.exchange(true)) panic::Raise(kDialHookSetTwice);
-  dial_hook.store(hook);
-}
+void SetDialHook(DialHook hook) { dial_hook.Set(hook); }
 
-DialHook CurrentDialHook() { return dial_hook.load(); }
+DialHook CurrentDialHook() { return dial_hook.Get(); }
 
-DialHookSaver::DialHookSaver() : filled_(filled.load()), hook_(dial_hook.load()) {}
+namespace internal {
 
-DialHookSaver::~DialHookSaver() {
-  dial_hook.store(hook_);
-  filled.store(filled_);
-}
+hookslot::HookSlot<DialHook>& DialHookSlot() { return dial_hook; }
 
+}  // namespace internal
 }  // namespace orchard::platform::net

@@ -4,15 +4,16 @@
 #include <string>
 
 #include "orchard/platform/errors/errors.h"
+#include "orchard/platform/net/internal/hook.h"
 #include "orchard/platform/net/net.h"
 #include "orchard/platform/panic/panic.h"
-#include "orchard/platform/testkit/restore.h"
+#include "orchard/testkit/restore.h"
 
 namespace orchard::platform::net {
 namespace {
 
 // Every test starts with an empty slot.
-const bool kRestored = testkit::RestoreAfterEachTest<DialHookSaver>();
+const bool kRestored = testkit::RestoreAfterEachTest<testkit::Restore<&internal::DialHookSlot>>();
 
 errors::Error Refuse(const std::string& network, const std::string& address) {
   return errors::Errorf("refused {} {}", network, address);

@@ -25,21 +25,6 @@ void SetDialHook(DialHook hook);
 // thread.
 DialHook CurrentDialHook();
 
-// For tests: saves the dial hook slot (its hook and whether it is filled)
-// when made, and puts it back when destroyed, so that a test may fill the
-// slot. Main thread only, while nothing else sets or asks the slot.
-class DialHookSaver {
- public:
-  DialHookSaver();
-  ~DialHookSaver();
-  DialHookSaver(const DialHookSaver&) = delete;
-  DialHookSaver& operator=(const DialHookSaver&) = delete;
-
- private:
-  bool filled_;
-  DialHook hook_;
-};
-
 // The panic text of a second SetDialHook.
 inline constexpr const char* kDialHookSetTwice = "SetDialHook called more than once";
 

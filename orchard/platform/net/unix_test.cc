@@ -1,39 +1,24 @@
 #include "orchard/platform/net/unix.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "orchard/testkit/socket.h"
+#include "orchard/testkit/temp.h"
 
 namespace orchard::platform::net {
 namespace {
 
 using std::chrono::steady_clock;
-
-// Binds a socket of `type` to `path` and, for connection kinds, listens.
-// Returns the descriptor, or -1.
-int Listen(int type, const std::string& path) {
-  int fd = ::socket(AF_UNIX, type, 0);
-  if (fd < 0) return -1;
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) < 0 ||
-      (type != SOCK_DGRAM && ::listen(fd, 4) < 0)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
+using testkit::Listener;
 
 // Reads one message (or, for a stream, what has arrived) from the listening
 // descriptor `fd` of `type`.
@@ -48,14 +33,12 @@ std::string ReceiveOne(int fd, int type) {
 
 class UnixConnTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/netXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  void SetUp() override { ASSERT_FALSE(dir_.empty()); }
+  // Some tests work inside the directory; leave it before it is removed.
+  void TearDown() override { EXPECT_EQ(::chdir("/"), 0); }
 
-  std::string dir_;
+  testkit::TempDir temp_dir_;
+  std::string dir_ = temp_dir_.Path();  // temp_dir_'s path
 };
 
 constexpr SocketKind kKinds[] = {SocketKind::kDatagram, SocketKind::kStream,
@@ -66,8 +49,8 @@ TEST_F(UnixConnTest, EachKindCarriesOneWriteAsSent) {
     SCOPED_TRACE(NetworkName(kind));
     std::string path = dir_ + "/" + NetworkName(kind);
     int type = SocketType(kind);
-    int lfd = Listen(type, path);
-    ASSERT_GE(lfd, 0) << std::strerror(errno);
+    Listener listener(type, path);
+    ASSERT_TRUE(listener.Ok()) << std::strerror(errno);
 
     UnixConn conn;
     ASSERT_FALSE(DialUnix(kind, path, &conn));
@@ -76,15 +59,14 @@ TEST_F(UnixConnTest, EachKindCarriesOneWriteAsSent) {
     std::size_t written = 0;
     EXPECT_FALSE(conn.Write("<38>prog[1]: text", &written));
     EXPECT_EQ(written, 17u);
-    EXPECT_EQ(ReceiveOne(lfd, type), "<38>prog[1]: text");
+    EXPECT_EQ(ReceiveOne(listener.Fd(), type), "<38>prog[1]: text");
     EXPECT_FALSE(conn.Close());
-    ::close(lfd);
   }
 }
 
 TEST_F(UnixConnTest, DialFailures) {
-  int dgram = Listen(SOCK_DGRAM, dir_ + "/dgram");
-  ASSERT_GE(dgram, 0);
+  Listener dgram(SOCK_DGRAM, dir_ + "/dgram");
+  ASSERT_TRUE(dgram.Ok());
   struct Case {
     const char* name;
     SocketKind kind;
@@ -108,20 +90,18 @@ TEST_F(UnixConnTest, DialFailures) {
         << err.Message();
     EXPECT_FALSE(conn.IsOpen());
   }
-  ::close(dgram);
 }
 
 // A leading "@" is an ordinary character of a path relative to the working
 // directory, not a name in some other namespace.
 TEST_F(UnixConnTest, RelativePathWithLeadingAtIsAFileInTheWorkingDirectory) {
-  int lfd = Listen(SOCK_STREAM, dir_ + "/@relay");
-  ASSERT_GE(lfd, 0);
+  Listener listener(SOCK_STREAM, dir_ + "/@relay");
+  ASSERT_TRUE(listener.Ok());
   ASSERT_EQ(::chdir(dir_.c_str()), 0);
   UnixConn conn;
   ASSERT_FALSE(DialUnix(SocketKind::kStream, "@relay", &conn));
   EXPECT_FALSE(conn.Write("x", nullptr));
-  EXPECT_EQ(ReceiveOne(lfd, SOCK_STREAM), "x");
-  ::close(lfd);
+  EXPECT_EQ(ReceiveOne(listener.Fd(), SOCK_STREAM), "x");
 
   UnixConn other;
   EXPECT_TRUE(DialUnix(SocketKind::kStream, "@elsewhere", &other));
@@ -130,8 +110,8 @@ TEST_F(UnixConnTest, RelativePathWithLeadingAtIsAFileInTheWorkingDirectory) {
 // A peer that takes nothing: the write gives up at the deadline and reports
 // how much the kernel took.
 TEST_F(UnixConnTest, WriteThatWouldBlockPastTheDeadlineFails) {
-  int lfd = Listen(SOCK_STREAM, dir_ + "/full");
-  ASSERT_GE(lfd, 0);
+  Listener listener(SOCK_STREAM, dir_ + "/full");
+  ASSERT_TRUE(listener.Ok());
   UnixConn conn;
   ASSERT_FALSE(DialUnix(SocketKind::kStream, dir_ + "/full", &conn));
   conn.SetWriteDeadline(steady_clock::now() + std::chrono::milliseconds(100));
@@ -141,12 +121,11 @@ TEST_F(UnixConnTest, WriteThatWouldBlockPastTheDeadlineFails) {
   ASSERT_TRUE(err);
   EXPECT_NE(err.Message().find("i/o timeout"), std::string::npos) << err.Message();
   EXPECT_LT(written, big.size());
-  ::close(lfd);
 }
 
 TEST_F(UnixConnTest, DeadlineAlreadyPassedSendsNothing) {
-  int lfd = Listen(SOCK_DGRAM, dir_ + "/log");
-  ASSERT_GE(lfd, 0);
+  Listener listener(SOCK_DGRAM, dir_ + "/log");
+  ASSERT_TRUE(listener.Ok());
   UnixConn conn;
   ASSERT_FALSE(DialUnix(SocketKind::kDatagram, dir_ + "/log", &conn));
   conn.SetWriteDeadline(steady_clock::now() - std::chrono::seconds(1));
@@ -156,22 +135,22 @@ TEST_F(UnixConnTest, DeadlineAlreadyPassedSendsNothing) {
   EXPECT_NE(err.Message().find("i/o timeout"), std::string::npos) << err.Message();
   EXPECT_EQ(written, 0u);
   char c;
-  EXPECT_LT(::recv(lfd, &c, 1, MSG_DONTWAIT), 0);
-  ::close(lfd);
+  EXPECT_LT(::recv(listener.Fd(), &c, 1, MSG_DONTWAIT), 0);
 }
 
 // With SIGPIPE at its default action, a write to a closed peer that raised
 // the signal would end this test's process.
 TEST_F(UnixConnTest, WriteToAPeerThatWentAwayFailsWithoutSignal) {
   ::signal(SIGPIPE, SIG_DFL);
-  int lfd = Listen(SOCK_STREAM, dir_ + "/gone");
-  ASSERT_GE(lfd, 0);
   UnixConn conn;
-  ASSERT_FALSE(DialUnix(SocketKind::kStream, dir_ + "/gone", &conn));
-  int accepted = ::accept(lfd, nullptr, nullptr);
-  ASSERT_GE(accepted, 0);
-  ::close(accepted);
-  ::close(lfd);
+  {
+    Listener listener(SOCK_STREAM, dir_ + "/gone");
+    ASSERT_TRUE(listener.Ok());
+    ASSERT_FALSE(DialUnix(SocketKind::kStream, dir_ + "/gone", &conn));
+    int accepted = ::accept(listener.Fd(), nullptr, nullptr);
+    ASSERT_GE(accepted, 0);
+    ::close(accepted);
+  }
   errors::Error err;
   // The first write after the peer closed may still be taken by the kernel.
   for (int i = 0; i < 3 && !err; ++i) err = conn.Write("record", nullptr);
@@ -179,8 +158,8 @@ TEST_F(UnixConnTest, WriteToAPeerThatWentAwayFailsWithoutSignal) {
 }
 
 TEST_F(UnixConnTest, ClosedConnectionRefusesEverything) {
-  int lfd = Listen(SOCK_STREAM, dir_ + "/s");
-  ASSERT_GE(lfd, 0);
+  Listener listener(SOCK_STREAM, dir_ + "/s");
+  ASSERT_TRUE(listener.Ok());
   UnixConn conn;
   ASSERT_FALSE(DialUnix(SocketKind::kStream, dir_ + "/s", &conn));
   UnixConn moved = std::move(conn);
@@ -193,18 +172,16 @@ TEST_F(UnixConnTest, ClosedConnectionRefusesEverything) {
   EXPECT_TRUE(moved.Write("x", nullptr));
   EXPECT_TRUE(moved.PeerUid(&uid));
   EXPECT_TRUE(conn.Write("x", nullptr));  // NOLINT(bugprone-use-after-move)
-  ::close(lfd);
 }
 
 TEST_F(UnixConnTest, PeerUidOfAListenerInThisProcess) {
-  int lfd = Listen(SOCK_STREAM, dir_ + "/s");
-  ASSERT_GE(lfd, 0);
+  Listener listener(SOCK_STREAM, dir_ + "/s");
+  ASSERT_TRUE(listener.Ok());
   UnixConn conn;
   ASSERT_FALSE(DialUnix(SocketKind::kStream, dir_ + "/s", &conn));
   unsigned uid = 12345;
   ASSERT_FALSE(conn.PeerUid(&uid));
   EXPECT_EQ(uid, static_cast<unsigned>(::geteuid()));
-  ::close(lfd);
 }
 
 // The peer's user is the user of the process that listens, whoever made the
@@ -221,8 +198,8 @@ TEST_F(UnixConnTest, PeerUidOfAListenerOfAnotherUser) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (::setgid(kOther) != 0 || ::setuid(kOther) != 0) ::_exit(1);
-    int lfd = Listen(SOCK_STREAM, path);
-    if (lfd < 0) ::_exit(1);
+    Listener listener(SOCK_STREAM, path);
+    if (!listener.Ok()) ::_exit(1);
     char c = 'r';
     if (::write(ready[1], &c, 1) != 1) ::_exit(1);
     // Stays listening until the parent is done.

@@ -13,6 +13,8 @@
 #include <crt_externs.h>
 #endif
 
+#include "orchard/platform/process/internal/state.h"
+
 namespace orchard::platform::process {
 namespace {
 
@@ -74,22 +76,23 @@ std::vector<std::string> ReadArgs() {
   return args;
 }
 
-std::vector<std::string>& ArgsStorage() {
+}  // namespace
+
+namespace internal {
+
+std::vector<std::string>& MutableArgs() {
   static std::vector<std::string>* const kArgs = new std::vector<std::string>(ReadArgs());
   return *kArgs;
 }
 
-// Set only by tests; read by Exit from any thread.
 std::atomic<ExitHook>& ExitHookSlot() {
   static std::atomic<ExitHook> hook{nullptr};
   return hook;
 }
 
-}  // namespace
+}  // namespace internal
 
-const std::vector<std::string>& Args() { return ArgsStorage(); }
-
-void SetArgsForTesting(std::vector<std::string> args) { ArgsStorage() = std::move(args); }
+const std::vector<std::string>& Args() { return internal::MutableArgs(); }
 
 int Pid() { return static_cast<int>(::getpid()); }
 
@@ -116,12 +119,8 @@ void OpenClosedStandardDescriptors() {
 }
 
 void Exit(int status) {
-  if (ExitHook hook = ExitHookSlot().load()) hook(status);
+  if (internal::ExitHook hook = internal::ExitHookSlot().load()) hook(status);
   std::_Exit(status);
 }
-
-void SetExitHookForTesting(ExitHook hook) { ExitHookSlot().store(hook); }
-
-ExitHook ExitHookForTesting() { return ExitHookSlot().load(); }
 
 }  // namespace orchard::platform::process

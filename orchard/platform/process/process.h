@@ -11,10 +11,6 @@ namespace orchard::platform::process {
 // Empty only when the system does not tell them. Safe from any thread.
 const std::vector<std::string>& Args();
 
-// Replaces what Args returns, for tests that need a particular command line.
-// Call before anything reads Args, on the main thread.
-void SetArgsForTesting(std::vector<std::string> args);
-
 // The process id.
 int Pid();
 
@@ -35,16 +31,5 @@ void OpenClosedStandardDescriptors();
 // no destructors, no exit handlers. Every line the program wrote has already
 // reached the kernel, since nothing here buffers output. Safe from any thread.
 [[noreturn]] void Exit(int status);
-
-// For fuzz targets and tests that must see a process end without ending:
-// while a hook is set, Exit calls it with the status first, and ends the
-// process only if the hook returns. A hook leaves by throwing, which unwinds
-// the caller of Exit. nullptr removes the hook. Call on the main thread while
-// no other thread may call Exit; programs never set one.
-using ExitHook = void (*)(int status);
-void SetExitHookForTesting(ExitHook hook);
-
-// The hook that SetExitHookForTesting set, or nullptr. Safe from any thread.
-ExitHook ExitHookForTesting();
 
 }  // namespace orchard::platform::process

@@ -4,18 +4,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "orchard/platform/testkit/restore.h"
+#include "orchard/platform/process/internal/state.h"
+#include "orchard/testkit/process.h"
+#include "orchard/testkit/restore.h"
 
 namespace orchard::platform::process {
 namespace {
 
 // Every test starts from the arguments the binary was started with.
-const bool kRestored = testkit::RestoreAfterEachTest<testkit::ProcessSaver>();
+const bool kRestored =
+    testkit::RestoreAfterEachTest<testkit::ArgsRestore, testkit::ExitHookRestore>();
 
 TEST(ProcessTest, ArgsStartWithTheProgramPath) {
   ASSERT_FALSE(Args().empty());
   EXPECT_NE(Args()[0].find("platform_process_test"), std::string::npos);
-  SetArgsForTesting({"prog", "-a", ""});
+  internal::MutableArgs() = {"prog", "-a", ""};
   EXPECT_EQ(Args(), (std::vector<std::string>{"prog", "-a", ""}));
 }
 
@@ -53,21 +56,21 @@ void ThrowingHook(int status) { throw ExitSeen{status}; }
 void ReturningHook(int) {}
 
 TEST(ProcessTest, ExitHookThatThrowsKeepsTheProcess) {
-  SetExitHookForTesting(ThrowingHook);
+  internal::ExitHookSlot().store(ThrowingHook);
   int seen = -1;
   try {
     Exit(7);
   } catch (const ExitSeen& e) {
     seen = e.status;
   }
-  SetExitHookForTesting(nullptr);
+  internal::ExitHookSlot().store(nullptr);
   EXPECT_EQ(seen, 7);
 }
 
 TEST(ProcessDeathTest, ExitStillEndsWhenTheHookReturns) {
   EXPECT_EXIT(
       {
-        SetExitHookForTesting(ReturningHook);
+        internal::ExitHookSlot().store(ReturningHook);
         Exit(4);
       },
       testing::ExitedWithCode(4), "");

@@ -1,25 +1,23 @@
 #include "orchard/platform/stdflag/stdflag.h"
 
-#include <map>
 #include <utility>
 
 #include "orchard/platform/panic/panic.h"
+#include "orchard/platform/stdflag/internal/registry.h"
 
 namespace orchard::platform::stdflag {
-namespace {
 
-struct Registry {
-  std::map<std::string, Flag> flags;  // std::string orders names byte by byte
-  bool parsed = false;
-};
+using internal::Registry;
+using internal::TheRegistry;
 
-// Created on first use and never destroyed.
+namespace internal {
+
 Registry& TheRegistry() {
   static Registry* const kRegistry = new Registry();
   return *kRegistry;
 }
 
-}  // namespace
+}  // namespace internal
 
 void Var(std::shared_ptr<Value> value, const std::string& name, const std::string& usage) {
   Registry& registry = TheRegistry();
@@ -37,22 +35,5 @@ void VisitAll(const std::function<void(const Flag&)>& fn) {
 bool Parsed() { return TheRegistry().parsed; }
 
 void Parse() { TheRegistry().parsed = true; }
-
-RegistrySaver::RegistrySaver() : parsed_(TheRegistry().parsed) {
-  for (const auto& [name, flag] : TheRegistry().flags) {
-    flags_.emplace_back(flag, flag.value->String());
-  }
-}
-
-RegistrySaver::~RegistrySaver() {
-  Registry& registry = TheRegistry();
-  registry.flags.clear();
-  for (auto& [flag, text] : flags_) {
-    // The text came from the value itself, so it parses back.
-    if (flag.value->String() != text) (void)flag.value->Set(text);
-    registry.flags.emplace(flag.name, std::move(flag));
-  }
-  registry.parsed = parsed_;
-}
 
 }  // namespace orchard::platform::stdflag

@@ -84,20 +84,4 @@ bool Parsed();
 // Idempotent.
 void Parse();
 
-// For tests: saves the registry (the declared flags, the text of each one's
-// current value, and the parsed mark) when made, and puts it back when
-// destroyed: flags declared since are forgotten, and the saved flags get
-// their saved texts back through Set. Main thread only.
-class RegistrySaver {
- public:
-  RegistrySaver();
-  ~RegistrySaver();
-  RegistrySaver(const RegistrySaver&) = delete;
-  RegistrySaver& operator=(const RegistrySaver&) = delete;
-
- private:
-  std::vector<std::pair<Flag, std::string>> flags_;  // with the current text
-  bool parsed_;
-};
-
 }  // namespace orchard::platform::stdflag

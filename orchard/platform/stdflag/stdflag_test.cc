@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "orchard/platform/panic/panic.h"
-#include "orchard/platform/testkit/restore.h"
+#include "orchard/platform/stdflag/internal/registry.h"
+#include "orchard/testkit/restore.h"
 
 namespace orchard::platform::stdflag {
 namespace {
 
 // Every test starts from the registry as the binary started.
-const bool kRestored = testkit::RestoreAfterEachTest<RegistrySaver>();
+const bool kRestored = testkit::RestoreAfterEachTest<testkit::Restore<&internal::TheRegistry>>();
 
 // A value with neither optional capability.
 class PlainValue final : public Value {

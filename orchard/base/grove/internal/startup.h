@@ -1,7 +1,9 @@
 // Start-up machinery of the grove package, visible to its tests.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,26 +21,14 @@ struct InitFunc {
 // The registered start-up functions, in registration order. Main thread only.
 std::vector<InitFunc>& InitFuncs();
 
-// The flush list as it is, and replacing it whole; for StateSaver. Main
-// thread only, while no Flush runs.
+// The flush list as it is, and replacing it whole, for tests that put it
+// back. Main thread only, while no Flush runs.
 std::vector<FlushFunc> FlushFuncs();
 void SetFlushFuncs(std::vector<FlushFunc> funcs);
 
-// For tests: saves the start-up functions, the flush list and whether Init
-// has run when made, and puts them back when destroyed, so that what a test
-// registers does not outlive it. Main thread only, while no Flush runs.
-class StateSaver {
- public:
-  StateSaver();
-  ~StateSaver();
-  StateSaver(const StateSaver&) = delete;
-  StateSaver& operator=(const StateSaver&) = delete;
-
- private:
-  std::vector<InitFunc> init_funcs_;
-  std::vector<FlushFunc> flush_funcs_;
-  bool initialized_;
-};
+// Whether Init has run: 0 until it starts, 1 from then on. Constant-
+// initialised.
+std::atomic<std::uint32_t>& InitRan();
 
 // Runs the start-up functions registered when it starts, in order.
 void CallInitFuncs();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "orchard/base/toollog/settings.h"
+#include "orchard/platform/sync/signal.h"
 #include "orchard/base/toollog/toollog.h"
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/net/unix.h"
@@ -57,25 +58,16 @@ void WriteMarker(const std::string& path);
 // Raises the completion signal; raising it again does nothing.
 void RaiseDone();
 
-// What the package initialisation makes; defined in toollog.cc.
-struct Package;
-
-// For tests: saves the logger's settings (ActiveSettings) and the build
-// target stamp when made; when destroyed, puts them back and lowers the
-// completion signal again, as a fresh process has it. REQUIRES: InitPackage
-// was called, and no background task of the logger runs when the saver is
-// destroyed. Main thread only.
-class LoggerSaver {
- public:
-  LoggerSaver();
-  ~LoggerSaver();
-  LoggerSaver(const LoggerSaver&) = delete;
-  LoggerSaver& operator=(const LoggerSaver&) = delete;
-
- private:
-  Settings settings_;
-  std::string build_target_;
-  Package* fresh_;  // made ahead, put in place when the saver goes
+// What the package initialisation makes. Never destroyed: the background
+// task may still raise the signal while the process ends.
+struct Package {
+  bool* syslog_on_start = nullptr;
+  platform::sync::Signal syslog_on_start_done;
 };
+
+// The package InitPackage made, or nullptr before it ran; tests put a fresh
+// one in its place to lower the completion signal again. Set on the main
+// thread, while no background task of the logger runs; read from any thread.
+Package*& ThePackage();
 
 }  // namespace orchard::base::toollog

@@ -1,0 +1,113 @@
+#include "orchard/base/toollog/testing_support/fixture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "orchard/base/build/build.h"
+#include "orchard/base/build/testing_support/stamps.h"
+#include "orchard/base/flag_testing/flag_saver.h"
+#include "orchard/platform/fs/fs.h"
+#include "orchard/testkit/process.h"
+#include "orchard/testkit/restore.h"
+
+namespace orchard::base::toollog::testing_support {
+namespace {
+
+// Packages that a LoggerSaver replaced, kept reachable.
+std::vector<Package*>& RetiredPackages() {
+  static auto* const kRetired = new std::vector<Package*>();
+  return *kRetired;
+}
+
+// Saves the logger's settings (ActiveSettings) and the build stamps when
+// made; when destroyed, puts them back and lowers the completion signal
+// again, as a fresh process has it, by putting a fresh package in place.
+// REQUIRES: InitPackage was called, and no background task of the logger
+// runs when the saver is destroyed. Main thread only.
+class LoggerSaver {
+ public:
+  LoggerSaver() : fresh_(new Package) { fresh_->syslog_on_start = ThePackage()->syslog_on_start; }
+  ~LoggerSaver() {
+    // The old package stays, never destroyed, as anything that was handed
+    // its signal may still look at it.
+    RetiredPackages().push_back(ThePackage());
+    ThePackage() = fresh_;
+  }
+  LoggerSaver(const LoggerSaver&) = delete;
+  LoggerSaver& operator=(const LoggerSaver&) = delete;
+
+ private:
+  testkit::Restore<&ActiveSettings> settings_;
+  build::testing_support::StampsRestore stamps_;
+  Package* fresh_;  // made ahead, put in place when the saver goes
+};
+
+// Every test of the binary starts from the process arguments, the flags and
+// the logger's settings as they were when the first test started, and with
+// the completion signal lowered. The package is initialised before the
+// first saver is made, so that its flag stays declared.
+const bool kRestored =
+    (InitPackage(),
+     testkit::RestoreAfterEachTest<testkit::ArgsRestore, testkit::ExitHookRestore,
+                                   flag_testing::FlagSaver, LoggerSaver>());
+
+}  // namespace
+
+void ToollogTest::SetUp() {
+  dir_ = temp_dir_.Path();
+  ASSERT_FALSE(dir_.empty());
+  // Whole seconds, so that marker times set from it are exact on any file
+  // system.
+  now_ = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+
+  Settings& s = ActiveSettings();
+  s.marker_base = Path("base");
+  s.syslog_endpoints = {Path("log1"), Path("log2")};
+  s.kiln_address = Path("kiln");
+  s.host_name = [] { return std::string(kHost); };
+  s.now = [this] { return now_; };
+  s.args = [] { return std::vector<std::string>{"/usr/bin/prog", "-a", "x y"}; };
+  s.pid = [] { return kPid; };
+  s.dial = [this](platform::net::SocketKind kind, const std::string& path,
+                  platform::net::UnixConn* conn) {
+    dials_.emplace_back(kind, path);
+    return platform::net::DialUnix(kind, path, conn);
+  };
+  InitPackage();
+}
+
+void ToollogTest::TearDown() {
+  // Some tests work inside the directory; leave it before removing it.
+  EXPECT_EQ(::chdir("/"), 0);
+}
+
+std::string ToollogTest::MarkerDir() const {
+  return Path("base/initgrove_syslog_dir." + std::to_string(::getuid()));
+}
+
+std::string ToollogTest::Marker(const std::string& label) const {
+  return MarkerDir() + "/" + MarkerFileName(label);
+}
+
+Log ToollogTest::Record(const std::string& label) const {
+  build::build_target = label;
+  return Entry(ActiveSettings().args());
+}
+
+void ToollogTest::SetMtime(const std::string& path, std::chrono::system_clock::time_point t) const {
+  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+  timespec times[2];
+  times[0].tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+  times[0].tv_nsec = static_cast<long>(ns % 1'000'000'000);
+  times[1] = times[0];
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+std::int64_t ToollogTest::MtimeNs(const std::string& path) const {
+  platform::fs::FileInfo info;
+  if (platform::fs::Lstat(path, &info)) return -1;
+  return info.mtime_unix_ns;
+}
+
+}  // namespace orchard::base::toollog::testing_support

@@ -1,0 +1,51 @@
+// Test fixture of the launch logger: a temporary directory for the marker
+// base and the sockets, fixed host name, clock, ids and arguments, and a
+// record of every connection attempt. The settings, the stamps, the flags,
+// the process arguments and the completion signal are put back after each
+// test of a binary that links this (see fixture.cc).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "orchard/base/toollog/internal/logger.h"
+#include "orchard/base/toollog/toollog.h"
+#include "orchard/platform/net/unix.h"
+#include "orchard/testkit/temp.h"
+
+namespace orchard::base::toollog::testing_support {
+
+class ToollogTest : public ::testing::Test {
+ protected:
+  static constexpr int kPid = 4242;
+  static constexpr const char* kHost = "build-7.example.net";
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // A path in the fixture's directory.
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  // The marker directory under the fixture's marker base for this user.
+  std::string MarkerDir() const;
+  // The marker file of `label`.
+  std::string Marker(const std::string& label) const;
+  // A record like Entry makes, for the fixture's sources and `label`.
+  Log Record(const std::string& label) const;
+  // Sets the modification time of `path`, without following a symbolic link.
+  void SetMtime(const std::string& path, std::chrono::system_clock::time_point t) const;
+  // The modification time of `path` in nanoseconds, or -1.
+  std::int64_t MtimeNs(const std::string& path) const;
+
+  testkit::TempDir temp_dir_;
+  std::string dir_;  // temp_dir_'s path
+  std::chrono::system_clock::time_point now_;  // what the fixture's clock says
+  std::vector<std::pair<platform::net::SocketKind, std::string>> dials_;
+};
+
+}  // namespace orchard::base::toollog::testing_support
