@@ -33,10 +33,11 @@ struct Kept<std::atomic<T>> {
 // Saves a piece of process-wide state when made and puts it back when
 // destroyed. The functions that reach the state name it, so a Restore is made
 // without arguments (RestoreAfterEachTest makes one for every test):
-//   Restore<&Slot>       Slot() returns a reference to the state, which is
-//                        copied (an atomic: loaded) and assigned (stored) back;
-//   Restore<&Get, &Set>  Get() returns the state as a value and Set(value)
-//                        puts such a value in place.
+//   Restore<&Get>        the function returns a reference to the state,
+//                        which is copied (an atomic: loaded) and assigned
+//                        (stored) back;
+//   Restore<&Get, &Set>  the first returns the state as a value and the
+//                        second, called with such a value, puts it in place.
 // On the thread, and under the conditions, that the state itself allows; as
 // a rule the main thread while nothing else uses the state.
 template <auto Get, auto Set = nullptr>
