@@ -26,11 +26,25 @@
 
 include_guard(GLOBAL)
 
-set_property(GLOBAL PROPERTY ORCHARD_BUILD_STAMP_NAMES
-    _BUILD_INFO _BUILD_TOOL _BUILD_DIRECTORY _BUILD_HOSTNAME _BUILD_CLIENT _BUILD_TIMESTAMP
-    _BUILD_CLIENT_MINT_STATUS _BUILD_DEPOT_PATH _BUILD_TARGET _BUILD_COMPILER _CAIRN_SNAPSHOT
-    _CAIRN_USER _CAIRN_WORKSPACE_ID _CAIRN_WORKSPACE_NAME _VERIFIABLE _BUILD_CHANGELIST)
-get_property(_names GLOBAL PROPERTY ORCHARD_BUILD_STAMP_NAMES)
+# The stamps' link names, read from the list the C++ code reads too:
+# orchard/base/build/stamps.inc in the source tree, or its copy installed
+# beside this file as orchard_build_stamps.inc.
+set(_list "${CMAKE_CURRENT_LIST_DIR}/orchard_build_stamps.inc")
+if(NOT EXISTS "${_list}")
+  set(_list "${CMAKE_CURRENT_LIST_DIR}/../orchard/base/build/stamps.inc")
+endif()
+file(STRINGS "${_list}" _entries REGEX "^ORCHARD_BUILD_STAMP_ENTRY\\(")
+set(_names "")
+foreach(_entry IN LISTS _entries)
+  if(NOT _entry MATCHES "^ORCHARD_BUILD_STAMP_ENTRY\\([a-z_]+, (_[A-Z_]+), ")
+    message(FATAL_ERROR "${_list}: not a stamp entry: ${_entry}")
+  endif()
+  list(APPEND _names "${CMAKE_MATCH_1}")
+endforeach()
+if(NOT _names)
+  message(FATAL_ERROR "${_list}: no stamps")
+endif()
+set_property(GLOBAL PROPERTY ORCHARD_BUILD_STAMP_NAMES ${_names})
 
 foreach(_stamp IN LISTS _names)
   if(NOT _stamp STREQUAL "_BUILD_TARGET")
@@ -123,18 +137,8 @@ function(orchard_build_stamps target)
   foreach(stamp IN LISTS names)
     if(NOT "${value${stamp}}" STREQUAL "")
       _orchard_cxx_string_body(body "${value${stamp}}")
-      # _BUILD_INFO is defined as kLinkedBuildInfo.
-      string(TOLOWER "${stamp}" lower)
-      string(REPLACE "_" ";" words "${lower}")
-      set(name "kLinked")
-      foreach(word IN LISTS words)
-        if(NOT word STREQUAL "")
-          string(SUBSTRING "${word}" 0 1 first)
-          string(SUBSTRING "${word}" 1 -1 rest)
-          string(TOUPPER "${first}" first)
-          string(APPEND name "${first}${rest}")
-        endif()
-      endforeach()
+      # _BUILD_INFO is defined as kLinked_BUILD_INFO.
+      set(name "kLinked${stamp}")
       string(APPEND source "extern const char* const ${name} = \"${body}\";\n")
     endif()
   endforeach()

@@ -30,6 +30,10 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/orchardConfig.cmake
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/build_stamps.cmake
         DESTINATION ${ORCHARD_CMAKE_INSTALL_DIR} RENAME orchard_build_stamps.cmake
         COMPONENT dev)
+# The list of stamps that the function reads, beside it.
+install(FILES ${PROJECT_SOURCE_DIR}/orchard/base/build/stamps.inc
+        DESTINATION ${ORCHARD_CMAKE_INSTALL_DIR} RENAME orchard_build_stamps.inc
+        COMPONENT dev)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME varnlet)

@@ -15,29 +15,18 @@
 
 namespace orchard::base::build {
 
-// The sixteen stamps, with the default InitPackage gives each when empty.
-// Each holds the stamp of the same name in capitals with a leading
-// underscore, as every build of the house names them (build_target holds
-// _BUILD_TARGET).
-extern Stamp build_info;                 // one-line account, user@host:dir; "redacted@redacted:."
-extern Stamp build_tool;                 // build tool and release; "unknown"
-extern Stamp build_directory;            // directory of the build; "."
-extern Stamp build_hostname;             // host of the build; "redacted"
-extern Stamp build_client;               // workspace (client) of the build; "redacted"
-extern Stamp build_timestamp;            // build time, seconds since the epoch; "0"
-extern Stamp build_client_mint_status;   // mint status of that workspace; "unknown"
-extern Stamp build_depot_path;           // depot path of the sources; "redacted"
-extern Stamp build_target;               // build target (label) of the program; "unknown"
-extern Stamp build_compiler;             // the compiler; "unknown"
-extern Stamp cairn_snapshot;             // CAIRN workspace snapshot; "unknown"
-extern Stamp cairn_user;                 // CAIRN workspace user; "unknown"
-extern Stamp cairn_workspace_id;         // CAIRN workspace id; "unknown"
-extern Stamp cairn_workspace_name;       // CAIRN workspace name; "unknown"
-extern Stamp verifiable;                 // whether the build is verifiable; "0"
-extern Stamp build_changelist;           // changelist number; no default, may stay empty
+// The stamps, listed with their link names, defaults and meanings in
+// stamps.inc (build_info, build_tool, ..., build_target, ...,
+// build_changelist). Each holds the stamp of the same name in capitals with
+// a leading underscore, as every build of the house names them
+// (build_target holds _BUILD_TARGET).
+#define ORCHARD_BUILD_STAMP_ENTRY(variable, link_name, default_text) extern Stamp variable;
+#include "orchard/base/build/stamps.inc"
+#undef ORCHARD_BUILD_STAMP_ENTRY
 
-// The defaults table: every stamp that has a default (all but
-// build_changelist), keyed by the stamp itself, with its default text.
+// The defaults table: every stamp that has a default (all but those whose
+// default in stamps.inc is nullptr, such as build_changelist), keyed by the
+// stamp itself, with its default text.
 // Built on first use, never destroyed. Main thread.
 const std::unordered_map<Stamp*, std::string>& DefaultValues();
 

@@ -7,21 +7,9 @@
 
 namespace orchard::base::build::internal {
 
-extern ORCHARD_WEAK const char* const kLinkedBuildInfo = "";
-extern ORCHARD_WEAK const char* const kLinkedBuildTool = "";
-extern ORCHARD_WEAK const char* const kLinkedBuildDirectory = "";
-extern ORCHARD_WEAK const char* const kLinkedBuildHostname = "";
-extern ORCHARD_WEAK const char* const kLinkedBuildClient = "";
-extern ORCHARD_WEAK const char* const kLinkedBuildTimestamp = "";
-extern ORCHARD_WEAK const char* const kLinkedBuildClientMintStatus = "";
-extern ORCHARD_WEAK const char* const kLinkedBuildDepotPath = "";
-extern ORCHARD_WEAK const char* const kLinkedBuildTarget = "";
-extern ORCHARD_WEAK const char* const kLinkedBuildCompiler = "";
-extern ORCHARD_WEAK const char* const kLinkedCairnSnapshot = "";
-extern ORCHARD_WEAK const char* const kLinkedCairnUser = "";
-extern ORCHARD_WEAK const char* const kLinkedCairnWorkspaceId = "";
-extern ORCHARD_WEAK const char* const kLinkedCairnWorkspaceName = "";
-extern ORCHARD_WEAK const char* const kLinkedVerifiable = "";
-extern ORCHARD_WEAK const char* const kLinkedBuildChangelist = "";
+#define ORCHARD_BUILD_STAMP_ENTRY(variable, link_name, default_text) \
+  extern ORCHARD_WEAK const char* const kLinked##link_name = "";
+#include "orchard/base/build/stamps.inc"
+#undef ORCHARD_BUILD_STAMP_ENTRY
 
 }  // namespace orchard::base::build::internal

@@ -6,41 +6,35 @@
 
 namespace orchard::base::build {
 
-constinit Stamp build_info(&internal::kLinkedBuildInfo);
-constinit Stamp build_tool(&internal::kLinkedBuildTool);
-constinit Stamp build_directory(&internal::kLinkedBuildDirectory);
-constinit Stamp build_hostname(&internal::kLinkedBuildHostname);
-constinit Stamp build_client(&internal::kLinkedBuildClient);
-constinit Stamp build_timestamp(&internal::kLinkedBuildTimestamp);
-constinit Stamp build_client_mint_status(&internal::kLinkedBuildClientMintStatus);
-constinit Stamp build_depot_path(&internal::kLinkedBuildDepotPath);
-constinit Stamp build_target(&internal::kLinkedBuildTarget);
-constinit Stamp build_compiler(&internal::kLinkedBuildCompiler);
-constinit Stamp cairn_snapshot(&internal::kLinkedCairnSnapshot);
-constinit Stamp cairn_user(&internal::kLinkedCairnUser);
-constinit Stamp cairn_workspace_id(&internal::kLinkedCairnWorkspaceId);
-constinit Stamp cairn_workspace_name(&internal::kLinkedCairnWorkspaceName);
-constinit Stamp verifiable(&internal::kLinkedVerifiable);
-constinit Stamp build_changelist(&internal::kLinkedBuildChangelist);
+#define ORCHARD_BUILD_STAMP_ENTRY(variable, link_name, default_text) \
+  constinit Stamp variable(&internal::kLinked##link_name);
+#include "orchard/base/build/stamps.inc"
+#undef ORCHARD_BUILD_STAMP_ENTRY
+
+namespace {
+
+// A stamp with its default text, or nullptr for none.
+struct StampDefault {
+  Stamp* stamp;
+  const char* text;
+};
+
+constexpr StampDefault kStamps[] = {
+#define ORCHARD_BUILD_STAMP_ENTRY(variable, link_name, default_text) {&variable, default_text},
+#include "orchard/base/build/stamps.inc"
+#undef ORCHARD_BUILD_STAMP_ENTRY
+};
+
+}  // namespace
 
 const std::unordered_map<Stamp*, std::string>& DefaultValues() {
-  static const auto* const kTable = new std::unordered_map<Stamp*, std::string>{
-      {&build_info, "redacted@redacted:."},
-      {&build_tool, "unknown"},
-      {&build_directory, "."},
-      {&build_hostname, "redacted"},
-      {&build_client, "redacted"},
-      {&build_timestamp, "0"},
-      {&build_client_mint_status, "unknown"},
-      {&build_depot_path, "redacted"},
-      {&build_target, "unknown"},
-      {&build_compiler, "unknown"},
-      {&cairn_snapshot, "unknown"},
-      {&cairn_user, "unknown"},
-      {&cairn_workspace_id, "unknown"},
-      {&cairn_workspace_name, "unknown"},
-      {&verifiable, "0"},
-  };
+  static const auto* const kTable = [] {
+    auto* table = new std::unordered_map<Stamp*, std::string>;
+    for (const StampDefault& s : kStamps) {
+      if (s.text != nullptr) table->emplace(s.stamp, s.text);
+    }
+    return table;
+  }();
   return *kTable;
 }
 
@@ -59,14 +53,11 @@ std::atomic<bool>& InitPackageRan() {
 }
 
 const std::vector<Stamp*>& AllStamps() {
-  static const auto* const kAll = new std::vector<Stamp*>{
-      &build_info,         &build_tool,           &build_directory,
-      &build_hostname,     &build_client,         &build_timestamp,
-      &build_client_mint_status, &build_depot_path, &build_target,
-      &build_compiler,     &cairn_snapshot,       &cairn_user,
-      &cairn_workspace_id, &cairn_workspace_name, &verifiable,
-      &build_changelist,
-  };
+  static const auto* const kAll = [] {
+    auto* all = new std::vector<Stamp*>;
+    for (const StampDefault& s : kStamps) all->push_back(s.stamp);
+    return all;
+  }();
   return *kAll;
 }
 

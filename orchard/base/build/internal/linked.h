@@ -7,21 +7,11 @@
 namespace orchard::base::build::internal {
 
 
-extern const char* const kLinkedBuildInfo;
-extern const char* const kLinkedBuildTool;
-extern const char* const kLinkedBuildDirectory;
-extern const char* const kLinkedBuildHostname;
-extern const char* const kLinkedBuildClient;
-extern const char* const kLinkedBuildTimestamp;
-extern const char* const kLinkedBuildClientMintStatus;
-extern const char* const kLinkedBuildDepotPath;
-extern const char* const kLinkedBuildTarget;
-extern const char* const kLinkedBuildCompiler;
-extern const char* const kLinkedCairnSnapshot;
-extern const char* const kLinkedCairnUser;
-extern const char* const kLinkedCairnWorkspaceId;
-extern const char* const kLinkedCairnWorkspaceName;
-extern const char* const kLinkedVerifiable;
-extern const char* const kLinkedBuildChangelist;
+// kLinked_BUILD_INFO, ...: one per line of stamps.inc, named after the
+// stamp's link name.
+#define ORCHARD_BUILD_STAMP_ENTRY(variable, link_name, default_text) \
+  extern const char* const kLinked##link_name;
+#include "orchard/base/build/stamps.inc"
+#undef ORCHARD_BUILD_STAMP_ENTRY
 
 }  // namespace orchard::base::build::internal
