@@ -55,7 +55,9 @@ bool Expressible(const Civil& c, std::int32_t offset) {
   return c.year >= 1 && c.year <= 9999 && offset > -kDay && offset < kDay;
 }
 
-std::size_t Format(const Time& t, char* const start) {
+// Out of line: callers mostly hit the cache of FormatRFC3339, whose path
+// stays short without this function's frame.
+[[gnu::noinline]] std::size_t Format(const Time& t, char* const start) {
   Civil c = ToCivil(t);
   std::int32_t offset = t.offset;
   if (!Expressible(c, offset)) {

@@ -28,25 +28,37 @@ errors::Error FdWriter::Write(std::string_view data) {
   if (int gone = gone_errno_.load(std::memory_order_relaxed); gone != 0) {
     return errors::SystemError("write", name_, gone);
   }
-  while (!data.empty()) {
-    ssize_t n = ::write(fd_, data.data(), data.size());
-    if (n < 0) {
-      int failure = errno;
-      if (failure == EINTR) continue;
+  // The common case, the whole text taken by one write, costs one compare;
+  // everything else is WriteRest's.
+  const ssize_t n = ::write(fd_, data.data(), data.size());
+  if (n >= 0 && static_cast<std::size_t>(n) == data.size()) return {};
+  return WriteRest(data, n, n < 0 ? errno : 0);
+}
+
+errors::Error FdWriter::WriteRest(std::string_view data, ssize_t n, int failure) {
+  for (;;) {
+    if (n >= 0) {
+      data.remove_prefix(static_cast<std::size_t>(n));
+      if (data.empty()) return {};
+    } else if (failure == EINTR) {
+      // Interrupted before anything was written: try again.
+    } else if (failure == EAGAIN || failure == EWOULDBLOCK) {
       // A non-blocking descriptor whose reader is behind: not a failure,
       // only "not yet". Wait, then write the rest of the same text.
-      if (failure == EAGAIN || failure == EWOULDBLOCK) {
-        failure = WaitWritable(fd_);
-        if (failure == 0) continue;
-      }
-      if (failure == EPIPE || failure == EBADF) {
-        gone_errno_.store(failure, std::memory_order_relaxed);
-      }
-      return errors::SystemError("write", name_, failure);
+      if (const int ended = WaitWritable(fd_); ended != 0) return Fail(ended);
+    } else {
+      return Fail(failure);
     }
-    data.remove_prefix(static_cast<std::size_t>(n));
+    n = ::write(fd_, data.data(), data.size());
+    failure = n < 0 ? errno : 0;
   }
-  return {};
+}
+
+errors::Error FdWriter::Fail(int failure) {
+  if (failure == EPIPE || failure == EBADF) {
+    gone_errno_.store(failure, std::memory_order_relaxed);
+  }
+  return errors::SystemError("write", name_, failure);
 }
 
 errors::Error StringWriter::Write(std::string_view data) {

@@ -1,6 +1,8 @@
 // Text writers: where messages, listings and output lines go.
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <string>
 #include <string_view>
@@ -47,6 +49,14 @@ class FdWriter final : public Writer {
   bool Gone() const override { return gone_errno_.load(std::memory_order_relaxed) != 0; }
 
  private:
+  // Goes on after a first write that took `n` bytes of `data`, or failed
+  // with `failure` when `n` is negative, until the text is written or a
+  // real failure ends it. Out of line, so that the common case stays short.
+  [[gnu::noinline]] errors::Error WriteRest(std::string_view data, ssize_t n, int failure);
+  // Returns the error of `failure`, marking the writer gone for the
+  // failures after which nothing could arrive.
+  errors::Error Fail(int failure);
+
   int fd_;
   std::string_view name_;
   // The errno that marked the writer gone, or 0.
