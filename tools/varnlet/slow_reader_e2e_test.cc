@@ -22,14 +22,6 @@ namespace testkit = orchard::testkit;
 
 const std::string kTool = VARNLET_BINARY;
 
-// Starts the built tool with `args` after it, as testkit::SpawnProgram does.
-pid_t SpawnTool(const std::vector<std::string>& args, int out_fd, int err_fd,
-                const std::vector<std::string>& env = {}) {
-  std::vector<std::string> argv = {kTool};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return testkit::SpawnProgram(argv, out_fd, err_fd, env);
-}
-
 // Reads `fd` to its end in small reads, pausing now and then, so that the
 // writer keeps finding the pipe full.
 std::string ReadSlowly(int fd) {
@@ -78,8 +70,8 @@ TEST(SlowReaderE2eTest, NonBlockingPipesGetEveryLineWholeAndInOrder) {
   ASSERT_EQ(::fcntl(out[1], F_SETFL, O_NONBLOCK), 0);
   ASSERT_EQ(::fcntl(err[1], F_SETFL, O_NONBLOCK), 0);
 
-  const pid_t pid = SpawnTool(
-      {"-nosyslog_on_start", "-a", "LONG_OUTPUT_W_ERRORS", "-b", std::to_string(kCount)},
+  const pid_t pid = testkit::SpawnProgram(
+      {kTool, "-nosyslog_on_start", "-a", "LONG_OUTPUT_W_ERRORS", "-b", std::to_string(kCount)},
       out[1], err[1]);
   ::close(out[1]);
   ::close(err[1]);
