@@ -20,7 +20,7 @@ struct StampDefault {
 };
 
 constexpr StampDefault kStamps[] = {
-#define ORCHARD_BUILD_STAMP_ENTRY(variable, link_name, default_text) {&variable, default_text},
+#define ORCHARD_BUILD_STAMP_ENTRY(variable, link_name, default_text) {&(variable), (default_text)},
 #include "orchard/base/build/stamps.inc"
 #undef ORCHARD_BUILD_STAMP_ENTRY
 };
