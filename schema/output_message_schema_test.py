@@ -451,10 +451,15 @@ def run_extremes(validator, tool, seed):
     cases = [(z, c) for z in EXTREME_ZONES for c in EXTREME_CLOCKS[:3]]
     cases += [(z, c) for z in EXTREME_ZONES[:3] + EXTREME_ZONES[6:8] for c in EXTREME_CLOCKS]
     cases += [(random_zone(rng), random_clock(rng)) for _ in range(60)]
+    # faketime preloads its library ahead of a sanitizer runtime, which the
+    # address sanitizer refuses unless told not to check the order.
+    asan_options = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
+                                          "verify_asan_link_order=0"]))
     for zone, clock in cases:
         run = subprocess.run(["faketime", "-f", clock, tool, "-a", "UNPARSEABLE", "-b", "7"] + extra,
                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE, env=dict(os.environ, TZ=zone))
+                             stderr=subprocess.PIPE,
+                             env=dict(os.environ, TZ=zone, ASAN_OPTIONS=asan_options))
         where = "TZ=%s faketime -f %r (seed %d)" % (zone, clock, seed)
         lines = split_lines(run.stdout, where, failures)
         if run.returncode != 0 or run.stderr or len(lines) != 1:
