@@ -202,13 +202,11 @@ def check_goldens(path, goldens_path):
 
 
 def ending_of(status):
-    """The ending of a command run through sh: a shell reports a child killed
-    by signal N as 128 + N, or is itself killed when it ran the command in
-    its own place."""
+    """The ending of a row's command: the tool runs in the shell's place, so
+    a signal that kills it shows as a negative status, and every other status
+    (255 included) is its exit status."""
     if status < 0:
         return "signal %d" % -status
-    if status > 128:
-        return "signal %d" % (status - 128)
     return "exit %d" % status
 
 
