@@ -17,7 +17,7 @@ void SetArgs(std::vector<std::string> args);
 // Restores process::Args.
 using ArgsRestore = Restore<&platform::process::internal::MutableArgs>;
 
-// Restores the hook that process::Exit calls first.
+// Restores the hook that process::Exit calls before ending the process.
 using ExitHookRestore = Restore<&platform::process::internal::ExitHookSlot>;
 
 }  // namespace orchard::testkit

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "orchard/base/flag/flag.h"
+#include "orchard/base/flag/internal/declaration_checks.h"
+#include "orchard/base/flag/internal/never_parsed.h"
 #include "orchard/base/flag/internal/state.h"
 #include "orchard/base/importpath/importpath.h"
 #include "orchard/platform/callstack/callstack.h"
@@ -37,7 +39,11 @@ void FlagSet::DeclareFlag(std::shared_ptr<flag::Value> value, const std::string&
         "flag -{}: cannot tell which package declared it; help requests will not list it\n",
         flag_name));
   }
+  internal::CheckDeclaration(*this, value.get(), flag_name, flag->import_path);
   flag->important = flag->import_path == "main";
+  // A program that is given its flags and never parses the command line
+  // hears of it when it ends.
+  if (internal::IsCommandLine(*this)) internal::WarnAtExitIfNeverParsed();
   flag->def_value = value->String();
   flag->name = flag_name;
   flag->usage = usage;

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "orchard/base/flag/flag.h"
+#include "orchard/base/flag/internal/never_parsed.h"
+#include "orchard/base/flag_testing/flag_saver.h"
 #include "orchard/base/flag/testing_support/declare.h"
 #include "orchard/base/flag/testing_support/sets.h"
 #include "orchard/platform/callstack/callstack.h"
+#include "orchard/platform/io/io.h"
 
 namespace orchard::base::flag {
 namespace {
@@ -269,6 +272,119 @@ TEST(InstallTest, DeclareFlagIntoAnotherSet) {
   EXPECT_EQ(flag->def_value, "5");
   EXPECT_EQ(flag->import_path, "main");
   EXPECT_TRUE(flag->important);
+}
+
+// A declaration that could never work (no value, or a name that no
+// argument can reach) is refused at once, naming the flag and the package:
+// one line on the set's output and a panic with the same text, as a
+// redefinition does. Nothing is entered.
+TEST(InstallTest, DeclarationsThatCanNeverWorkPanic) {
+  struct Case {
+    const char* name;
+    bool with_value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"n", false, "s flag declared without a value: -n declared at: \"main\""},
+      {"", true,
+       "s flag name can never be set from a command line: \"\" (it is empty) declared at: "
+       "\"main\""},
+      {"a=b", true,
+       "s flag name can never be set from a command line: \"a=b\" (it holds \"=\") declared "
+       "at: \"main\""},
+      {"-dash", true,
+       "s flag name can never be set from a command line: \"-dash\" (it starts with \"-\") "
+       "declared at: \"main\""},
+      {"--", true,
+       "s flag name can never be set from a command line: \"--\" (it starts with \"-\") "
+       "declared at: \"main\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<FlagSet> set = NewFlagSet("s", ErrorHandling::kOnErrorReturn);
+    platform::io::StringWriter out;
+    set->SetOutput(&out);
+    std::shared_ptr<Value> value;
+    if (c.with_value) value = std::make_shared<FakeValue>("x");
+    EXPECT_EQ(PanicText([&] { DeclareAs("main.init", *set, value, c.name, "usage"); }), c.text);
+    EXPECT_EQ(out.Str(), std::string(c.text) + "\n");
+    EXPECT_EQ(set->Lookup(c.name), nullptr);
+  }
+}
+
+// Names that look odd but that an argument reaches are accepted.
+TEST(InstallTest, NamesThatAnArgumentReachesAreAccepted) {
+  std::unique_ptr<FlagSet> set = NewFlagSet("s", ErrorHandling::kOnErrorReturn);
+  platform::io::StringWriter out;
+  set->SetOutput(&out);
+  for (const char* name : {"a-b", "x.y", "with space", "\xc3\xa9t\xc3\xa9", "n-"}) {
+    DeclareAs("main.init", *set, std::make_shared<FakeValue>(""), name, "");
+    ASSERT_NE(set->Lookup(name), nullptr) << name;
+  }
+  EXPECT_EQ(out.Str(), "");
+  EXPECT_FALSE(set->Parse({"--with space=1", "-a-b", "x", "-n-=v"}));
+}
+
+// A flag declared into CommandLine once the command line was parsed is kept,
+// but the command line cannot reach it any more: a line names it. Other
+// sets may declare after parsing, since their next Parse reads it.
+TEST_F(CommandLineTest, DeclarationAfterParsingIsReported) {
+  flag_testing::FlagSaver saver;
+  ASSERT_FALSE(CommandLine().Parse({}));
+  Int("late", 3, "count");
+  const Flag* flag = CommandLine().Lookup("late");
+  ASSERT_NE(flag, nullptr);
+  EXPECT_EQ(flag->def_value, "3");
+  EXPECT_EQ(out_.Str(), CommandLine().Name() +
+                            " flag declared after the command line was parsed: -late declared "
+                            "at: \"main\"; the command line cannot set it (declare it before "
+                            "grove::Init parses the command line)\n");
+
+  std::unique_ptr<FlagSet> set = NewFlagSet("own", ErrorHandling::kOnErrorReturn);
+  platform::io::StringWriter own_out;
+  set->SetOutput(&own_out);
+  ASSERT_FALSE(set->Parse({}));
+  bool b = false;
+  set->DeclareFlag(NewBoolValue(false, &b), "after", "usage");
+  ASSERT_FALSE(set->Parse({"-after"}));
+  EXPECT_TRUE(b);
+  EXPECT_EQ(own_out.Str(), "");
+}
+
+// The line for a program that never parsed its command line names the
+// flags that arguments named, without their values; arguments that name no
+// flag (another parser's, or after "--") leave it silent.
+TEST(NeverParsedTest, LineNamesTheFlagsThatArgumentsNamed) {
+  FlagSet set("tool", ErrorHandling::kOnErrorExit);
+  for (const char* name : {"n", "v", "syslog_on_start"}) {
+    DeclareAs("main.init", set, std::make_shared<FakeValue>(""), name, "");
+  }
+  FlagSet parsed("tool", ErrorHandling::kOnErrorReturn);
+  DeclareAs("main.init", parsed, std::make_shared<FakeValue>(""), "n", "");
+  ASSERT_FALSE(parsed.Parse({}));
+
+  const std::string prefix =
+      "flag: the command line was never parsed (call grove::Init() at the start of main), so "
+      "these arguments did nothing: ";
+  struct Case {
+    const FlagSet& set;
+    std::vector<std::string> args;
+    std::string named;  // "" for no line
+  };
+  const Case cases[] = {
+      {set, {"./tool", "-n=5", "extra"}, "-n"},
+      {set, {"./tool", "--syslog_on_start=false", "-v", "secret", "-n", "-v=1"},
+       "-syslog_on_start, -v, -n"},
+      {set, {"./tool", "--gtest_filter=A.*", "-x", "n", "-", "--"}, ""},
+      {set, {"./tool", "--", "-n"}, ""},
+      {set, {"./tool"}, ""},
+      {set, {}, ""},
+      {parsed, {"./tool", "-n"}, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(internal::NeverParsedLine(c.set, c.args),
+              c.named.empty() ? "" : prefix + c.named + "\n");
+  }
 }
 
 }  // namespace

@@ -94,7 +94,9 @@ void AppendXmlFlag(platform::xml::Encoder& encoder, const Flag& flag) {
 
 void FlagSet::Help(bool has_arg, const std::string& arg) {
   // Whatever happens in the listing, even a usage operation that throws, the
-  // request ends here with status 2 and no further report.
+  // request ends here with status 2 and no further report. What the program
+  // wrote through buffered streams goes out before the help text.
+  platform::process::FlushStandardStreams();
   try {
     WriteHelp(*this, has_arg, arg);
   } catch (...) {
@@ -112,7 +114,9 @@ platform::errors::Error FlagSet::HelpXml() {
   });
   encoder.End();
   if (platform::errors::Error err = encoder.Finish()) return err;
-  // The XML help alone goes to standard output when the set has no output.
+  // The XML help alone goes to standard output when the set has no output,
+  // after what the program wrote there through buffered streams.
+  platform::process::FlushStandardStreams();
   platform::io::Writer& out = output_ != nullptr ? *output_ : platform::io::Stdout();
   (void)out.Write(encoder.Str() + "\n");
   return {};

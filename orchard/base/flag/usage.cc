@@ -59,6 +59,8 @@ void FlagSet::PrintUsage() {
 
 platform::errors::Error FlagSet::Errorf(std::string text) {
   platform::errors::Error err = platform::errors::New(std::move(text));
+  // What the program wrote through buffered streams goes out first.
+  platform::process::FlushStandardStreams();
   (void)Output().Write(err.Message() + "\n");
   PrintUsage();
   return err;

@@ -12,6 +12,10 @@
 
 namespace orchard::base::flag {
 
+namespace internal {
+struct ValueAccess;
+}  // namespace internal
+
 // A dynamically typed flag value as Get returns it; std::monostate is "no
 // value". The platform flag facility's type, so that values pass between the
 // two unchanged.
@@ -111,6 +115,7 @@ class StringListValue final : public Value, public ValueWithTypeDescription {
   std::string TypeDescription() const override;
 
  private:
+  friend struct internal::ValueAccess;
   std::vector<std::string>* p_;
 };
 

@@ -1,12 +1,14 @@
 #include "orchard/base/flag_testing/flag_saver.h"
 
 #include "orchard/base/flag/internal/state.h"
+#include "orchard/base/flag/internal/value_access.h"
 #include "orchard/platform/stdflag/internal/registry.h"
 
 namespace orchard::base::flag_testing {
 namespace {
 
 using flag::internal::FlagSetAccess;
+using flag::internal::ValueAccess;
 using platform::stdflag::internal::TheRegistry;
 
 // Flags taken out of CommandLine, whose variables must stay reachable.
@@ -23,6 +25,14 @@ void PutBack(platform::stdflag::Value& value, const std::string& text) {
   if (value.String() != text) (void)value.Set(text);
 }
 
+// The list a list value views, which the saver puts back whole; nullopt for
+// any other value, which goes back through its text.
+std::optional<std::vector<std::string>> ListOf(const flag::Value& value) {
+  const auto* list = dynamic_cast<const flag::StringListValue*>(&value);
+  if (list == nullptr) return std::nullopt;
+  return ValueAccess::List(*list);
+}
+
 }  // namespace
 
 FlagSaver::FlagSaver() {
@@ -30,7 +40,7 @@ FlagSaver::FlagSaver() {
   const flag::FlagSet& set = *state.command_line;
   FlagSetAccess::CopyFields(set, set_);
   for (const auto& [name, flag] : FlagSetAccess::Formal(set_)) {
-    values_.emplace_back(flag, flag->value->String());
+    values_.push_back({flag, flag->value->String(), ListOf(*flag->value)});
   }
   if (state.undef_ok != nullptr) undef_ok_ = *state.undef_ok;
   if (state.imported != nullptr) {
@@ -56,7 +66,14 @@ FlagSaver::~FlagSaver() {
     if (it == saved.end() || it->second != flag) RetiredFlags().push_back(flag);
   }
   FlagSetAccess::CopyFields(set_, set);
-  for (const auto& [flag, text] : values_) PutBack(*flag->value, text);
+  for (auto& value : values_) {
+    auto* list = dynamic_cast<flag::StringListValue*>(value.flag->value.get());
+    if (list != nullptr && value.list.has_value()) {
+      ValueAccess::SetList(*list, std::move(*value.list));
+    } else {
+      PutBack(*value.flag->value, value.text);
+    }
+  }
   if (state.undef_ok != nullptr) *state.undef_ok = std::move(undef_ok_);
   state.imported = std::move(imported_);
   state.replaceable_flags = std::move(replaceable_flags_);

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -15,16 +16,16 @@ namespace orchard::base::flag_testing {
 
 // Saves, when made, everything process-wide of the flag library: CommandLine
 // (its declared and set flags, arguments, name, output, usage hook, error
-// handling and parsed mark), the text of every declared flag's current
-// value, the library's own state (the parse and check-only marks, the
-// imported platform flags, CommandLineUsage's replacement) and the platform
-// flag facility's declarations, values and parsed mark; puts all of it back
-// when destroyed. Flags declared in between are taken out of CommandLine
-// but kept reachable (their variables are never freed, as in a program).
-// A value is put back through its Set with the text it had; one left as it
-// was is not set again. Makes the library's state if it does not exist
-// yet. Main thread only; savers nest, each destroyed before the one made
-// before it.
+// handling and parsed mark), the current value of every declared flag, the
+// library's own state (the parse and check-only marks, the imported
+// platform flags, CommandLineUsage's replacement) and the platform flag
+// facility's declarations, values and parsed mark; puts all of it back when
+// destroyed. Flags declared in between are taken out of CommandLine but
+// kept reachable (their variables are never freed, as in a program). A list
+// is put back exactly as it was; any other value through its Set with the
+// text it had, and one left as it was is not set again. Makes the library's
+// state if it does not exist yet. Main thread only; savers nest, each
+// destroyed before the one made before it.
 //
 // Make one at the start of a test that declares or parses flags of
 // CommandLine, or one per test in a fixture, so that the next test starts
@@ -38,8 +39,14 @@ class FlagSaver {
 
  private:
   flag::FlagSet set_{"", flag::ErrorHandling::kOnErrorReturn};  // CommandLine's fields
-  // Each flag of set_'s declared flags with its value's current text.
-  std::vector<std::pair<std::shared_ptr<flag::Flag>, std::string>> values_;
+  // Each flag of set_'s declared flags with its value's current text, and
+  // for a list the list itself.
+  struct SavedValue {
+    std::shared_ptr<flag::Flag> flag;
+    std::string text;
+    std::optional<std::vector<std::string>> list;
+  };
+  std::vector<SavedValue> values_;
   // The library's own state.
   std::vector<std::string> undef_ok_;
   std::unique_ptr<std::set<std::string>> imported_;  // null once imported

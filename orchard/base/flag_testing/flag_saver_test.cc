@@ -30,6 +30,14 @@ std::int64_t* const kTimes = [] {
   return flag::Int("times", 1, "how often");
 }();
 bool* const kLoud = platform::stdflag::Bool("loud", false, "a platform flag");
+std::vector<std::string>* const kTags = [] {
+  platform::callstack::Frame frame("main.init");
+  return flag::StringList("tags", {}, "labels");
+}();
+std::vector<std::string>* const kPaths = [] {
+  platform::callstack::Frame frame("main.init");
+  return flag::StringList("paths", {"a,b", "c"}, "search paths");
+}();
 
 std::vector<std::string> Names() {
   std::vector<std::string> names;
@@ -106,6 +114,27 @@ TEST(FlagSaverTest, SaversNest) {
   EXPECT_EQ(*kName, "outer");
   EXPECT_NE(flag::CommandLine().Lookup("outer_flag"), nullptr);
   EXPECT_EQ(flag::CommandLine().Lookup("inner_flag"), nullptr);
+}
+
+// Lists go back exactly as they were, also where no text could bring them
+// back: the empty list (whose text, "", parses as one empty element) and an
+// element holding ",".
+TEST(FlagSaverTest, PutsListsBackExactly) {
+  const std::vector<std::vector<std::string>> changes = {{"x"}, {""}, {}, {"p", "q"}};
+  for (const std::vector<std::string>& change : changes) {
+    {
+      FlagSaver saver;
+      *kTags = change;
+      *kPaths = change;
+    }
+    EXPECT_EQ(*kTags, std::vector<std::string>{});
+    EXPECT_EQ(*kPaths, (std::vector<std::string>{"a,b", "c"}));
+  }
+  {
+    FlagSaver saver;
+    ASSERT_FALSE(flag::CommandLine().Lookup("tags")->value->Set("one"));
+  }
+  EXPECT_TRUE(kTags->empty());
 }
 
 }  // namespace

@@ -13,10 +13,14 @@ using StartupFunction = std::function<void()>;
 
 // Runs the package initialisation of the start-up package and of what it
 // builds on, in this order: the flag library, the file check points, the build
-// stamps, the launch logger; then registers the two start-up functions (the
-// start-up flusher's starter, then the launch logger's Init). Idempotent.
-// Call from the program's own package initialisation, on the main thread,
-// before declaring the program's flags.
+// stamps, the launch logger (which declares its flags); then registers the
+// two start-up functions (the start-up flusher's starter, then the launch
+// logger's Init). Idempotent; main thread only. Never required: Init runs
+// it before parsing, so the libraries' flags are always parsed and listed
+// and their start-up functions always run. Calling it earlier (first thing
+// in main) only moves those two start-up functions before the ones the
+// program registers after the call, and declares the libraries' flags so
+// that the program can look them up before Init.
 void InitPackage();
 
 // Completes the start: runs InitPackage if nothing has yet, parses the

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "orchard/platform/process/process.h"
+
 namespace orchard::platform::panic {
 namespace {
 
@@ -34,6 +36,9 @@ std::string DescribeCurrentException() {
 }
 
 [[noreturn]] void OnTerminate() {
+  // What the program wrote through buffered streams goes out before the
+  // report, as it would if the program had ended through exit.
+  process::FlushStandardStreams();
   std::string line = "panic: " + DescribeCurrentException() + "\n";
   // One write: the report cannot interleave with another thread's line.
   ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());

@@ -3,8 +3,10 @@
 // A panic is a C++ exception of type Panic carrying a fixed text. Code that
 // wants to observe one (tests, or an operation that must turn any abrupt
 // ending into an exit status) catches Panic. Uncaught, it reaches
-// std::terminate, whose handler writes "panic: " + text + "\n" to standard
-// error in one write and ends the process with exit status 2. This also holds
+// std::terminate, whose handler flushes the standard streams (what the
+// program wrote through them and had not flushed goes out first), writes
+// "panic: " + text + "\n" to standard error in one write and ends the
+// process with exit status 2. This also holds
 // for a panic raised during static initialisation or on a background thread.
 #pragma once
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <thread>
+
+#include "orchard/testkit/child.h"
 
 namespace orchard::platform::panic {
 namespace {
@@ -32,6 +35,18 @@ TEST(PanicDeathTest, UncaughtOnBackgroundThread) {
         t.join();
       },
       testing::ExitedWithCode(2), "^panic: from a task\n$");
+}
+
+// What the program wrote through stdio and had not flushed comes out before
+// the panic ends the process.
+TEST(PanicTest, UncaughtFlushesWhatTheProgramWrote) {
+  testkit::ChildResult child = testkit::RunInChild([] {
+    std::printf("before the panic\n");
+    RaiseUncaught("late");
+  });
+  EXPECT_EQ(child.status, 2);
+  EXPECT_EQ(child.out, "before the panic\n");
+  EXPECT_EQ(child.err, "panic: late\n");
 }
 
 }  // namespace

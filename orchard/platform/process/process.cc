@@ -119,6 +119,7 @@ void OpenClosedStandardDescriptors() {
 }
 
 void Exit(int status) {
+  FlushStandardStreams();
   if (internal::ExitHook hook = internal::ExitHookSlot().load()) hook(status);
   std::_Exit(status);
 }

@@ -27,9 +27,19 @@ std::string Hostname();
 // thing, on the main thread, before anything opens a descriptor.
 void OpenClosedStandardDescriptors();
 
-// Ends the process at once with `status`. Nothing more of the program runs:
-// no destructors, no exit handlers. Every line the program wrote has already
-// reached the kernel, since nothing here buffers output. Safe from any thread.
+// Hands to the kernel what the program wrote through the standard streams
+// and has not flushed yet: std::cout, std::clog and their wide forms, then
+// every C stdio stream (fflush(NULL)), as exit would. Waits, like exit, for
+// another thread that is in the middle of writing to one of them. Safe from
+// any thread.
+void FlushStandardStreams();
+
+// Ends the process at once with `status`. Flushes the standard streams
+// (FlushStandardStreams), and nothing more of the program runs: no
+// destructors, no exit handlers, so background threads may go on using
+// whatever they use until the end. Every line the program wrote has then
+// reached the kernel: the library's own output is never buffered. Safe from
+// any thread.
 [[noreturn]] void Exit(int status);
 
 }  // namespace orchard::platform::process

@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <iostream>
+#include <string>
+
 #include "orchard/platform/process/internal/state.h"
+#include "orchard/testkit/child.h"
 #include "orchard/testkit/process.h"
 #include "orchard/testkit/restore.h"
 
@@ -74,6 +79,31 @@ TEST(ProcessDeathTest, ExitStillEndsWhenTheHookReturns) {
         Exit(4);
       },
       testing::ExitedWithCode(4), "");
+}
+
+// What the program wrote through buffered streams and never flushed reaches
+// the files before the process ends: C stdio, std::cout synchronised with
+// stdio (the default) and unsynchronised, and std::clog. The child's
+// streams are files, so stdio buffers them fully.
+TEST(ProcessTest, ExitFlushesTheStandardStreams) {
+  struct Case {
+    const char* name;
+    bool synced;
+  };
+  for (const Case& c : {Case{"synced", true}, Case{"unsynced", false}}) {
+    SCOPED_TRACE(c.name);
+    testkit::ChildResult child = testkit::RunInChild([&c] {
+      if (!c.synced) std::ios::sync_with_stdio(false);
+      std::printf("printf line\n");
+      std::cout << "cout line\n";
+      std::clog << "clog line\n";
+      Exit(3);
+    });
+    EXPECT_EQ(child.status, 3);
+    EXPECT_NE(child.out.find("printf line\n"), std::string::npos) << child.out;
+    EXPECT_NE(child.out.find("cout line\n"), std::string::npos) << child.out;
+    EXPECT_EQ(child.err, "clog line\n");
+  }
 }
 
 }  // namespace
