@@ -16,41 +16,38 @@ from checking import run
 NOT_PARSED = ("flag: the command line was never parsed (call grove::Init() at the start of main),"
               " so these arguments did nothing: ")
 
+
+def refused(program, text):
+    """What a refused declaration writes: its line, then the panic's."""
+    line = "./%s %s" % (program, text)
+    return line + "\n" + "panic: " + line + "\n"
+
+
+def unsettable(name, why):
+    return refused("unsettable_name", 'flag name can never be set from a command line: "%s" (%s) '
+                   'declared at: "main"' % (name, why))
+
+
+USAGE = "Usage of ./output_before_exit:\n  -verbose=false: say more\n"
+PRINTED = "first line from std::cout\nsecond line from printf\n"
+
 # (program and arguments, expected stdout, expected stderr, exit status)
 CASES = [
     (["./no_value"], "",
-     './no_value flag declared without a value: -n declared at: "main"\n'
-     'panic: ./no_value flag declared without a value: -n declared at: "main"\n', 2),
-    (["./unsettable_name", ""], "",
-     './unsettable_name flag name can never be set from a command line: "" (it is empty) '
-     'declared at: "main"\n'
-     'panic: ./unsettable_name flag name can never be set from a command line: "" (it is empty) '
-     'declared at: "main"\n', 2),
-    (["./unsettable_name", "a=b"], "",
-     './unsettable_name flag name can never be set from a command line: "a=b" (it holds "=") '
-     'declared at: "main"\n'
-     'panic: ./unsettable_name flag name can never be set from a command line: "a=b" (it holds '
-     '"=") declared at: "main"\n', 2),
-    (["./unsettable_name", "-dash"], "",
-     './unsettable_name flag name can never be set from a command line: "-dash" (it starts with '
-     '"-") declared at: "main"\n'
-     'panic: ./unsettable_name flag name can never be set from a command line: "-dash" (it '
-     'starts with "-") declared at: "main"\n', 2),
+     refused("no_value", 'flag declared without a value: -n declared at: "main"'), 2),
+    (["./unsettable_name", ""], "", unsettable("", "it is empty"), 2),
+    (["./unsettable_name", "a=b"], "", unsettable("a=b", 'it holds "="'), 2),
+    (["./unsettable_name", "-dash"], "", unsettable("-dash", 'it starts with "-"'), 2),
     (["./late_declaration", "-nosyslog_on_start"], "late=default\n",
      './late_declaration flag declared after the command line was parsed: -late declared at: '
      '"main"; the command line cannot set it (declare it before grove::Init parses the command '
      'line)\n', 0),
     (["./no_init", "-n=5", "extra"], "n=1\n", NOT_PARSED + "-n\n", 0),
     (["./no_init", "extra"], "n=1\n", "", 0),
-    (["./output_before_exit", "-help"],
-     "first line from std::cout\nsecond line from printf\n",
-     "Usage of ./output_before_exit:\n  -verbose=false: say more\n", 2),
-    (["./output_before_exit", "-bogus"],
-     "first line from std::cout\nsecond line from printf\n",
-     "flags provided but not defined: -bogus\nUsage of ./output_before_exit:\n"
-     "  -verbose=false: say more\n", 2),
-    (["./output_before_exit", "-verbose", "-nosyslog_on_start"],
-     "first line from std::cout\nsecond line from printf\nverbose=1\n", "", 0),
+    (["./output_before_exit", "-help"], PRINTED, USAGE, 2),
+    (["./output_before_exit", "-bogus"], PRINTED,
+     "flags provided but not defined: -bogus\n" + USAGE, 2),
+    (["./output_before_exit", "-verbose", "-nosyslog_on_start"], PRINTED + "verbose=1\n", "", 0),
 ]
 
 
