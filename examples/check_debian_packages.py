@@ -41,6 +41,8 @@ EXPECTED = {
                   "./LIB/cmake/orchard/orchardTargets.cmake",
                   "./LIB/cmake/orchard/orchard_build_stamps.cmake",
                   "./LIB/cmake/orchard/orchard_package.cmake",
+                  "./LIB/cmake/orchard/orchard_syslog_on_start_default.cmake",
+                  "./usr/include/orchard/base/toollog/syslog_default.h",
                   "./LIB/pkgconfig/orchard-flag.pc", "./LIB/pkgconfig/orchard-grove.pc",
                   # The testing component for the tests of tool authors.
                   "./usr/include/orchard/base/flag_testing/flag_saver.h",
