@@ -57,19 +57,20 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_TOOL_PACKAGE_NAME varnlet)
 set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION devel)
 # One text each (several arguments to set() would make a list, whose
-# separators would open every line of the description).
+# separators would open every line of the description): the summary line,
+# then the long description, whose lines CPack indents itself.
 set(CPACK_COMPONENT_TOOL_DESCRIPTION "test fixture that writes structured output
- varnlet writes JSON lines to standard output and standard error in the
- pattern a scenario names, for testing programs that consume them.")
+varnlet writes JSON lines to standard output and standard error in the
+pattern a scenario names, for testing programs that consume them.")
 # The tool links only the C library dynamically: dpkg-shlibdeps names it.
 set(CPACK_DEBIAN_TOOL_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME liborchard-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_COMPONENT_DEV_DESCRIPTION "orchard base libraries for command-line tools (development files)
- Flags with help and XML help, a start-up sequence, build stamps, a launch
- logger and file check points, as static libraries with headers, a CMake
- package and pkg-config modules.")
+Flags with help and XML help, a start-up sequence, build stamps, a launch
+logger and file check points, as static libraries with headers, a CMake
+package and pkg-config modules.")
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libre2-dev, libutf8proc-dev, libfmt-dev, pkgconf | pkg-config")
 
 include(CPack)

@@ -75,11 +75,13 @@ def main():
             continue
         deb = debs[0]
         depends = run(["dpkg-deb", "-f", deb, "Depends"])
-        # The description: a summary line, then lines that start with a
-        # blank and hold text of their own (no list separators).
+        # The description: a summary line, then lines of running text, each
+        # after exactly one blank (two would mean text shown as it is), and
+        # no list separators.
         description = run(["dpkg-deb", "-f", deb, "Description"]).rstrip("\n").split("\n")
         for line in description[1:]:
-            if not line.startswith(" ") or line.lstrip().startswith(";") or line.strip() == "":
+            if not line.startswith(" ") or line.startswith("  ") or line.lstrip().startswith(";") \
+                    or line.strip() == "":
                 print("FAIL: %s's description has the line %r" % (name, line), file=sys.stderr)
                 failures += 1
         if len(description) < 2 or description[0].startswith(";"):
