@@ -16,8 +16,8 @@ function(orchard_warnings target)
   endif()
 endfunction()
 
-# The pkg-config module name of a dependency named in DEPS, or "" for one
-# that has none (a target of this project maps to its own module).
+# The pkg-config module name of a dependency named in DEPS or PRIVATE_DEPS
+# (a target of this project maps to its own module).
 function(_orchard_pkg_config_module out dep)
   if(dep MATCHES "^orchard_(.*)$")
     string(REPLACE "_" "-" module "orchard-${CMAKE_MATCH_1}")
@@ -33,10 +33,24 @@ function(_orchard_pkg_config_module out dep)
   set(${out} ${module} PARENT_SCOPE)
 endfunction()
 
+# The link flags of a private dependency found through pkg-config
+# (PkgConfig::RE2 -> the RE2_LDFLAGS that pkg_check_modules found), joined
+# by blanks.
+function(_orchard_pkg_config_link_flags out dep)
+  string(REGEX REPLACE "^PkgConfig::" "" prefix "${dep}")
+  if(prefix STREQUAL dep OR NOT DEFINED ${prefix}_LDFLAGS)
+    message(FATAL_ERROR "orchard_library: no link flags known for the private dependency ${dep}")
+  endif()
+  list(JOIN ${prefix}_LDFLAGS " " flags)
+  set(${out} "${flags}" PARENT_SCOPE)
+endfunction()
+
 # What every package's library shares, whatever its layer: the library
 # `target` from the calling function's ARG_SRCS (static), or of headers only
 # when it has ARG_HDRS and no ARG_SRCS (an interface library, which builds
-# nothing), linked with its ARG_DEPS, its headers included by their path from
+# nothing), linked with its ARG_DEPS (passed on to its users) and
+# ARG_PRIVATE_DEPS (only linked into their programs), requiring C++20 of its
+# users, its headers included by their path from
 # the repository root (in the tree and once installed), its flag
 # declarations recording the folder's path (e.g. "orchard/base/toollog") as
 # their package, built with the warnings, and marked as test code when the
@@ -60,6 +74,19 @@ macro(_orchard_library_target target)
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_link_libraries(${target} ${scope} ${ARG_DEPS})
+  if(ARG_PRIVATE_DEPS)
+    if(NOT ARG_SRCS)
+      message(FATAL_ERROR "${target}: a library of headers only has no private dependencies")
+    endif()
+    # A static library's private dependencies reach its users as
+    # $<LINK_ONLY:...>: linked into their programs, while nothing of the
+    # dependency's compile settings (include folders, definitions) reaches
+    # their compile lines.
+    target_link_libraries(${target} PRIVATE ${ARG_PRIVATE_DEPS})
+  endif()
+  # The headers are C++20: every user compiles with C++20 or later (CMake
+  # keeps a later standard that a user asks for).
+  target_compile_features(${target} ${scope} cxx_std_20)
   file(RELATIVE_PATH package ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   if(ARG_SRCS)
     target_compile_definitions(${target} PRIVATE ORCHARD_PACKAGE="${package}")
@@ -68,7 +95,7 @@ macro(_orchard_library_target target)
 endmacro()
 
 # orchard_library(NAME name [TESTONLY | TESTING] [SRCS a.cc ...] [HDRS a.h ...]
-#                 [DEPS target ...])
+#                 [DEPS target ...] [PRIVATE_DEPS target ...])
 # Creates the static library `orchard_<name>`, also known as
 # `orchard::<name>`; with HDRS and no SRCS, a library of headers only. Its
 # headers are included by their path from the repository root
@@ -77,12 +104,12 @@ endmacro()
 # as their package. A library under orchard/ is installed with the headers
 # named in HDRS (its public face), exported to the CMake package `orchard`
 # and described by a pkg-config module `orchard-<name>` (underscores as
-# dashes). A TESTONLY library (test support of this tree) is neither
+# dashes); its installs follow ORCHARD_INSTALL. A TESTONLY library (test support of this tree) is neither
 # installed nor exported; a TESTING library is a testing component that is
 # installed for the tests of tool authors. No product target may link
 # either (see cmake/test_code_check.cmake).
 function(orchard_library)
-  cmake_parse_arguments(ARG "TESTONLY;TESTING" "NAME" "SRCS;HDRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "TESTONLY;TESTING" "NAME" "SRCS;HDRS;DEPS;PRIVATE_DEPS" ${ARGN})
   set(target orchard_${ARG_NAME})
   _orchard_library_target(${target})
   add_library(orchard::${ARG_NAME} ALIAS ${target})
@@ -92,7 +119,7 @@ function(orchard_library)
                    FILES ${ARG_HDRS})
   endif()
 
-  if(ARG_TESTONLY OR NOT package MATCHES "^orchard/")
+  if(ARG_TESTONLY OR NOT package MATCHES "^orchard/" OR NOT ORCHARD_INSTALL)
     return()
   endif()
   install(TARGETS ${target} EXPORT orchardTargets
@@ -100,11 +127,27 @@ function(orchard_library)
           FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 
   # The pkg-config module finds the prefix from its own place, so the
-  # installed tree can move.
+  # installed tree can move. It holds nothing of the compiler's settings
+  # (no -std=: users choose C++20 or later themselves). The dependencies
+  # that the headers include are required modules; a private dependency
+  # adds its link flags to Libs alone: the libraries are static, so every
+  # program links it too, and as a required module (even Requires.private,
+  # which pkgconf reads for --cflags too) its compile flags would reach the
+  # user's compile line.
   set(requires "")
   foreach(dep IN LISTS ARG_DEPS)
     _orchard_pkg_config_module(dep_module ${dep})
     string(APPEND requires " ${dep_module}")
+  endforeach()
+  set(private_libs "")
+  foreach(dep IN LISTS ARG_PRIVATE_DEPS)
+    if(dep MATCHES "^orchard_")
+      _orchard_pkg_config_module(dep_module ${dep})
+      string(APPEND requires " ${dep_module}")
+    else()
+      _orchard_pkg_config_link_flags(dep_flags ${dep})
+      string(APPEND private_libs " ${dep_flags}")
+    endif()
   endforeach()
   string(REPLACE "_" "-" module orchard-${ARG_NAME})
   set(up "..")
@@ -114,7 +157,7 @@ function(orchard_library)
   endforeach()
   set(libs "")
   if(ARG_SRCS)
-    set(libs "Libs: -L\${libdir} -l${target}\n")
+    set(libs "Libs: -L\${libdir} -l${target}${private_libs}\n")
   endif()
   set(pc "${CMAKE_CURRENT_BINARY_DIR}/${module}.pc")
   file(WRITE ${pc}
@@ -126,7 +169,7 @@ function(orchard_library)
     "Version: ${PROJECT_VERSION}\n"
     "Requires:${requires}\n"
     "${libs}"
-    "Cflags: -I\${includedir} -std=c++20\n")
+    "Cflags: -I\${includedir}\n")
   install(FILES ${pc} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 endfunction()
 
@@ -155,7 +198,7 @@ function(orchard_test)
   endif()
   add_executable(${ARG_NAME} ${ARG_SRCS})
   set_target_properties(${ARG_NAME} PROPERTIES
-    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests ORCHARD_TEST_CODE TRUE)
+    RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests ORCHARD_TEST_CODE TRUE)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   orchard_warnings(${ARG_NAME})
   gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST)

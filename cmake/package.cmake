@@ -5,12 +5,15 @@
 #   DIR/lib/liborchard_*.a                  the static libraries
 #   DIR/lib/cmake/orchard/                  find_package(orchard CONFIG): the
 #                                           targets orchard::flag, orchard::grove,
-#                                           ..., orchard_package() and
-#                                           orchard_build_stamps()
+#                                           ..., orchard_package(),
+#                                           orchard_build_stamps() and
+#                                           orchard_syslog_on_start_default()
 #   DIR/lib/pkgconfig/orchard-*.pc          one pkg-config module a library
-# (lib is CMAKE_INSTALL_LIBDIR.) `cpack -G DEB` in the build folder makes two
-# packages: varnlet (the tool, its manual page and schema) and liborchard-dev
-# (everything above for developers).
+# (lib is CMAKE_INSTALL_LIBDIR: lib/x86_64-linux-gnu and the like on a
+# Debian-family host, see the top-level CMakeLists.txt.) Only for the tree as
+# the top-level project: `cpack -G DEB -B DIR --config BUILD/CPackConfig.cmake`
+# makes two packages in DIR: varnlet (the tool, its manual page and schema)
+# and liborchard-dev (everything above for developers).
 
 include(CMakePackageConfigHelpers)
 
@@ -26,6 +29,7 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/orchardConfigVersio
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/orchardConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/orchardConfigVersion.cmake
               ${PROJECT_SOURCE_DIR}/cmake/orchard_package.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/orchard_syslog_on_start_default.cmake
         DESTINATION ${ORCHARD_CMAKE_INSTALL_DIR} COMPONENT dev)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/build_stamps.cmake
         DESTINATION ${ORCHARD_CMAKE_INSTALL_DIR} RENAME orchard_build_stamps.cmake
@@ -34,6 +38,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/cmake/build_stamps.cmake
 install(FILES ${PROJECT_SOURCE_DIR}/orchard/base/build/stamps.inc
         DESTINATION ${ORCHARD_CMAKE_INSTALL_DIR} RENAME orchard_build_stamps.inc
         COMPONENT dev)
+
+# A parent project keeps its own CPack settings.
+if(NOT PROJECT_IS_TOP_LEVEL)
+  return()
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME varnlet)
@@ -47,20 +56,21 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 
 set(CPACK_DEBIAN_TOOL_PACKAGE_NAME varnlet)
 set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION devel)
-set(CPACK_COMPONENT_TOOL_DESCRIPTION
-  "test fixture that writes structured output\n"
-  " varnlet writes JSON lines to standard output and standard error in the\n"
-  " pattern a scenario names, for testing programs that consume them.")
+# One text each (several arguments to set() would make a list, whose
+# separators would open every line of the description): the summary line,
+# then the long description, whose lines CPack indents itself.
+set(CPACK_COMPONENT_TOOL_DESCRIPTION "test fixture that writes structured output
+varnlet writes JSON lines to standard output and standard error in the
+pattern a scenario names, for testing programs that consume them.")
 # The tool links only the C library dynamically: dpkg-shlibdeps names it.
 set(CPACK_DEBIAN_TOOL_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME liborchard-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
-set(CPACK_COMPONENT_DEV_DESCRIPTION
-  "orchard base libraries for command-line tools (development files)\n"
-  " Flags with help and XML help, a start-up sequence, build stamps, a launch\n"
-  " logger and file check points, as static libraries with headers, a CMake\n"
-  " package and pkg-config modules.")
+set(CPACK_COMPONENT_DEV_DESCRIPTION "orchard base libraries for command-line tools (development files)
+Flags with help and XML help, a start-up sequence, build stamps, a launch
+logger and file check points, as static libraries with headers, a CMake
+package and pkg-config modules.")
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libre2-dev, libutf8proc-dev, libfmt-dev, pkgconf | pkg-config")
 
 include(CPack)

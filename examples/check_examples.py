@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Builds the example programs against an installed copy of the libraries,
-once through the CMake package and once through pkg-config, runs them, and
-checks the guide (doc/library.md) against them: every code block of the
+once through the CMake package and once through pkg-config, runs them,
+checks what the pkg-config modules hand the compiler, and checks the guide (doc/library.md) against them: every code block of the
 guide is either a file of examples/ (shown whole, named on the line before
 it) or a console transcript whose commands, run against the built examples,
 print exactly what it shows.
@@ -14,7 +14,7 @@ import shutil
 import subprocess
 import sys
 
-from checking import run
+from checking import check_quiet, run
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "doc"))
 import transcript  # noqa: E402  (the document checks' shared transcript reader)
@@ -28,13 +28,23 @@ def fail(what):
 
 
 
-def build_examples(source, build, work):
-    prefix = os.path.join(work, "prefix")
-    run(["cmake", "--install", build, "--prefix", prefix])
+def install_libdir(build):
+    """The build's CMAKE_INSTALL_LIBDIR, where its libraries install."""
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
+        for line in cache:
+            if line.startswith("CMAKE_INSTALL_LIBDIR:"):
+                return line.split("=", 1)[1].strip()
+    raise SystemExit("no CMAKE_INSTALL_LIBDIR in " + build)
+
+
+def build_examples(source, prefix, libdir, work):
+    """Builds the examples in WORK on the libraries installed in PREFIX (with
+    LIBDIR as their library folder): greet, notes and quiet through the CMake
+    package, greet through pkg-config. Returns the folders of the programs."""
     env = dict(os.environ)
-    env["PKG_CONFIG_PATH"] = os.path.join(prefix, "lib", "pkgconfig")
+    env["PKG_CONFIG_PATH"] = os.path.join(prefix, libdir, "pkgconfig")
     bins = {}
-    for name in ("greet", "subcommands"):
+    for name in ("greet", "subcommands", "consumer"):
         out = os.path.join(work, name + "-cmake")
         run(["cmake", "-S", os.path.join(source, "examples", name), "-B", out, "-G", "Ninja",
              "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_PREFIX_PATH=" + prefix], env=env)
@@ -45,7 +55,24 @@ def build_examples(source, build, work):
     os.makedirs(pc)
     run(["bash", os.path.join(source, "examples", "greet", "build-with-pkg-config.sh"), pc], env=env)
     bins["greet-pkg-config"] = pc
+    check_pkg_config(env)
+    for failure in check_quiet(os.path.join(bins["consumer"], "quiet")):
+        fail(failure)
     return bins
+
+
+def check_pkg_config(env):
+    """The modules leave the language standard to the user and hand the
+    compiler nothing of a dependency's own build, while --libs links."""
+    for module in ("orchard-flag", "orchard-grove", "orchard-platform-strconv"):
+        cflags = run(["pkg-config", "--cflags", module], env=env).split()
+        for flag in cflags:
+            if flag.startswith("-std=") or flag.startswith("-D"):
+                fail("pkg-config --cflags %s hands the compiler %s" % (module, flag))
+    libs = run(["pkg-config", "--libs", "orchard-flag"], env=env).split()
+    for want in ("-lorchard_flag", "-lre2", "-lutf8proc", "-lfmt"):
+        if want not in libs:
+            fail("pkg-config --libs orchard-flag lacks %s: %s" % (want, " ".join(libs)))
 
 
 def shell(command, path_dirs, cwd):
@@ -118,7 +145,9 @@ def main():
     source, build, work = sys.argv[1:4]
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    bins = build_examples(source, build, work)
+    prefix = os.path.join(work, "prefix")
+    run(["cmake", "--install", build, "--prefix", prefix])
+    bins = build_examples(source, prefix, install_libdir(build), work)
     check_programs(bins, work)
     check_guide(source, bins, work)
     if failures:

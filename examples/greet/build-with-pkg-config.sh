@@ -4,7 +4,8 @@
 set -eu
 src=$(cd "$(dirname "$0")" && pwd)
 out=$1
-cflags=$(pkg-config --cflags orchard-flag orchard-grove)
+# The modules name no language standard: choose C++20 or later here.
+cflags="-std=c++20 $(pkg-config --cflags orchard-flag orchard-grove)"
 libs=$(pkg-config --libs orchard-flag orchard-grove)
 c++ $cflags -I"$src" -DORCHARD_PACKAGE='"acme/words"' -c "$src/words/words.cc" -o "$out/words.o"
 for file in main color stamps; do

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "orchard/base/flag/flag.h"
+#include "orchard/base/toollog/internal/linked_default.h"
 #include "orchard/base/toollog/internal/logger.h"
 #include "orchard/platform/callstack/callstack.h"
 #include "orchard/platform/panic/panic.h"
@@ -42,7 +43,8 @@ void InitPackage() {
   // this package's.
   platform::callstack::Frame frame("orchard/base/toollog.init");
   auto* made = new Package;
-  made->syslog_on_start = flag::Bool("syslog_on_start", true, kSyslogOnStartUsage);
+  made->syslog_on_start = flag::Bool("syslog_on_start", internal::kLinkedSyslogOnStartDefault,
+                                      kSyslogOnStartUsage);
   ThePackage() = made;
 }
 

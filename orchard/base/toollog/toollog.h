@@ -39,10 +39,11 @@ inline constexpr const char* kSyslogOnStartUsage =
     "binaries";
 
 // The package's initialisation: declares the flag syslog_on_start (default
-// true, import path "orchard/base/toollog") in the process-wide flag set and
-// creates the completion signal. Idempotent. Call on the main thread while
-// packages initialise, after the flag library's own initialisation (the
-// start-up package does this in the right order).
+// true, or the default that the program's build chose, see
+// syslog_default.h; import path "orchard/base/toollog") in the process-wide
+// flag set and creates the completion signal. Idempotent. Call on the main
+// thread while packages initialise, after the flag library's own
+// initialisation (the start-up package does this in the right order).
 void InitPackage();
 
 // The start-up function. With syslog_on_start off, raises the completion

@@ -1,0 +1,7 @@
+#include "plugins/plugins.h"
+
+namespace plugins {
+
+int Count() { return 1; }
+
+}  // namespace plugins
