@@ -33,7 +33,7 @@ bool* const kLoud = platform::stdflag::Bool("loud", false, "a platform flag");
 
 std::vector<std::string> Names() {
   std::vector<std::string> names;
-  flag::CommandLine().VisitAll([&names](flag::Flag& f) { names.push_back(f.name); });
+  flag::CommandLine().VisitAll([&names](const flag::Flag& f) { names.push_back(f.name); });
   return names;
 }
 
