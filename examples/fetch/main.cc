@@ -59,8 +59,9 @@ Endpoint* proxy = flag::Var("proxy", Endpoint{"localhost", 3128}, "the proxy to 
 int main() {
   orchard::base::grove::Init();
   std::cout << "fetch " << *from << " as " << *format << " through " << FormatEndpoint(*proxy)
-            << ": " << *retries << " retries, backoff " << *backoff << ", at most " << *max_bytes
-            << " bytes, " << std::chrono::duration<double>(*timeout).count() << " s, "
-            << headers->size() << " headers, " << (*verify ? "verified" : "unverified") << "\n";
+            << ", giving up after " << orchard::platform::strconv::FormatDuration(*timeout) << ": "
+            << *retries << " retries, backoff " << *backoff << ", at most " << *max_bytes
+            << " bytes, " << headers->size() << " headers, "
+            << (*verify ? "verified" : "unverified") << "\n";
   return 0;
 }
