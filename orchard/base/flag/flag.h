@@ -296,7 +296,7 @@ std::string* Choice(const std::string& flag_name, const std::string& value,
 // A flag of a type of the program's own, in one line: `conversions` says how
 // it reads from and prints as text and names it for -helpxml, e.g.
 //   Color* color = flag::Var("color", Color::kPlain, "plain, red or green",
-//                            kColorConversions);
+//                            kColorFlag);
 // It lists like the built-in kinds other than String (the default as
 // `format` gives it, unquoted), -helpxml shows conversions.type, and a
 // refused text reads `TYPE: parsing "TEXT": REASON`. The package is read
