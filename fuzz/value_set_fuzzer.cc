@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -207,7 +206,7 @@ void CheckDouble(std::string_view text) {
   const std::string printed = value->String();
   double again = 0;
   FUZZ_CHECK(!strconv::ParseFloat(printed, &again), Shown(printed) + " does not read back");
-  FUZZ_CHECK(std::memcmp(&again, &variable, sizeof again) == 0,
+  FUZZ_CHECK(again == variable && std::signbit(again) == std::signbit(variable),
              shown + " printed as " + Shown(printed) + ", which reads back differently");
 }
 
