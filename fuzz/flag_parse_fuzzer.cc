@@ -80,7 +80,7 @@ void DeclareAll(flag::FlagSet& set, Variables& vars) {
     Declare(set, flag::NewStringValue("", &vars.s), "s");
     Declare(set, flag::NewBoolValue(false, &vars.h), "h");
   }
-  set.Lookup("h")->hidden = true;
+  set.Hide("h");
 }
 
 std::string Joined(const std::vector<std::string>& list) {
@@ -100,7 +100,7 @@ void CheckValues(const flag::FlagSet& set, const Variables& vars, const std::str
   FUZZ_CHECK(printed("q") == (vars.q ? "true" : "false"), shown + ": q prints wrongly");
   FUZZ_CHECK(printed("s") == vars.s, shown + ": s prints wrongly");
   FUZZ_CHECK(printed("h") == (vars.h ? "true" : "false"), shown + ": h prints wrongly");
-  set.Visit([&](flag::Flag& f) {
+  set.Visit([&](const flag::Flag& f) {
     FUZZ_CHECK(set.Lookup(f.name) == &f, shown + ": set flag " + Shown(f.name) + " not declared");
   });
 }

@@ -1,7 +1,11 @@
 // Fuzz target: the integer and boolean grammars of flag values, through
 // strconv's parsers and through the flag values that use them, checked
-// against a reference written here from the grammar; and the text and list
-// values' round trips.
+// against a reference written here from the grammar; the unsigned integer
+// kind against the signed one; the double and duration kinds' round trips
+// and error texts; the choice kind and a type of one's own; and the text and
+// list values' round trips.
+#include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -10,6 +14,7 @@
 #include <vector>
 
 #include "fuzz/check.h"
+#include "orchard/base/flag/kinds.h"
 #include "orchard/base/flag/value.h"
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/strconv/strconv.h"
@@ -142,6 +147,121 @@ void CheckInt(std::string_view text) {
              "re-reading " + Shown(printed) + " gave " + std::to_string(again));
 }
 
+// ParseUint reads the grammar of ParseInt: it accepts what ParseInt accepts
+// as non-negative, and beyond that only magnitudes from 2^63 to 2^64 - 1.
+void CheckUint(std::string_view text) {
+  const Parsed as_int = ReferenceParseInt(text);
+  const std::string shown = Shown(text);
+  std::uint64_t got = 12345;
+  Error err = strconv::ParseUint(text, &got);
+  const std::string quoted = strconv::Quote(text);
+  if (as_int.outcome == Outcome::kSyntax) {
+    FUZZ_CHECK(err.Message() == "strconv.ParseUint: parsing " + quoted + ": invalid syntax",
+               shown + " gave error " + Shown(err.Message()));
+  } else if (as_int.outcome == Outcome::kOk && as_int.value >= 0) {
+    FUZZ_CHECK(!err && got == static_cast<std::uint64_t>(as_int.value),
+               shown + " gave " + std::to_string(got) + " " + Shown(err.Message()));
+  } else if (as_int.outcome == Outcome::kOk || as_int.value < 0) {
+    FUZZ_CHECK(err.Message() == "strconv.ParseUint: parsing " + quoted + ": value out of range",
+               shown + " (negative) gave error " + Shown(err.Message()));
+  } else if (!err) {
+    FUZZ_CHECK(got >= std::uint64_t{1} << 63, shown + " gave " + std::to_string(got));
+  } else {
+    FUZZ_CHECK(err.Message() == "strconv.ParseUint: parsing " + quoted + ": value out of range",
+               shown + " (too large) gave error " + Shown(err.Message()));
+  }
+
+  // The flag value stores what was accepted, keeps its variable otherwise,
+  // and prints a text that reads back.
+  std::uint64_t variable = 0;
+  auto value = base::flag::NewUint64Value(7, &variable);
+  Error set_err = value->Set(text);
+  FUZZ_CHECK(set_err.Message() == err.Message(), shown + " Set error " + Shown(set_err.Message()));
+  FUZZ_CHECK(variable == (err ? 7 : got), shown + " stored " + std::to_string(variable));
+  std::uint64_t again = 0;
+  FUZZ_CHECK(!strconv::ParseUint(value->String(), &again) && again == variable,
+             shown + " printed as " + Shown(value->String()));
+}
+
+// The error of a refused text names the operation and the whole input; a
+// refusing Set leaves the variable alone.
+bool IsParseError(const Error& err, std::string_view func, std::string_view text) {
+  const std::string head = std::string(func) + ": parsing " + strconv::Quote(text) + ": ";
+  return err.Message().rfind(head, 0) == 0 && err.Message().size() > head.size();
+}
+
+// Doubles: never NaN; an accepted text prints as a text that reads back as
+// the very same double, sign of zero included.
+void CheckDouble(std::string_view text) {
+  const std::string shown = Shown(text);
+  double variable = 0.25;
+  auto value = base::flag::NewDoubleValue(0.25, &variable);
+  Error err = value->Set(text);
+  if (err) {
+    FUZZ_CHECK(IsParseError(err, "strconv.ParseFloat", text), shown + " " + Shown(err.Message()));
+    FUZZ_CHECK(variable == 0.25, shown + " changed the variable on error");
+    return;
+  }
+  FUZZ_CHECK(!std::isnan(variable), shown + " gave NaN");
+  const std::string printed = value->String();
+  double again = 0;
+  FUZZ_CHECK(!strconv::ParseFloat(printed, &again), Shown(printed) + " does not read back");
+  FUZZ_CHECK(again == variable && std::signbit(again) == std::signbit(variable),
+             shown + " printed as " + Shown(printed) + ", which reads back differently");
+}
+
+// Durations: an accepted text prints as a text that reads back unchanged.
+void CheckDuration(std::string_view text) {
+  const std::string shown = Shown(text);
+  std::chrono::nanoseconds variable(0);
+  auto value = base::flag::NewDurationValue(std::chrono::seconds(90), &variable);
+  Error err = value->Set(text);
+  if (err) {
+    FUZZ_CHECK(IsParseError(err, "strconv.ParseDuration", text),
+               shown + " " + Shown(err.Message()));
+    FUZZ_CHECK(variable == std::chrono::seconds(90), shown + " changed the variable on error");
+    return;
+  }
+  const std::string printed = value->String();
+  std::chrono::nanoseconds again(0);
+  FUZZ_CHECK(!strconv::ParseDuration(printed, &again) && again == variable,
+             shown + " printed as " + Shown(printed) + ", which reads back differently");
+}
+
+// A choice takes exactly its words; a type of one's own passes its parse
+// function's verdict on, its reason after the usual head.
+void CheckChoiceAndOwnType(std::string_view text) {
+  const std::string shown = Shown(text);
+  std::string word;
+  auto choice = base::flag::NewChoiceValue("b", {"a", "b", "c,d"}, &word);
+  Error err = choice->Set(text);
+  const bool listed = text == "a" || text == "b" || text == "c,d";
+  FUZZ_CHECK(!err == listed, shown + " choice: " + Shown(err.Message()));
+  FUZZ_CHECK(word == (listed ? text : "b"), shown + " chose " + Shown(word));
+  if (err) {
+    FUZZ_CHECK(
+        err.Message() == "choice: parsing " + strconv::Quote(text) + ": want one of a, b, c,d",
+        shown + " choice error " + Shown(err.Message()));
+  }
+
+  // A type whose text is a length: any text of at most 8 bytes.
+  base::flag::Conversions<std::size_t> length{
+      "length",
+      [](std::string_view t, std::size_t* out) -> Error {
+        if (t.size() > 8) return platform::errors::New("too long");
+        *out = t.size();
+        return {};
+      },
+      [](const std::size_t& n) { return std::string(n, 'x'); }};
+  std::size_t n = 0;
+  auto own = base::flag::NewTypedValue<std::size_t>(3, length, &n);
+  err = own->Set(text);
+  FUZZ_CHECK(n == (text.size() > 8 ? 3 : text.size()), shown + " length " + std::to_string(n));
+  FUZZ_CHECK(err.Message() ==
+                 (text.size() > 8 ? "length: parsing " + strconv::Quote(text) + ": too long" : ""),
+             shown + " length error " + Shown(err.Message()));
+}
+
 void CheckBool(std::string_view text) {
   static const std::string_view kTrue[] = {"1", "t", "T", "TRUE", "true", "True"};
   static const std::string_view kFalse[] = {"0", "f", "F", "FALSE", "false", "False"};
@@ -200,5 +320,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   orchard::fuzz::CheckInt(text);
   orchard::fuzz::CheckBool(text);
   orchard::fuzz::CheckTextAndList(text);
+  orchard::fuzz::CheckUint(text);
+  orchard::fuzz::CheckDouble(text);
+  orchard::fuzz::CheckDuration(text);
+  orchard::fuzz::CheckChoiceAndOwnType(text);
   return 0;
 }

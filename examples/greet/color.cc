@@ -4,22 +4,21 @@
 
 namespace greet {
 
-orchard::platform::errors::Error ColorValue::Set(std::string_view text) {
+orchard::platform::errors::Error ParseColor(std::string_view text, Color* color) {
   if (text == "plain") {
-    *color_ = Color::kPlain;
+    *color = Color::kPlain;
   } else if (text == "red") {
-    *color_ = Color::kRed;
+    *color = Color::kRed;
   } else if (text == "green") {
-    *color_ = Color::kGreen;
+    *color = Color::kGreen;
   } else {
-    return orchard::platform::errors::New("want plain, red or green, not \"" +
-                                          std::string(text) + "\"");
+    return orchard::platform::errors::New("want plain, red or green");
   }
   return {};
 }
 
-std::string ColorValue::String() const {
-  switch (*color_) {
+std::string FormatColor(const Color& color) {
+  switch (color) {
     case Color::kPlain:
       return "plain";
     case Color::kRed:

@@ -1,7 +1,6 @@
 // greet: greets someone, as often and in the colour its flags ask.
 #include <cstdint>
 #include <iostream>
-#include <memory>
 #include <string>
 
 #include "color.h"
@@ -17,13 +16,9 @@ namespace {
 std::string* name = flag::String("name", "world", "who to greet");
 std::int64_t* times = flag::Int("times", 1, "how many greetings");
 
-// A flag with a value type of the program's own.
-greet::Color color = greet::Color::kPlain;
-[[maybe_unused]] const bool kColorDeclared = [] {
-  flag::CommandLine().DeclareFlag(std::make_shared<greet::ColorValue>(greet::Color::kPlain, &color),
-                                  "color", "plain, red or green");
-  return true;
-}();
+// A flag with a value type of the program's own (color.h).
+greet::Color* color =
+    flag::Var("color", greet::Color::kPlain, "plain, red or green", greet::kColorFlag);
 
 }  // namespace
 
@@ -31,9 +26,10 @@ int main() {
   // Parses the command line (a bad flag or a help request ends the program
   // here) and runs the start-up functions of the libraries.
   orchard::base::grove::Init();
-  const std::string_view reset = color == greet::Color::kPlain ? "" : "\033[0m";
+  const std::string_view reset = *color == greet::Color::kPlain ? "" : "\033[0m";
   for (std::int64_t i = 0; i < *times; ++i) {
-    std::cout << greet::Escape(color) << words::Greeting() << ", " << *name << "!" << reset << "\n";
+    std::cout << greet::Escape(*color) << words::Greeting() << ", " << *name << "!" << reset
+              << "\n";
   }
   return 0;
 }

@@ -7,7 +7,6 @@
 // them and leaves the rest of the command line in CommandLine().Args().
 #include <cstdint>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,26 +22,24 @@ bool* verbose = flag::Bool("verbose", false, "say what is done");
 int Add(const std::vector<std::string>& args) {
   // Exits with status 2 after its message and listing on a bad argument.
   auto set = flag::NewFlagSet("notes add", flag::ErrorHandling::kOnErrorExit);
-  std::string text;
-  std::string tag;
-  set->DeclareFlag(flag::NewStringValue("", &text), "text", "the note");
-  set->DeclareFlag(flag::NewStringValue("misc", &tag), "tag", "where the note goes");
+  // Typed declarations on the set; the variables live as long as the set.
+  std::string* text = set->String("text", "", "the note");
+  std::string* tag = set->String("tag", "misc", "where the note goes");
   (void)set->Parse(args);
-  if (text.empty()) {
+  if (text->empty()) {
     std::cerr << "notes add: -text is required\n";
     return 2;
   }
-  if (*verbose) std::cerr << "adding to " << tag << "\n";
-  std::cout << "[" << tag << "] " << text << "\n";
+  if (*verbose) std::cerr << "adding to " << *tag << "\n";
+  std::cout << "[" << *tag << "] " << *text << "\n";
   return 0;
 }
 
 int List(const std::vector<std::string>& args) {
   auto set = flag::NewFlagSet("notes list", flag::ErrorHandling::kOnErrorExit);
-  std::int64_t limit = 0;
-  set->DeclareFlag(flag::NewIntValue(10, &limit), "limit", "at most this many notes");
+  std::int64_t* limit = set->Int("limit", 10, "at most this many notes");
   (void)set->Parse(args);
-  std::cout << "listing at most " << limit << " notes\n";
+  std::cout << "listing at most " << *limit << " notes\n";
   return 0;
 }
 

@@ -53,7 +53,7 @@ void FlagSet::DeclareFlag(std::shared_ptr<flag::Value> value, const std::string&
 }
 
 void FlagSet::Install(std::shared_ptr<Flag> flag) {
-  Flag* earlier = Lookup(flag->name);
+  const Flag* earlier = Lookup(flag->name);
   if (earlier != nullptr) {
     // Only CommandLine knows replaceable names, and the new declarer decides.
     bool replaceable =

@@ -152,7 +152,7 @@ TEST_F(CommandLineTest, EachKindRecordsDefaultAndCaller) {
 // DefValue is taken once: setting the variable later does not change it.
 TEST_F(CommandLineTest, DefValueIsTakenAtDeclaration) {
   std::int64_t* b = DeclareAs("main.init", [] { return Int("b", 0, "int flag"); });
-  Flag* flag = CommandLine().Lookup("b");
+  const Flag* flag = CommandLine().Lookup("b");
   ASSERT_NE(flag, nullptr);
   ASSERT_FALSE(flag->value->Set("7"));
   EXPECT_EQ(*b, 7);
@@ -198,7 +198,7 @@ TEST_F(CommandLineTest, RedeclarationFollowsTheReplaceableTable) {
     std::string* second = nullptr;
     std::string panic = PanicText(
         [&] { second = DeclareAs(c.second, [&] { return String(c.name, "second", "u2"); }); });
-    Flag* flag = CommandLine().Lookup(c.name);
+    const Flag* flag = CommandLine().Lookup(c.name);
     ASSERT_NE(flag, nullptr);
     if (c.refusal == nullptr) {
       EXPECT_EQ(panic, "<no panic>");

@@ -7,6 +7,7 @@
 // thread and is not locked.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "orchard/base/flag/kinds.h"
 #include "orchard/base/flag/value.h"
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/io/io.h"
@@ -64,6 +66,11 @@ using FlagMap = std::map<std::string, std::shared_ptr<Flag>>;
 
 namespace internal {
 struct FlagSetAccess;
+// Declares `value` into CommandLine for the template Var below, recording
+// the import path of Var's caller: Var makes no frame of its own, so this
+// stands where a package-level declaration would.
+void DeclareVar(std::shared_ptr<Value> value, const std::string& flag_name,
+                const std::string& usage, DeclaringPackage package);
 }  // namespace internal
 
 // A set of flags keyed by name. Owns its Flag records. Main thread only.
@@ -99,14 +106,20 @@ class FlagSet {
   // Calls fn once for every declared flag, hidden ones included, in
   // ascending byte order of the names; the list is taken before the first
   // call, so flags declared by fn are not visited.
-  void VisitAll(const std::function<void(Flag&)>& fn) const;
+  void VisitAll(const std::function<void(const Flag&)>& fn) const;
   // Calls fn once for every flag that parsing set, in ascending byte order
   // of the names; the list is taken before the first call.
-  void Visit(const std::function<void(Flag&)>& fn) const;
-  // The declared flag named `flag_name`, or nullptr.
-  Flag* Lookup(const std::string& flag_name) const;
+  void Visit(const std::function<void(const Flag&)>& fn) const;
+  // The declared flag named `flag_name`, or nullptr. Read-only: a flag's
+  // record changes only through the set's operations (Hide), its variable
+  // through its value's Set.
+  const Flag* Lookup(const std::string& flag_name) const;
   // The flag named `flag_name` if the command line set it, or nullptr.
-  Flag* LookupActual(const std::string& flag_name) const;
+  const Flag* LookupActual(const std::string& flag_name) const;
+  // Hides the declared flag `flag_name` from every listing and help output;
+  // parsing still accepts it. Returns false, changing nothing, when the set
+  // has no such flag.
+  bool Hide(const std::string& flag_name);
 
   // Declares a flag with the value object `value` (which stores the
   // default): builds the Flag record and enters it. Its import path is that
@@ -120,6 +133,43 @@ class FlagSet {
   void DeclareFlag(std::shared_ptr<flag::Value> value, const std::string& flag_name,
                    const std::string& usage,
                    DeclaringPackage package = DeclaringPackage(ORCHARD_PACKAGE));
+
+  // Typed declarations into this set, one for each kind, in the manner of
+  // the package-level declarations below (same defaults, listings, types and
+  // errors; the same checks of a choice's words and a double's default).
+  // Each makes a variable holding `value` and returns it; the variable lives
+  // as long as the flag's record, that is as long as the set. The flag
+  // records the import path of the code that calls the declaration (see
+  // DeclareFlag; leave `package` out), as on CommandLine.
+  bool* Bool(const std::string& flag_name, bool value, const std::string& usage,
+             DeclaringPackage package = DeclaringPackage(ORCHARD_PACKAGE));
+  std::int64_t* Int(const std::string& flag_name, std::int64_t value, const std::string& usage,
+                    DeclaringPackage package = DeclaringPackage(ORCHARD_PACKAGE));
+  std::string* String(const std::string& flag_name, const std::string& value,
+                      const std::string& usage,
+                      DeclaringPackage package = DeclaringPackage(ORCHARD_PACKAGE));
+  std::vector<std::string>* StringList(
+      const std::string& flag_name, const std::vector<std::string>& value, const std::string& usage,
+      DeclaringPackage package = DeclaringPackage(ORCHARD_PACKAGE));
+  double* Double(const std::string& flag_name, double value, const std::string& usage,
+                 DeclaringPackage package = DeclaringPackage(ORCHARD_PACKAGE));
+  std::uint64_t* Uint64(const std::string& flag_name, std::uint64_t value, const std::string& usage,
+                        DeclaringPackage package = DeclaringPackage(ORCHARD_PACKAGE));
+  std::chrono::nanoseconds* Duration(const std::string& flag_name, std::chrono::nanoseconds value,
+                                     const std::string& usage,
+                                     DeclaringPackage package = DeclaringPackage(ORCHARD_PACKAGE));
+  std::string* Choice(const std::string& flag_name, const std::string& value,
+                      const std::vector<std::string>& choices, const std::string& usage,
+                      DeclaringPackage package = DeclaringPackage(ORCHARD_PACKAGE));
+  template <typename T>
+  T* Var(const std::string& flag_name, T value, const std::string& usage,
+         Conversions<T> conversions, DeclaringPackage package = DeclaringPackage(ORCHARD_PACKAGE)) {
+    T* variable = nullptr;
+    std::shared_ptr<Value> made =
+        NewOwnedValue<TypedValue<T>>(&variable, std::move(value), std::move(conversions));
+    DeclareVar(std::move(made), flag_name, usage, package);
+    return variable;
+  }
 
   // Lists the non-hidden flags, one line each ("  -%s=%q: %s" for text
   // flags, "  -%s=%s: %s" for the others), on Output(); during a help
@@ -143,6 +193,9 @@ class FlagSet {
  private:
   friend struct internal::FlagSetAccess;
 
+  // Declares `value` for the template Var, in Var's place on the call stack.
+  void DeclareVar(std::shared_ptr<Value> value, const std::string& flag_name,
+                  const std::string& usage, DeclaringPackage package);
   // Enters a flag into the declared flags, honouring the replaceable-flags
   // table for CommandLine; writes the redefinition message and panics when
   // the name is taken.
@@ -219,6 +272,44 @@ std::string* String(const std::string& flag_name, const std::string& value,
 std::vector<std::string>* StringList(
     const std::string& flag_name, const std::vector<std::string>& value, const std::string& usage,
     DeclaringPackage package = DeclaringPackage(ORCHARD_PACKAGE));
+
+// The kinds of kinds.h, declared the same way. -help shows each default as
+// it parses back, unquoted: Double as the shortest exact text (0.5, 1e+21,
+// inf), Uint64 in decimal, Duration as 1m30s, Choice as its word.
+//
+// Double panics on a NaN default, which no command line can give back.
+double* Double(const std::string& flag_name, double value, const std::string& usage,
+               DeclaringPackage package = DeclaringPackage(ORCHARD_PACKAGE));
+std::uint64_t* Uint64(const std::string& flag_name, std::uint64_t value, const std::string& usage,
+                      DeclaringPackage package = DeclaringPackage(ORCHARD_PACKAGE));
+std::chrono::nanoseconds* Duration(const std::string& flag_name, std::chrono::nanoseconds value,
+                                   const std::string& usage,
+                                   DeclaringPackage package = DeclaringPackage(ORCHARD_PACKAGE));
+// A flag that takes one of `choices`. The usage text that the flag records
+// (and every listing and -helpxml shows) ends in "(one of A, B, C)". Panics
+// when `choices` is empty, holds an empty or a repeated word, or lacks
+// `value`.
+std::string* Choice(const std::string& flag_name, const std::string& value,
+                    const std::vector<std::string>& choices, const std::string& usage,
+                    DeclaringPackage package = DeclaringPackage(ORCHARD_PACKAGE));
+
+// A flag of a type of the program's own, in one line: `conversions` says how
+// it reads from and prints as text and names it for -helpxml, e.g.
+//   Color* color = flag::Var("color", Color::kPlain, "plain, red or green",
+//                            kColorFlag);
+// It lists like the built-in kinds other than String (the default as
+// `format` gives it, unquoted), -helpxml shows conversions.type, and a
+// refused text reads `TYPE: parsing "TEXT": REASON`. The package is read
+// where the call is written, never inside this template, so files of
+// different packages that declare flags of one type each record their own.
+template <typename T>
+T* Var(const std::string& flag_name, T value, const std::string& usage, Conversions<T> conversions,
+       DeclaringPackage package = DeclaringPackage(ORCHARD_PACKAGE)) {
+  auto variable = std::make_unique<T>(value);
+  internal::DeclareVar(NewTypedValue(std::move(value), std::move(conversions), variable.get()),
+                       flag_name, usage, package);
+  return variable.release();
+}
 
 // The default usage text of a set: "Usage of %s:\n" with the set's name on
 // its Output(), then PrintDefaults().

@@ -28,20 +28,29 @@ platform::io::Writer& FlagSet::Output() const {
   return output_ != nullptr ? *output_ : platform::io::Stderr();
 }
 
-void FlagSet::VisitAll(const std::function<void(Flag&)>& fn) const {
+void FlagSet::VisitAll(const std::function<void(const Flag&)>& fn) const {
   // The list is taken first: flags installed by fn are not visited.
   for (const std::shared_ptr<Flag>& flag : SortFlags(formal_)) fn(*flag);
 }
 
-void FlagSet::Visit(const std::function<void(Flag&)>& fn) const {
+void FlagSet::Visit(const std::function<void(const Flag&)>& fn) const {
   for (const std::shared_ptr<Flag>& flag : SortFlags(actual_)) fn(*flag);
 }
 
-Flag* FlagSet::Lookup(const std::string& flag_name) const { return FindFormal(flag_name).get(); }
+const Flag* FlagSet::Lookup(const std::string& flag_name) const {
+  return FindFormal(flag_name).get();
+}
 
-Flag* FlagSet::LookupActual(const std::string& flag_name) const {
+const Flag* FlagSet::LookupActual(const std::string& flag_name) const {
   auto it = actual_.find(flag_name);
   return it == actual_.end() ? nullptr : it->second.get();
+}
+
+bool FlagSet::Hide(const std::string& flag_name) {
+  std::shared_ptr<Flag> flag = FindFormal(flag_name);
+  if (flag == nullptr) return false;
+  flag->hidden = true;
+  return true;
 }
 
 std::shared_ptr<Flag> FlagSet::FindFormal(const std::string& flag_name) const {

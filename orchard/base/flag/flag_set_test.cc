@@ -30,7 +30,7 @@ TEST(NewFlagSetTest, StartsEmpty) {
     EXPECT_TRUE(set->Args().empty());
     EXPECT_EQ(&set->Output(), &platform::io::Stderr());
     int visited = 0;
-    set->VisitAll([&](Flag&) { ++visited; });
+    set->VisitAll([&](const Flag&) { ++visited; });
     EXPECT_EQ(visited, 0);
   }
 }
@@ -76,15 +76,15 @@ TEST(SortFlagsTest, ByteOrderOfNames) {
 TEST(FlagSetTest, VisitAllVisitsEveryFlagInNameOrder) {
   std::unique_ptr<FlagSet> set = NewFlagSet("s", ErrorHandling::kOnErrorReturn);
   int calls = 0;
-  set->VisitAll([&](Flag&) { ++calls; });
+  set->VisitAll([&](const Flag&) { ++calls; });
   EXPECT_EQ(calls, 0);
 
   for (const char* name : {"undefok", "syslog_on_start", "b", "a"}) {
     DeclareAs("main.init", *set, std::make_shared<FakeValue>(""), name, "");
   }
-  set->Lookup("b")->hidden = true;
+  set->Hide("b");
   std::vector<std::string> visited;
-  set->VisitAll([&](Flag& flag) { visited.push_back(flag.name); });
+  set->VisitAll([&](const Flag& flag) { visited.push_back(flag.name); });
   EXPECT_EQ(visited, (std::vector<std::string>{"a", "b", "syslog_on_start", "undefok"}));
 }
 
@@ -93,7 +93,7 @@ TEST(FlagSetTest, FlagsInstalledWhileVisitingAreNotVisited) {
   DeclareAs("main.init", *set, std::make_shared<FakeValue>(""), "m", "");
   DeclareAs("main.init", *set, std::make_shared<FakeValue>(""), "x", "");
   std::vector<std::string> visited;
-  set->VisitAll([&](Flag& flag) {
+  set->VisitAll([&](const Flag& flag) {
     visited.push_back(flag.name);
     if (flag.name == "m") {
       // "a" sorts before the flag being visited, "n" after it.

@@ -49,7 +49,7 @@ std::array<PrintFilter, 4> HelpFilters(bool has_arg, std::shared_ptr<const RE2> 
 // Whether `filter` accepts at least one non-hidden flag of `set`.
 bool AcceptsAny(const FlagSet& set, const PrintFilter& filter) {
   bool any = false;
-  set.VisitAll([&](Flag& flag) {
+  set.VisitAll([&](const Flag& flag) {
     if (!any && !flag.hidden && filter(flag)) any = true;
   });
   return any;
@@ -109,7 +109,7 @@ platform::errors::Error FlagSet::HelpXml() {
   encoder.Start("AllFlags");
   encoder.Element("program", internal::ProgramPath());
   encoder.Element("usage", "");
-  VisitAll([&encoder](Flag& flag) {
+  VisitAll([&encoder](const Flag& flag) {
     if (!flag.hidden) AppendXmlFlag(encoder, flag);
   });
   encoder.End();

@@ -64,7 +64,7 @@ class HelpTest : public ::testing::Test {
     DeclareAs("orchard/base/paint.init", *set_, NewStringValue("red", &colour_), "colour",
               "paint in this colour");
     DeclareAs("main.init", *set_, NewStringValue("", &secret_), "secret", "hidden main thing");
-    set_->Lookup("secret")->hidden = true;
+    set_->Hide("secret");
   }
 
   // Parses `args` in a child process, where a help request ends the process.
@@ -177,7 +177,7 @@ TEST(HelpNoImportantFlagsTest, ListsEveryVisibleFlagWithoutAFilter) {
     DeclareAs("orchard/base/lib.init", *set, NewStringValue("1", &x), "x", "the x");
     DeclareAs("orchard/base/lib.init", *set, NewStringValue("2", &y), "y", "the y");
     DeclareAs("orchard/base/lib.init", *set, NewStringValue("3", &h), "h", "the h");
-    set->Lookup("h")->hidden = true;
+    set->Hide("h");
     (void)set->Parse({"-help"});
   });
   EXPECT_EQ(child.status, 2);
@@ -436,7 +436,7 @@ TEST_F(HelpXmlTest, EveryKindEscapedHiddenLeftOut) {
   DeclareAs("main.init", *set_, NewStringValue("say \"hi\"", &quoted), "quoted",
             "it's\ttabbed\r\n");
   DeclareAs("main.init", *set_, NewStringValue("", &hidden), "hidden", "not shown");
-  set_->Lookup("hidden")->hidden = true;
+  set_->Hide("hidden");
   DeclareAs("main.init", *set_, std::make_shared<PlainValue>(), "plain", "no type");
   // A flag without a value object shows its default as the current value.
   auto bare = std::make_shared<Flag>();

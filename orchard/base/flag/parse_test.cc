@@ -231,7 +231,7 @@ TEST_F(ParseTest, ActualHoldsTheFlagsSetUnderTheirNames) {
   EXPECT_EQ(set_->LookupActual("syslog_on_start"), set_->Lookup("syslog_on_start"));
   EXPECT_THAT(Peer::Undefineds(*set_), ElementsAre("x"));
   std::vector<std::string> visited;
-  set_->Visit([&](Flag& flag) { visited.push_back(flag.name); });
+  set_->Visit([&](const Flag& flag) { visited.push_back(flag.name); });
   EXPECT_THAT(visited, ElementsAre("a", "syslog_on_start"));
 
   // A later parse keeps what the earlier one stored and starts a new list of
@@ -376,7 +376,7 @@ class ParseCommandLineTest : public ::testing::Test {
 };
 
 TEST_F(ParseCommandLineTest, UndefokDeclaredByTheLibrary) {
-  Flag* undefok = CommandLine().Lookup("undefok");
+  const Flag* undefok = CommandLine().Lookup("undefok");
   ASSERT_NE(undefok, nullptr);
   EXPECT_EQ(undefok->import_path, "orchard/base/flag");
   EXPECT_FALSE(undefok->important);
@@ -512,7 +512,7 @@ TEST_F(ParseCommandLineTest, PackageParseImportsThePlatformFlags) {
   EXPECT_EQ(*where, "there");
   EXPECT_EQ(*a_, "X");
 
-  Flag* imported = CommandLine().Lookup("where");
+  const Flag* imported = CommandLine().Lookup("where");
   ASSERT_NE(imported, nullptr);
   EXPECT_EQ(imported->import_path, "imported");
   EXPECT_EQ(imported->usage, "a place");

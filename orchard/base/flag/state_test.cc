@@ -73,7 +73,7 @@ TEST(PackageStateDeathTest, FirstUseFromADeclaration) {
   EXPECT_EXIT(
       {
         DeclareAs("main.init", [] { return Bool("first", false, "u"); });
-        CommandLine().VisitAll([](Flag& flag) {
+        CommandLine().VisitAll([](const Flag& flag) {
           (void)platform::io::Stderr().Write(flag.name + " " + flag.import_path + "\n");
         });
         platform::process::Exit(0);
@@ -111,7 +111,7 @@ TEST_F(CommandLineTest, VisitAllOverTheToolsFlags) {
   DeclareAs("orchard/base/toollog.init", [] { return Bool("syslog_on_start", true, "log"); });
   DeclareAs("main.init", [] { return String("a", "", "string flag"); });
   std::vector<std::string> visited;
-  CommandLine().VisitAll([&](Flag& flag) { visited.push_back(flag.name); });
+  CommandLine().VisitAll([&](const Flag& flag) { visited.push_back(flag.name); });
   EXPECT_EQ(visited, (std::vector<std::string>{"a", "b", "syslog_on_start", "undefok"}));
 }
 

@@ -32,7 +32,7 @@ void FlagSet::PrintFlag(const Flag& flag) const {
 }
 
 void FlagSet::PrintDefaults() const {
-  VisitAll([this](Flag& flag) {
+  VisitAll([this](const Flag& flag) {
     if (flag.hidden) return;
     if (print_filter_ && !print_filter_(flag)) return;
     PrintFlag(flag);
@@ -41,7 +41,7 @@ void FlagSet::PrintDefaults() const {
 
 void FlagSet::PrintDefaultsFiltered(const PrintFilter& filter) const {
   const PrintFilter& accepts = filter ? filter : PrintFilter(IsImportant);
-  VisitAll([this, &accepts](Flag& flag) {
+  VisitAll([this, &accepts](const Flag& flag) {
     if (flag.hidden || !accepts(flag)) return;
     PrintFlag(flag);
   });

@@ -107,7 +107,7 @@ TEST_F(ListingTest, PrintDefaultsSkipsHiddenAndFilteredFlags) {
   EXPECT_EQ(out_.Str(), "");  // an empty set lists nothing
 
   DeclareToolFlags();
-  set_->Lookup("syslog_on_start")->hidden = true;
+  set_->Hide("syslog_on_start");
   set_->PrintDefaults();
   EXPECT_EQ(out_.Str(),
             "  -a=\"\": string flag\n"
@@ -124,7 +124,7 @@ TEST_F(ListingTest, PrintDefaultsSkipsHiddenAndFilteredFlags) {
 
 TEST_F(ListingTest, PrintDefaultsFilteredIgnoresTheSetsFilter) {
   DeclareToolFlags();
-  set_->Lookup("b")->hidden = true;
+  set_->Hide("b");
   Peer::SetPrintFilter(*set_, [](const Flag&) { return false; });
   struct Case {
     const char* what;
@@ -254,7 +254,7 @@ TEST_F(CommandLineTest, DefaultUsageOfCommandLineListsEveryFlag) {
   DeclareAs("main.init", [] { return Int("b", 0, "int flag"); });
   DeclareAs("orchard/base/toollog.init", [] { return Bool("syslog_on_start", true, "log"); });
   DeclareAs("main.init", [] { return Bool("secret", false, "hidden"); });
-  CommandLine().Lookup("secret")->hidden = true;
+  CommandLine().Hide("secret");
   const Flag* undefok = CommandLine().Lookup("undefok");
   ASSERT_NE(undefok, nullptr);
   EXPECT_EQ(CaptureStderr([] { DefaultUsage(CommandLine()); }), "");

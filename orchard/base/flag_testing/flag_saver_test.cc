@@ -41,7 +41,7 @@ std::vector<std::string>* const kPaths = [] {
 
 std::vector<std::string> Names() {
   std::vector<std::string> names;
-  flag::CommandLine().VisitAll([&names](flag::Flag& f) { names.push_back(f.name); });
+  flag::CommandLine().VisitAll([&names](const flag::Flag& f) { names.push_back(f.name); });
   return names;
 }
 

@@ -18,7 +18,7 @@ using testkit::Listener;
 
 TEST_F(ToollogTest, FlagIsDeclaredOnceAsThisPackages) {
   InitPackage();  // a second initialisation declares nothing again
-  flag::Flag* f = flag::CommandLine().Lookup("syslog_on_start");
+  const flag::Flag* f = flag::CommandLine().Lookup("syslog_on_start");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->usage,
             "syslog() on program start-up.  We collect these logs to identify used (vs obsolete) "

@@ -6,6 +6,7 @@
 // Everything here is for the main thread only and is not locked.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,9 +21,10 @@
 namespace orchard::platform::stdflag {
 
 // A dynamically typed value as a Getter reads it back; std::monostate is "no
-// value".
+// value". Durations are counted in nanoseconds.
 using DynamicValue =
-    std::variant<std::monostate, bool, std::int64_t, std::string, std::vector<std::string>>;
+    std::variant<std::monostate, bool, std::int64_t, std::string, std::vector<std::string>, double,
+                 std::uint64_t, std::chrono::nanoseconds>;
 
 // The value object of a flag: its text form and its parse operation.
 class Value {

@@ -14,17 +14,6 @@ namespace {
 constexpr std::string_view kSyntaxReason = "invalid syntax";
 constexpr std::string_view kRangeReason = "value out of range";
 
-// The error of a refused text: the qualified name of the parse operation,
-// ": parsing ", the whole input quoted, ": ", the reason.
-errors::Error ParseError(std::string_view func, std::string_view input, std::string_view reason) {
-  std::string text(func);
-  text += ": parsing ";
-  AppendQuoted(text, input);
-  text += ": ";
-  text += reason;
-  return errors::New(std::move(text));
-}
-
 // The value of `c` as a digit of base `base`, or -1.
 int DigitValue(char c, int base) {
   const int d = HexDigitValue(c);
@@ -102,7 +91,28 @@ Outcome ReadMagnitude(std::string_view s, std::uint64_t* magnitude) {
   return Outcome::kOK;
 }
 
+// Reads the integer grammar shared by ParseInt and ParseUint: an optional
+// sign, then an unsigned number. `*negative` tells the sign.
+Outcome ReadSigned(std::string_view s, bool* negative, std::uint64_t* magnitude) {
+  *negative = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    *negative = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty()) return Outcome::kSyntax;
+  return ReadMagnitude(s, magnitude);
+}
+
 }  // namespace
+
+errors::Error ParseError(std::string_view func, std::string_view input, std::string_view reason) {
+  std::string text(func);
+  text += ": parsing ";
+  AppendQuoted(text, input);
+  text += ": ";
+  text += reason;
+  return errors::New(std::move(text));
+}
 
 errors::Error ParseBool(std::string_view text, bool* out) {
   static constexpr std::string_view kTrue[] = {"1", "t", "T", "TRUE", "true", "True"};
@@ -128,16 +138,9 @@ errors::Error ParseInt(std::string_view text, std::int64_t* out) {
   constexpr std::uint64_t kNegLimit = std::uint64_t{1} << 63;
 
   *out = 0;
-  std::string_view s = text;
   bool negative = false;
-  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-    negative = s[0] == '-';
-    s.remove_prefix(1);
-  }
-  if (s.empty()) return ParseError(kFunc, text, kSyntaxReason);
-
   std::uint64_t magnitude = 0;
-  const Outcome outcome = ReadMagnitude(s, &magnitude);
+  const Outcome outcome = ReadSigned(text, &negative, &magnitude);
   if (outcome == Outcome::kSyntax) return ParseError(kFunc, text, kSyntaxReason);
   if (outcome == Outcome::kRange) {
     *out = negative ? kMin : kMax;
@@ -154,6 +157,23 @@ errors::Error ParseInt(std::string_view text, std::int64_t* out) {
   // Negating in unsigned arithmetic keeps -2^63 representable.
   *out =
       negative ? static_cast<std::int64_t>(~magnitude + 1) : static_cast<std::int64_t>(magnitude);
+  return {};
+}
+
+errors::Error ParseUint(std::string_view text, std::uint64_t* out) {
+  constexpr std::string_view kFunc = "strconv.ParseUint";
+  *out = 0;
+  bool negative = false;
+  std::uint64_t magnitude = 0;
+  const Outcome outcome = ReadSigned(text, &negative, &magnitude);
+  if (outcome == Outcome::kSyntax) return ParseError(kFunc, text, kSyntaxReason);
+  if (outcome == Outcome::kRange) {
+    *out = negative ? 0 : std::numeric_limits<std::uint64_t>::max();
+    return ParseError(kFunc, text, kRangeReason);
+  }
+  // A negative number is out of range; "-0" is zero and is not negative.
+  if (negative && magnitude != 0) return ParseError(kFunc, text, kRangeReason);
+  *out = magnitude;
   return {};
 }
 

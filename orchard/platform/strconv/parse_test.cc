@@ -120,6 +120,50 @@ TEST(ParseIntTest, ErrorQuotesTheWholeInput) {
             R"(strconv.ParseInt: parsing "-9\xff": invalid syntax)");
 }
 
+// ParseUint reads the integer grammar of ParseInt; only the range differs.
+TEST(ParseUintTest, Grammar) {
+  constexpr std::uint64_t kUMax = std::numeric_limits<std::uint64_t>::max();
+  struct Case {
+    std::string_view in;
+    std::uint64_t want;
+    const char* reason;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"0", 0, nullptr},
+      {"-0", 0, nullptr},  // zero, not negative
+      {"+5", 5, nullptr},
+      {"1_000", 1000, nullptr},
+      {"0x_1F", 31, nullptr},
+      {"017", 15, nullptr},
+      {"0b101", 5, nullptr},
+      {"9223372036854775808", std::uint64_t{1} << 63, nullptr},
+      {"18446744073709551615", kUMax, nullptr},
+      {"0xffffffffffffffff", kUMax, nullptr},
+      {"", 0, "invalid syntax"},
+      {"-", 0, "invalid syntax"},
+      {"0x", 0, "invalid syntax"},
+      {"08", 0, "invalid syntax"},
+      {"1__0", 0, "invalid syntax"},
+      {"1e3", 0, "invalid syntax"},
+      {"-x", 0, "invalid syntax"},
+      {"18446744073709551616", kUMax, "value out of range"},
+      {"0x1_0000_0000_0000_0000", kUMax, "value out of range"},
+      {"-1", 0, "value out of range"},
+      {"-18446744073709551616", 0, "value out of range"},
+  };
+  for (const Case& c : cases) {
+    std::uint64_t got = 42;  // every outcome must overwrite it
+    const errors::Error err = ParseUint(c.in, &got);
+    EXPECT_EQ(got, c.want) << '"' << c.in << '"';
+    if (c.reason == nullptr) {
+      EXPECT_FALSE(err) << '"' << c.in << "\": " << err.Message();
+    } else {
+      EXPECT_EQ(err.Message(),
+                "strconv.ParseUint: parsing \"" + std::string(c.in) + "\": " + c.reason);
+    }
+  }
+}
+
 struct BoolCase {
   std::string_view in;
   bool want;

@@ -17,7 +17,7 @@ std::string* const kA = [] {
 }  // namespace
 
 int main() {
-  orchard::base::flag::CommandLine().VisitAll([](orchard::base::flag::Flag& flag) {
+  orchard::base::flag::CommandLine().VisitAll([](const orchard::base::flag::Flag& flag) {
     (void)orchard::platform::io::Stdout().Write(flag.name + " " + flag.import_path + "\n");
   });
   return kA->empty() ? 0 : 1;
