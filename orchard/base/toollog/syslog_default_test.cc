@@ -13,7 +13,7 @@ namespace {
 using testing_support::ToollogTest;
 
 TEST_F(ToollogTest, TheProgramsDefaultIsTheFlagsDefault) {
-  flag::Flag* f = flag::CommandLine().Lookup("syslog_on_start");
+  const flag::Flag* f = flag::CommandLine().Lookup("syslog_on_start");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->def_value, "false");
   EXPECT_EQ(f->value->String(), "false");
@@ -28,7 +28,7 @@ TEST_F(ToollogTest, OffByDefaultInitTouchesNothing) {
 }
 
 TEST_F(ToollogTest, TheCommandLineStillTurnsItOn) {
-  flag::Flag* f = flag::CommandLine().Lookup("syslog_on_start");
+  const flag::Flag* f = flag::CommandLine().Lookup("syslog_on_start");
   ASSERT_NE(f, nullptr);
   ASSERT_FALSE(f->value->Set("true"));
   EXPECT_EQ(f->value->String(), "true");
