@@ -10,11 +10,10 @@ usage: check_examples.py SOURCE_DIR BUILD_DIR WORK_DIR
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 
-from checking import check_quiet, run
+from checking import check_quiet, install_fresh, run
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "doc"))
 import transcript  # noqa: E402  (the document checks' shared transcript reader)
@@ -143,10 +142,7 @@ def check_guide(source, bins, work):
 
 def main():
     source, build, work = sys.argv[1:4]
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    prefix = os.path.join(work, "prefix")
-    run(["cmake", "--install", build, "--prefix", prefix])
+    prefix = install_fresh(build, work)
     bins = build_examples(source, prefix, install_libdir(build), work)
     check_programs(bins, work)
     check_guide(source, bins, work)

@@ -7,11 +7,10 @@ status.
 usage: check_mistakes.py SOURCE_DIR BUILD_DIR WORK_DIR
 """
 import os
-import shutil
 import subprocess
 import sys
 
-from checking import run
+from checking import install_fresh, run
 
 NOT_PARSED = ("flag: the command line was never parsed (call grove::Init() at the start of main),"
               " so these arguments did nothing: ")
@@ -53,10 +52,7 @@ CASES = [
 
 def main():
     source, build, work = sys.argv[1:4]
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    prefix = os.path.join(work, "prefix")
-    run(["cmake", "--install", build, "--prefix", prefix])
+    prefix = install_fresh(build, work)
     out = os.path.join(work, "build")
     run(["cmake", "-S", os.path.join(source, "examples", "mistakes"), "-B", out, "-G", "Ninja",
          "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_PREFIX_PATH=" + prefix])

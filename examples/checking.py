@@ -1,4 +1,6 @@
 """What the example and package checks share."""
+import os
+import shutil
 import subprocess
 import sys
 
@@ -11,6 +13,16 @@ def run(cmd, **kw):
         print(result.stdout, file=sys.stderr)
         raise SystemExit("command failed (%d): %s" % (result.returncode, " ".join(cmd)))
     return result.stdout
+
+
+def install_fresh(build, work):
+    """Empties WORK and installs the build BUILD into WORK/prefix, which it
+    returns."""
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    prefix = os.path.join(work, "prefix")
+    run(["cmake", "--install", build, "--prefix", prefix])
+    return prefix
 
 
 def check_quiet(quiet):
