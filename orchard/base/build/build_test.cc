@@ -10,13 +10,16 @@
 
 #include "orchard/base/build/testing_support/stamps.h"
 #include "orchard/testkit/restore.h"
+#include "orchard/testkit/zone.h"
 
 namespace orchard::base::build {
 namespace {
 
-// Every test starts from the stamps as linked, before InitPackage.
+// Every test starts from the stamps as linked, before InitPackage, and from
+// the local zone the binary was started with.
 const bool kRestored = testkit::RestoreAfterEachTest<testing_support::StampsRestore,
-                                                     testing_support::InitPackageRestore>();
+                                                     testing_support::InitPackageRestore,
+                                                     testkit::TimeZoneRestore>();
 
 struct Row {
   const char* name;

@@ -5,8 +5,14 @@
 
 #include <cstdlib>
 
+#include "orchard/testkit/zone.h"
+
 namespace orchard::platform::clock {
 namespace {
+
+// The tests set the local zone; each test starts from the one the binary
+// was started with.
+const bool kZoneRestored = testkit::RestoreAfterEachTest<testkit::TimeZoneRestore>();
 
 void UseZone(const char* tz) {
   ASSERT_EQ(::setenv("TZ", tz, 1), 0);

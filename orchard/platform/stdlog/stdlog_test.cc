@@ -4,8 +4,14 @@
 
 #include <cstdlib>
 
+#include "orchard/testkit/zone.h"
+
 namespace orchard::platform::stdlog {
 namespace {
+
+// The tests set the local zone; each test starts from the one the binary
+// was started with.
+const bool kZoneRestored = testkit::RestoreAfterEachTest<testkit::TimeZoneRestore>();
 
 TEST(StdlogTest, DatedLineInLocalTime) {
   ::setenv("TZ", "America/Los_Angeles", 1);
