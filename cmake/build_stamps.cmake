@@ -25,6 +25,7 @@
 # needs lives in global properties.
 
 include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/orchard_generated_source.cmake)
 
 # The stamps' link names, read from the list the C++ code reads too:
 # orchard/base/build/stamps.inc in the source tree, or its copy installed
@@ -144,16 +145,5 @@ function(orchard_build_stamps target)
   endforeach()
   string(APPEND source "\n}  // namespace orchard::base::build::internal\n")
 
-  # Rewritten only when it changes, so an unchanged configuration rebuilds
-  # nothing.
-  set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}_build_stamps.cc")
-  set(old "")
-  if(EXISTS "${file}")
-    file(READ "${file}" old)
-  endif()
-  if(NOT old STREQUAL source)
-    file(WRITE "${file}" "${source}")
-  endif()
-  target_sources(${target} PRIVATE "${file}")
-  target_link_libraries(${target} PRIVATE orchard::build)
+  _orchard_add_generated_source(${target} ${target}_build_stamps.cc "${source}" orchard::build)
 endfunction()

@@ -10,6 +10,7 @@
 # itself) and links orchard::toollog.
 
 include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/orchard_generated_source.cmake)
 
 function(orchard_syslog_on_start_default target value)
   if(NOT TARGET ${target})
@@ -28,16 +29,6 @@ function(orchard_syslog_on_start_default target value)
   string(APPEND source "// writes it anew.\n")
   string(APPEND source "#include \"orchard/base/toollog/syslog_default.h\"\n\n")
   string(APPEND source "ORCHARD_SYSLOG_ON_START_DEFAULT(${text})\n")
-  # Rewritten only when it changes, so an unchanged configuration rebuilds
-  # nothing.
-  set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}_syslog_on_start_default.cc")
-  set(old "")
-  if(EXISTS "${file}")
-    file(READ "${file}" old)
-  endif()
-  if(NOT old STREQUAL source)
-    file(WRITE "${file}" "${source}")
-  endif()
-  target_sources(${target} PRIVATE "${file}")
-  target_link_libraries(${target} PRIVATE orchard::toollog)
+  _orchard_add_generated_source(${target} ${target}_syslog_on_start_default.cc "${source}"
+                                orchard::toollog)
 endfunction()

@@ -30,6 +30,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/orchardConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/orchardConfigVersion.cmake
               ${PROJECT_SOURCE_DIR}/cmake/orchard_package.cmake
               ${PROJECT_SOURCE_DIR}/cmake/orchard_syslog_on_start_default.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/orchard_generated_source.cmake
         DESTINATION ${ORCHARD_CMAKE_INSTALL_DIR} COMPONENT dev)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/build_stamps.cmake
         DESTINATION ${ORCHARD_CMAKE_INSTALL_DIR} RENAME orchard_build_stamps.cmake
