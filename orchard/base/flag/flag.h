@@ -129,7 +129,11 @@ class FlagSet {
   // import path is "???": a line on Output() says so, since help requests
   // will not list the flag. A name may be declared once per set; a refused
   // redefinition writes "NAME flag redefined: ..." to Output() and panics
-  // with the same text.
+  // with the same text. A null `value`, or a name that no argument can
+  // reach (empty, starting with "-" or holding "="), is refused the same
+  // way before anything is entered. A declaration into CommandLine after it
+  // was parsed is entered, and a line on Output() says that the command line
+  // cannot set it.
   void DeclareFlag(std::shared_ptr<flag::Value> value, const std::string& flag_name,
                    const std::string& usage,
                    DeclaringPackage package = DeclaringPackage(ORCHARD_PACKAGE));
