@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/varnlet/hazards.h"
 #include "tools/varnlet/testing_support/goldens.h"
 #include "orchard/testkit/child.h"
 
@@ -208,13 +209,16 @@ TEST(HazardSizeTest, OneLineOfTheAskedSizeInOneWrite) {
   }
 }
 
-// The messages come one interval apart (at least), not at once. Only lower
-// bounds: a slow machine may stretch the gaps, never shorten them.
+// The messages come one interval apart, not at once: message i cannot
+// arrive before the tool has slept i intervals since it started. Only this
+// lower bound is sound. A gap measured between two arrivals is not, since a
+// reader scheduled late for one message and on time for the next sees a
+// gap shorter than the one between the writes.
 TEST(HazardTimingTest, PacedMessagesArriveAnIntervalApart) {
   const PacketRun run = RunWithPackets("PACED_OUTPUT", 4);
   ASSERT_EQ(run.out.size(), 4U);
   for (std::size_t i = 1; i < run.out.size(); ++i) {
-    EXPECT_GE(run.out[i].at - run.out[i - 1].at, std::chrono::milliseconds(95)) << i;
+    EXPECT_GE(run.out[i].at, static_cast<int>(i) * kPaceInterval) << i;
   }
   for (std::size_t i = 0; i < run.out.size(); ++i) {
     EXPECT_EQ(run.out[i].bytes, "{\"version\":\"0.0.1\",\"body\":\"An output message: " +

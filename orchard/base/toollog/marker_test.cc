@@ -116,12 +116,12 @@ TEST_F(ToollogTest, WriteMarkerCreatesPrivateEmptyFileOrTruncates) {
   WriteMarker(marker);
   ASSERT_EQ(::stat(marker.c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 0);
-  EXPECT_GE(MtimeNs(marker), std::chrono::nanoseconds(now_.time_since_epoch()).count());
+  EXPECT_TRUE(ModifiedDuringTest(marker));
 
   // An empty marker from long ago counts from now once rewritten.
   SetMtime(marker, now_ - 72h);
   WriteMarker(marker);
-  EXPECT_GE(MtimeNs(marker), std::chrono::nanoseconds(now_.time_since_epoch()).count());
+  EXPECT_TRUE(ModifiedDuringTest(marker));
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST_F(ToollogTest, DailyLimit) {
     std::optional<std::string> line = log.Received();
     EXPECT_EQ(line.has_value(), c.sent);
     if (c.sent) {
-      EXPECT_GE(MtimeNs(marker), std::chrono::nanoseconds(now_.time_since_epoch()).count())
+      EXPECT_TRUE(ModifiedDuringTest(marker))
           << "marker rewritten";
     } else {
       EXPECT_EQ(MtimeNs(marker), before) << "marker untouched";

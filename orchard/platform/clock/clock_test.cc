@@ -59,11 +59,19 @@ TEST(ClockTest, ReloadForgetsCachedOffsets) {
   EXPECT_EQ(LocalOffset(1622574000), 5 * 3600 + 30 * 60);
 }
 
+time_t RealtimeSeconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return ts.tv_sec;
+}
+
 TEST(ClockTest, NowIsTheCurrentTimeInTheLocalZone) {
   UseZone("Asia/Kolkata");
-  const time_t before = ::time(nullptr);
+  // Read the same clock as Now(): time() may come from a coarser clock
+  // that lags it by a tick across a second's edge.
+  const time_t before = RealtimeSeconds();
   const Time now = Now();
-  const time_t after = ::time(nullptr);
+  const time_t after = RealtimeSeconds();
   EXPECT_GE(now.seconds, before);
   EXPECT_LE(now.seconds, after);
   EXPECT_GE(now.nanoseconds, 0);

@@ -110,4 +110,9 @@ std::int64_t ToollogTest::MtimeNs(const std::string& path) const {
   return info.mtime_unix_ns;
 }
 
+bool ToollogTest::ModifiedDuringTest(const std::string& path) const {
+  const auto since = now_ - std::chrono::seconds(1);
+  return MtimeNs(path) >= std::chrono::nanoseconds(since.time_since_epoch()).count();
+}
+
 }  // namespace orchard::base::toollog::testing_support

@@ -41,6 +41,11 @@ class ToollogTest : public ::testing::Test {
   void SetMtime(const std::string& path, std::chrono::system_clock::time_point t) const;
   // The modification time of `path` in nanoseconds, or -1.
   std::int64_t MtimeNs(const std::string& path) const;
+  // Whether `path` was modified at the start of the test or later. A file's
+  // time comes from the kernel's coarse clock, which may lag the system
+  // clock by a tick, so a time up to a second before now_ counts too; any
+  // older time is one the test set.
+  bool ModifiedDuringTest(const std::string& path) const;
 
   testkit::TempDir temp_dir_;
   std::string dir_;  // temp_dir_'s path
