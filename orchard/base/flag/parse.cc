@@ -78,7 +78,7 @@ void ImportFlag(const platform::stdflag::Flag& std_flag) {
   auto flag = std::make_shared<Flag>();
   flag->name = std_flag.name;
   flag->usage = std_flag.usage;
-  flag->value = std::make_shared<StandardFlag>(std_flag.value);
+  flag->value = std::make_shared<internal::StandardFlag>(std_flag.value);
   flag->def_value = std_flag.def_value;
   flag->import_path = "imported";
   internal::FlagSetAccess::Install(CommandLine(), std::move(flag));

@@ -44,7 +44,7 @@ class FullValue final : public PlainValue, public stdflag::Getter, public stdfla
 Flag ImportedFlag(std::shared_ptr<stdflag::Value> value) {
   Flag flag;
   flag.name = "std";
-  flag.value = std::make_shared<StandardFlag>(std::move(value));
+  flag.value = std::make_shared<internal::StandardFlag>(std::move(value));
   flag.def_value = flag.value->String();
   flag.import_path = "imported";
   return flag;
@@ -52,7 +52,7 @@ Flag ImportedFlag(std::shared_ptr<stdflag::Value> value) {
 
 TEST(StandardFlagTest, SetAndStringForward) {
   auto wrapped = std::make_shared<PlainValue>();
-  StandardFlag adaptor(wrapped);
+  internal::StandardFlag adaptor(wrapped);
   EXPECT_EQ(adaptor.String(), "text form");
 
   EXPECT_FALSE(adaptor.Set("v1"));

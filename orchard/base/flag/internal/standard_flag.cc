@@ -1,6 +1,6 @@
 #include "orchard/base/flag/internal/standard_flag.h"
 
-namespace orchard::base::flag {
+namespace orchard::base::flag::internal {
 
 namespace stdflag = platform::stdflag;
 
@@ -22,4 +22,4 @@ bool StandardFlag::IsBoolFlag() const {
   return false;
 }
 
-}  // namespace orchard::base::flag
+}  // namespace orchard::base::flag::internal

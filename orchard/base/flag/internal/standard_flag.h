@@ -11,7 +11,7 @@
 #include "orchard/base/flag/value.h"
 #include "orchard/platform/stdflag/stdflag.h"
 
-namespace orchard::base::flag {
+namespace orchard::base::flag::internal {
 
 // Wraps one value of the platform's flag facility, shared with the facility.
 // Offers Get, Set, String and IsBoolFlag; offers no TypeDescription. Main
@@ -37,4 +37,4 @@ class StandardFlag final : public Value, public BoolFlag {
   std::shared_ptr<platform::stdflag::Value> value_;
 };
 
-}  // namespace orchard::base::flag
+}  // namespace orchard::base::flag::internal
