@@ -40,7 +40,9 @@ void StartupFlusher(std::chrono::nanoseconds delay) {
 }
 
 void StartFlusher() {
-  platform::task::Start([] { StartupFlusher(kFlushDelay); });
+  // Without a thread there is no early flush; the program runs on and its
+  // own flushes still happen.
+  [[maybe_unused]] const bool started = platform::task::Start([] { StartupFlusher(kFlushDelay); });
 }
 
 }  // namespace internal

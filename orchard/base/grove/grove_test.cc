@@ -1,6 +1,9 @@
 #include "orchard/base/grove/grove.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <chrono>
 #include <string>
@@ -14,6 +17,8 @@
 #include "orchard/platform/net/internal/hook.h"
 #include "orchard/platform/panic/panic.h"
 #include "orchard/platform/process/process.h"
+#include "orchard/testkit/child.h"
+#include "orchard/testkit/limits.h"
 #include "orchard/testkit/process.h"
 #include "orchard/testkit/restore.h"
 
@@ -76,6 +81,27 @@ TEST(GroveDeathTest, RejectedCommandLineRunsNoStartupFunction) {
   UseCommandLine({"prog", "-undeclared"});
   RegisterInit([] { platform::process::Exit(9); });
   EXPECT_EXIT(Init(), ExitedWithCode(2), "flags provided but not defined: -undeclared");
+}
+
+// A process that may start no thread still completes its start: the
+// start-up flusher and the launch logger are skipped, the program's own
+// start-up functions run, and Init returns.
+TEST(GroveTest, InitCompletesWhenNoThreadCanStart) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to take on a user held to a process limit";
+  UseCommandLine({"prog"});
+  RegisterInit([] { std::fputs("program start-up ran\n", stdout); });
+  const testkit::ChildResult child = testkit::RunInChild([] {
+    if (!testkit::RefuseNewThreads()) {
+      std::fputs("process limit not set\n", stdout);
+      return;
+    }
+    Init();
+    std::fputs("Init returned\n", stdout);
+    std::fflush(stdout);
+  });
+  EXPECT_EQ(child.out, "program start-up ran\nInit returned\n") << child.err;
+  EXPECT_EQ(child.err, "");
+  EXPECT_EQ(child.status, testkit::kChildReturned);
 }
 
 TEST(FlushTest, RunsInReverseOrderAndSurvivesAPanic) {
