@@ -1,9 +1,10 @@
 // Fuzz target: the integer and boolean grammars of flag values, through
 // strconv's parsers and through the flag values that use them, checked
 // against a reference written here from the grammar; the unsigned integer
-// kind against the signed one; the double and duration kinds' round trips
-// and error texts; the choice kind and a type of one's own; and the text and
-// list values' round trips.
+// kind against the signed one; durations against an exact reference sum;
+// the double and duration kinds' round trips and error texts; the choice
+// kind and a type of one's own; and the text and list values' round trips.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -210,18 +211,100 @@ void CheckDouble(std::string_view text) {
              shown + " printed as " + Shown(printed) + ", which reads back differently");
 }
 
-// Durations: an accepted text prints as a text that reads back unchanged.
+// A well-formed duration's value, summed exactly in 128 bits, or nothing
+// when the text is not well formed: an optional sign, then "0" alone or
+// terms of digits with an optional fraction (a digit on at least one side of
+// the point) and a unit. Each term weighs its whole part times the unit plus
+// the fraction's share of the unit rounded down, fraction digits past the
+// 17th dropped. A magnitude past 2^64 is held at 2^64 + 1: out of range
+// either way, and far from wrapping the 128 bits.
+struct ExactDuration {
+  bool well_formed = false;
+  __int128 value = 0;
+};
+
+ExactDuration ReferenceDuration(std::string_view s) {
+  static constexpr struct {
+    std::string_view name;
+    __int128 nanoseconds;
+  } kUnits[] = {{"ns", 1},
+                {"us", 1'000},
+                {"\u00b5s", 1'000},
+                {"\u03bcs", 1'000},
+                {"ms", 1'000'000},
+                {"s", 1'000'000'000},
+                {"m", 60'000'000'000},
+                {"h", 3'600'000'000'000}};
+  constexpr __int128 kHeld = (static_cast<__int128>(1) << 64) + 1;
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  bool negative = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    negative = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  if (s == "0") return {true, 0};
+  if (s.empty()) return {};
+  __int128 sum = 0;
+  while (!s.empty()) {
+    __int128 whole = 0;
+    std::size_t digits = 0;
+    for (; !s.empty() && is_digit(s[0]); s.remove_prefix(1), ++digits) {
+      whole = std::min(whole * 10 + (s[0] - '0'), kHeld);
+    }
+    __int128 fraction = 0;
+    __int128 scale = 1;
+    if (!s.empty() && s[0] == '.') {
+      s.remove_prefix(1);
+      for (int kept = 0; !s.empty() && is_digit(s[0]); s.remove_prefix(1), ++digits) {
+        if (kept == 17) continue;
+        ++kept;
+        fraction = fraction * 10 + (s[0] - '0');
+        scale *= 10;
+      }
+    }
+    if (digits == 0) return {};
+    __int128 unit = 0;
+    for (const auto& u : kUnits) {
+      if (s.starts_with(u.name) && (s.size() == u.name.size() || s[u.name.size()] == '.' ||
+                                    is_digit(s[u.name.size()]))) {
+        unit = u.nanoseconds;
+        s.remove_prefix(u.name.size());
+        break;
+      }
+    }
+    if (unit == 0) return {};
+    sum = std::min(sum + whole * unit + fraction * unit / scale, kHeld);
+  }
+  return {true, negative ? -sum : sum};
+}
+
+// Durations: a well-formed text is taken exactly when its exact sum fits in
+// 64 bits, as that sum, and refused as out of range otherwise; any other
+// text is refused. An accepted text prints as a text that reads back
+// unchanged.
 void CheckDuration(std::string_view text) {
   const std::string shown = Shown(text);
   std::chrono::nanoseconds variable(0);
   auto value = base::flag::NewDurationValue(std::chrono::seconds(90), &variable);
   Error err = value->Set(text);
+  const ExactDuration want = ReferenceDuration(text);
+  const bool fits = want.value >= std::numeric_limits<std::int64_t>::min() &&
+                    want.value <= std::numeric_limits<std::int64_t>::max();
+  FUZZ_CHECK(!err == (want.well_formed && fits), shown + " " + Shown(err.Message()));
+  if (want.well_formed && !fits) {
+    FUZZ_CHECK(err.Message() ==
+                   "strconv.ParseDuration: parsing " + strconv::Quote(text) + ": value out of range",
+               shown + " " + Shown(err.Message()));
+  }
   if (err) {
     FUZZ_CHECK(IsParseError(err, "strconv.ParseDuration", text),
                shown + " " + Shown(err.Message()));
     FUZZ_CHECK(variable == std::chrono::seconds(90), shown + " changed the variable on error");
     return;
   }
+  FUZZ_CHECK(variable.count() == want.value, shown + " read as " +
+                                                  std::to_string(variable.count()) +
+                                                  ", not its exact sum");
   const std::string printed = value->String();
   std::chrono::nanoseconds again(0);
   FUZZ_CHECK(!strconv::ParseDuration(printed, &again) && again == variable,

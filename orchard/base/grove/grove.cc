@@ -11,6 +11,7 @@
 #include "orchard/base/securityhook/securityhook.h"
 #include "orchard/base/toollog/toollog.h"
 #include "orchard/platform/callstack/callstack.h"
+#include "orchard/platform/clock/clock.h"
 #include "orchard/platform/panic/panic.h"
 #include "orchard/platform/stdlog/stdlog.h"
 #include "orchard/platform/task/task.h"
@@ -40,7 +41,9 @@ void StartupFlusher(std::chrono::nanoseconds delay) {
 }
 
 void StartFlusher() {
-  platform::task::Start([] { StartupFlusher(kFlushDelay); });
+  // Without a thread there is no early flush; the program runs on and its
+  // own flushes still happen.
+  [[maybe_unused]] const bool started = platform::task::Start([] { StartupFlusher(kFlushDelay); });
 }
 
 }  // namespace internal
@@ -69,6 +72,11 @@ void Init() {
   // first still gets the libraries' flags and start-up functions.
   InitPackage();
   flag::Parse();
+  // The zone file is read now, while the process holds only its own
+  // descriptors: read first by a later conversion, it could find the last
+  // descriptor taken by a background task and the C library would fall back
+  // to UTC for the rest of the run.
+  platform::clock::ReloadLocalZone();
   internal::CallInitFuncs();
 }
 

@@ -25,9 +25,10 @@ void InitPackage();
 
 // Completes the start: runs InitPackage if nothing has yet, parses the
 // command line into the process-wide flag set (a rejected command line, a
-// help request or an argument-check run ends the process there), then runs
-// the registered start-up functions in registration order on the calling
-// thread. Call once, from the main thread;
+// help request or an argument-check run ends the process there), has the
+// clock read the local zone (TZ) afresh, then runs the registered start-up
+// functions in registration order on the calling thread, so the zone is
+// read before any of them starts background work. Call once, from the main thread;
 // a second call writes "YYYY/MM/DD hh:mm:ss grove.Init/InitArchive: called
 // multiple times" to standard error and panics with that text.
 void Init();

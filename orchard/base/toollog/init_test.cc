@@ -2,12 +2,17 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <string>
 
 #include "orchard/base/flag/flag.h"
 #include "orchard/base/toollog/testing_support/fixture.h"
 #include "orchard/base/toollog/toollog.h"
+#include "orchard/testkit/child.h"
+#include "orchard/testkit/limits.h"
 #include "orchard/testkit/socket.h"
 
 namespace orchard::base::toollog {
@@ -62,6 +67,28 @@ TEST_F(ToollogTest, InitRunsTheLoggerOnABackgroundTask) {
   EXPECT_NE(text->find("host_name: \"ci-3.corp.orchard.example\""), std::string::npos) << *text;
   EXPECT_NE(text->find(" argv: \"/usr/bin/prog\" argv: \"-a\" argv: \"x y\""), std::string::npos)
       << *text;
+}
+
+// When no task can be started the launch goes unrecorded, but the signal is
+// still raised, so a program waiting for the logger goes on. Shown in a
+// child process that no new thread is allowed.
+TEST_F(ToollogTest, InitRaisesTheSignalWhenNoTaskCanStart) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to take on a user held to a process limit";
+  Listener relay(SOCK_STREAM, Path("kiln"));
+  ASSERT_TRUE(relay.Ok());
+  const testkit::ChildResult child = testkit::RunInChild([] {
+    if (!testkit::RefuseNewThreads()) {
+      std::fputs("process limit not set\n", stdout);
+      return;
+    }
+    Init();
+    std::fputs(SyslogOnStartDone().Raised() ? "raised\n" : "not raised\n", stdout);
+    std::fflush(stdout);
+  });
+  EXPECT_EQ(child.out, "raised\n");
+  EXPECT_EQ(child.err, "");
+  EXPECT_EQ(child.status, testkit::kChildReturned);
+  EXPECT_EQ(relay.Received(), std::nullopt) << "nothing sent";
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The package's initialisation and its start-up function.
 #include "orchard/base/toollog/toollog.h"
 
-#include <exception>
 #include <utility>
 
 #include "orchard/base/flag/flag.h"
@@ -58,11 +57,11 @@ void Init() {
     return;
   }
   Log entry = Entry(ActiveSettings().args());
-  try {
-    platform::task::Start(
-        [entry = std::move(entry)]() mutable { RunSyslogOnStart(std::move(entry)); });
-  } catch (const std::exception&) {
-    // No task could be started: the launch goes unrecorded, silently.
+  if (!platform::task::Start(
+          [entry = std::move(entry)]() mutable { RunSyslogOnStart(std::move(entry)); })) {
+    // No task could be started: the launch goes unrecorded, silently, and
+    // whoever waits for the logger is told it is done.
+    RaiseDone();
   }
 }
 

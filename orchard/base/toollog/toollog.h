@@ -49,7 +49,9 @@ void InitPackage();
 // The start-up function. With syslog_on_start off, raises the completion
 // signal and returns, touching no file or socket. Otherwise builds the
 // record from a copy of the process arguments and starts a background task
-// that runs SyslogOnStart with it; does not wait for the task. Call once, on
+// that runs SyslogOnStart with it; does not wait for the task. When no task
+// can be started, raises the completion signal and returns: the launch goes
+// unrecorded and nothing is printed. Call once, on
 // the main thread, after the command line was parsed.
 // REQUIRES: InitPackage was called.
 void Init();
@@ -77,8 +79,8 @@ std::string Message(const Log& t, bool with_args);
 void SyslogOnStart(Log entry);
 
 // The completion signal, raised exactly once per process: by Init when the
-// flag is off, otherwise at the very end of SyslogOnStart. Never destroyed;
-// safe from any thread. REQUIRES: InitPackage was called.
+// flag is off or no task can be started, otherwise at the very end of
+// SyslogOnStart. Never destroyed; safe from any thread. REQUIRES: InitPackage was called.
 const platform::sync::Signal& SyslogOnStartDone();
 
 }  // namespace orchard::base::toollog

@@ -32,7 +32,10 @@ Time Local(std::int64_t seconds, std::int32_t nanoseconds = 0);
 std::int32_t LocalOffset(std::int64_t seconds);
 
 // Makes the clock read the local zone from TZ again and forgets every cached
-// offset, for a program (or test) that changed TZ after the first reading.
+// offset, for a program (or test) that changed TZ after the first reading,
+// and for a program about to start threads: the zone file is then read while
+// the caller knows which descriptors are in use, not by whichever thread
+// converts first.
 // Safe from any thread; readers on other threads see the new zone from their
 // next call on.
 void ReloadLocalZone();

@@ -149,8 +149,9 @@ errors::Error ParseDuration(std::string_view text, std::chrono::nanoseconds* out
     const std::uint64_t part = FractionInUnits(fraction, scale, unit->nanoseconds);
     v += part;
     if (v > kNegLimit) return ParseError(kFunc, text, "value out of range");
+    // Checked before adding: two terms of 2^63 each would wrap to 0.
+    if (v > kNegLimit - total) return ParseError(kFunc, text, "value out of range");
     total += v;
-    if (total > kNegLimit) return ParseError(kFunc, text, "value out of range");
   }
   if (!negative && total == kNegLimit) return ParseError(kFunc, text, "value out of range");
   *out = std::chrono::nanoseconds(negative ? static_cast<std::int64_t>(~total + 1)

@@ -63,6 +63,12 @@ TEST(ParseDurationTest, Grammar) {
       {"2562048h", 0ns, "value out of range"},
       {"99999999999999999999ns", 0ns, "value out of range"},
       {"2562047h47m17s", 0ns, "value out of range"},
+      // A sum whose true value reaches 2^64 would wrap to 0.
+      {"9223372036854775808ns9223372036854775808ns", 0ns, "value out of range"},
+      {"-9223372036854775808ns9223372036854775808ns", 0ns, "value out of range"},
+      {"-9223372036854775807ns1ns", nanoseconds(kMin), nullptr},
+      {"9223372036854775807ns1ns", 0ns, "value out of range"},
+      {"2562047h2562047h2562047h2562047h", 0ns, "value out of range"},
   };
   for (const Case& c : cases) {
     nanoseconds got(42);

@@ -7,8 +7,10 @@ namespace orchard::platform::task {
 
 // Runs `body` on a background thread of its own and returns without waiting
 // for it; nothing ever joins the thread, and it ends with the process
-// wherever it is. `body` must not throw. Throws std::system_error when no
-// thread can be made; the task then does not run. Safe from any thread.
-void Start(std::function<void()> body);
+// wherever it is. `body` must not throw. Returns true when the thread was
+// made; false when none can be made (a process or address-space limit, no
+// memory for the thread's stack), and then `body` never runs and is
+// destroyed before Start returns. Never throws. Safe from any thread.
+[[nodiscard]] bool Start(std::function<void()> body) noexcept;
 
 }  // namespace orchard::platform::task

@@ -40,7 +40,8 @@ inline constexpr std::chrono::nanoseconds kFlushDelay{3'000'000'000};
 void StartupFlusher(std::chrono::nanoseconds delay);
 
 // The first start-up function: starts the start-up flusher on a background
-// thread of its own and returns at once.
+// thread of its own and returns at once. When no thread can be made the
+// flusher is skipped, silently.
 void StartFlusher();
 
 }  // namespace orchard::base::grove::internal

@@ -1,0 +1,18 @@
+// Process limits for tests that show what code does when the system refuses
+// it something.
+#pragma once
+
+namespace orchard::testkit {
+
+// Makes every later thread or process start of the calling process fail
+// (clone returns EAGAIN), as a process limit of one does for an ordinary
+// user: sets RLIMIT_NPROC to 1, drops the supplementary groups and takes on
+// a user and group id that no account has, so that no other process counts
+// against the limit and no privilege lifts it. Irreversible: for a forked
+// child (RunInChild) or a child about to exec only. Returns true when all of it
+// took; false when the process is not root (only root can take on another
+// user id), no unused id is found (both change nothing) or a step failed. Async-signal
+// unsafe (reads the account database): call before any other thread exists.
+bool RefuseNewThreads();
+
+}  // namespace orchard::testkit
