@@ -106,9 +106,7 @@ void AppendInPlace(std::string& out, std::size_t room, Put put) {
 
 }  // namespace
 
-std::size_t SafeDate::UnshadowedRoom() const {
-  return MembersRoom<Measure::kWorstCase>(message_);
-}
+std::size_t SafeDate::UnshadowedRoom() const { return MembersRoom<Measure::kWorstCase>(message_); }
 
 bool SafeDate::PutUnshadowedMembers(char*& p) const {
   Members m(p);

@@ -116,10 +116,13 @@ TEST(MarshalJSONTest, WorstCaseEscapingFits) {
 TEST(MarshalJSONTest, MeasuredRoomFits) {
   std::string plain(100000, 'a');
   for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>('a' + i % 26);
-  for (const std::string& text : {std::string(64, '\x01'), std::string(64, '\xff'),
-                                  std::string("\xe2\x80\xa8"), std::string("caf\xc3\xa9"),
-                                  std::string(), plain}) {
-    const OutputMessage m{"0.0.1", kPacificNoon, text, {FakeResource{text, text, INT64_MIN}},
+  for (const std::string& text :
+       {std::string(64, '\x01'), std::string(64, '\xff'), std::string("\xe2\x80\xa8"),
+        std::string("caf\xc3\xa9"), std::string(), plain}) {
+    const OutputMessage m{"0.0.1",
+                          kPacificNoon,
+                          text,
+                          {FakeResource{text, text, INT64_MIN}},
                           ErrorDetail{text, text}};
     const std::size_t room = m.JSONRoom();
     EXPECT_LE(room, m.MaxJSONSize());

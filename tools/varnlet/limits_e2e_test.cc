@@ -1,7 +1,7 @@
 // The built tool under the limits a parent can set: a file-size limit on the
-// file its output goes to, and an address-space limit that its largest line
-// must fit in or be refused under. Each run is a child of its own that alone
-// carries the limit.
+// file its output goes to (a failed write, never a death by SIGXFSZ), and an
+// address-space limit that its largest line must fit in or be refused under. Each run is a child of
+// its own that alone carries the limit.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -26,14 +26,15 @@ namespace testkit = orchard::testkit;
 constexpr char kStamp[] = "2021-06-01T12:00:00-07:00";
 
 // Starts the built tool with `args`, its standard output on `out_fd`, its
-// standard error on `err_fd`, no standard input, the clock fixed at kStamp,
-// and `resource` limited to `limit` (soft and hard) in the child alone.
-// Returns the child's pid, or -1.
-pid_t SpawnUnderLimit(int resource, rlim_t limit, const std::vector<std::string>& args,
-                      int out_fd, int err_fd) {
+// standard error on `err_fd`, no standard input, VARNLET_TIME set to
+// `fixed_time`, and `resource` limited to `limit` (soft and hard) in the
+// child alone. Returns the child's pid, or -1.
+pid_t SpawnUnderLimit(int resource, rlim_t limit, const std::vector<std::string>& args, int out_fd,
+                      int err_fd, std::string_view fixed_time = kStamp) {
   std::vector<std::string> words = {VARNLET_BINARY};
   words.insert(words.end(), args.begin(), args.end());
-  std::vector<std::string> env = {"TZ=America/Los_Angeles", std::string("VARNLET_TIME=") + kStamp};
+  std::vector<std::string> env = {"TZ=America/Los_Angeles",
+                                  "VARNLET_TIME=" + std::string(fixed_time)};
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view entry(*e);
     if (!entry.starts_with("TZ=") && !entry.starts_with("VARNLET_TIME=")) env.emplace_back(entry);
@@ -80,8 +81,8 @@ std::string Describe(int status) {
 }
 
 std::string Line(std::string_view body) {
-  return "{\"version\":\"0.0.1\",\"body\":\"" + std::string(body) + "\",\"timestamp\":\"" +
-         kStamp + "\"}\n";
+  return "{\"version\":\"0.0.1\",\"body\":\"" + std::string(body) + "\",\"timestamp\":\"" + kStamp +
+         "\"}\n";
 }
 
 // A file-size limit of 512 bytes (`ulimit -f 1`) on the file that standard
@@ -115,6 +116,24 @@ TEST(FileSizeLimitTest, OutputStopsAtTheLimitAndTheRunGoesOn) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status);
   EXPECT_EQ(err_text, want_err);
   EXPECT_EQ(testkit::ReadAll(file), want_out.substr(0, kLimit));
+  ::close(file);
+}
+
+// A message written before any scenario runs (here the refusal of
+// VARNLET_TIME) meets the limit too: it is cut there, and the exit status is
+// still that of the refusal, not a death by SIGXFSZ.
+TEST(FileSizeLimitTest, MessagesBeforeTheScenarioAreCutNotFatal) {
+  constexpr rlim_t kLimit = 16;
+  const int file = testkit::OpenTempFile();
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(::fcntl(file, F_SETFD, FD_CLOEXEC), 0);
+  const pid_t pid =
+      SpawnUnderLimit(RLIMIT_FSIZE, kLimit, Args("SIMPLE_OUTPUT", 1), file, file, "yesterday");
+  ASSERT_GT(pid, 0);
+  const int status = testkit::WaitForChild(pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << Describe(status);
+  EXPECT_EQ(testkit::ReadAll(file),
+            std::string_view("varnlet: VARNLET_TIME=\"yesterday\"").substr(0, kLimit));
   ::close(file);
 }
 
@@ -177,8 +196,8 @@ TEST(AddressSpaceLimitTest, LineThatCannotBeAllocatedIsAClearFailure) {
   int err[2];
   ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
   ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
-  const pid_t pid = SpawnUnderLimit(RLIMIT_AS, rlim_t{128} << 20,
-                                    Args("LARGE_MESSAGE", kLargest), out[1], err[1]);
+  const pid_t pid = SpawnUnderLimit(RLIMIT_AS, rlim_t{128} << 20, Args("LARGE_MESSAGE", kLargest),
+                                    out[1], err[1]);
   ::close(out[1]);
   ::close(err[1]);
   ASSERT_GT(pid, 0);
