@@ -75,7 +75,7 @@ TEST(JSONStringTest, Escapes) {
 // length (the scan goes sixteen bytes at a time), so a large one needs no
 // room past its own.
 TEST(JSONStringTest, RoomOfAPlainTextIsExact) {
-  for (std::size_t size : {0, 1, 7, 8, 15, 16, 17, 100, 4097}) {
+  for (const std::size_t size : {0U, 1U, 7U, 8U, 15U, 16U, 17U, 100U, 4097U}) {
     std::string text(size, '\0');
     for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + i % 26);
     EXPECT_EQ(JSONStringRoom(text), size + 2) << size;
