@@ -115,6 +115,15 @@ char* PutText(char* p, std::string_view text) {
 
 }  // namespace
 
+std::size_t JSONStringRoom(std::string_view s) {
+  // A byte that stops a run is written as at most six bytes: an escape, a
+  // \ufffd, or one byte of a sequence (U+2028 and U+2029 take six for
+  // their three).
+  std::size_t room = s.size() + 2;
+  for (std::size_t i = EndOfRun(s, 0); i < s.size(); i = EndOfRun(s, i + 1)) room += 5;
+  return room;
+}
+
 char* PutJSONString(char* p, std::string_view s) {
   *p++ = '"';
   std::size_t i = EndOfRun(s, 0);

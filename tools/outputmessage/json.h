@@ -23,9 +23,17 @@ void AppendJSONString(std::string& out, std::string_view s);
 // escaped to six, and the two quotes.
 constexpr std::size_t MaxJSONStringSize(std::size_t size) { return 6 * size + 2; }
 
+// Room for the JSON string of `s` measured by one scan of it: its size and
+// the two quotes, plus five bytes for each byte that is not copied as it is
+// (one that is escaped, or that starts or continues a multi-byte sequence).
+// Exact for a text with nothing to escape, never more than
+// MaxJSONStringSize(s.size()). Safe from any thread.
+std::size_t JSONStringRoom(std::string_view s);
+
 // Writes the JSON string of `s`, as AppendJSONString does, at `p` and returns
 // the end of what it wrote. REQUIRES: `p` has room for
-// MaxJSONStringSize(s.size()) bytes. Safe from any thread.
+// MaxJSONStringSize(s.size()) bytes, or JSONStringRoom(s). Safe from any
+// thread.
 char* PutJSONString(char* p, std::string_view s);
 
 // The most bytes the decimal text of a signed 64-bit integer takes.

@@ -63,7 +63,25 @@ TEST(JSONStringTest, Escapes) {
       {"valid after invalid", "\xff\xc3\xa9", "\\ufffd\xc3\xa9"},
       {"lead byte eats no valid character", "\xc3\xe2\x82\xac", "\\ufffd\xe2\x82\xac"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Quote(c.in), "\"" + c.want + "\"") << c.what;
+  for (const auto& c : cases) {
+    EXPECT_EQ(Quote(c.in), "\"" + c.want + "\"") << c.what;
+    // The measured room holds the string and is never past the worst case.
+    EXPECT_GE(JSONStringRoom(c.in), c.want.size() + 2) << c.what;
+    EXPECT_LE(JSONStringRoom(c.in), MaxJSONStringSize(c.in.size())) << c.what;
+  }
+}
+
+// A text with nothing to escape is measured at its exact size, whatever its
+// length (the scan goes sixteen bytes at a time), so a large one needs no
+// room past its own.
+TEST(JSONStringTest, RoomOfAPlainTextIsExact) {
+  for (const std::size_t size : {0U, 1U, 7U, 8U, 15U, 16U, 17U, 100U, 4097U}) {
+    std::string text(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + i % 26);
+    EXPECT_EQ(JSONStringRoom(text), size + 2) << size;
+    text += '"';
+    EXPECT_EQ(JSONStringRoom(text), size + 1 + 2 + 5) << size;
+  }
 }
 
 TEST(JSONStringTest, AppendsToWhatIsThere) {

@@ -17,7 +17,13 @@ namespace platform = orchard::platform;
 // of its value.
 constexpr std::size_t kMemberRoom = 24;
 
+// How a text's room is measured: at its worst case from its size alone, or
+// from its bytes by one scan.
+enum class Measure { kWorstCase, kScanned };
+
+template <Measure M>
 std::size_t TextRoom(const std::string& text) {
+  if constexpr (M == Measure::kScanned) return kMemberRoom + JSONStringRoom(text);
   return kMemberRoom + MaxJSONStringSize(text.size());
 }
 
@@ -46,8 +52,10 @@ class Members {
 
 void PutString(char*& p, const std::string& s) { p = PutJSONString(p, s); }
 
+template <Measure M>
 std::size_t ResourceRoom(const FakeResource& r) {
-  return kMemberRoom + TextRoom(r.name) + TextRoom(r.description) + kMemberRoom + kMaxJSONIntSize;
+  return kMemberRoom + TextRoom<M>(r.name) + TextRoom<M>(r.description) + kMemberRoom +
+         kMaxJSONIntSize;
 }
 
 void PutResource(char*& p, const FakeResource& r) {
@@ -62,8 +70,18 @@ void PutResource(char*& p, const FakeResource& r) {
   *p++ = '}';
 }
 
+template <Measure M>
 std::size_t ErrorDetailRoom(const ErrorDetail& e) {
-  return kMemberRoom + TextRoom(e.error) + TextRoom(e.context);
+  return kMemberRoom + TextRoom<M>(e.error) + TextRoom<M>(e.context);
+}
+
+// Room for the members that SafeDate::PutUnshadowedMembers writes.
+template <Measure M>
+std::size_t MembersRoom(const OutputMessage& message) {
+  std::size_t room = TextRoom<M>(message.version) + TextRoom<M>(message.body) + kMemberRoom;
+  for (const FakeResource& r : message.resource_body) room += ResourceRoom<M>(r);
+  if (message.error) room += ErrorDetailRoom<M>(*message.error);
+  return room;
 }
 
 void PutErrorDetail(char*& p, const ErrorDetail& e) {
@@ -88,12 +106,7 @@ void AppendInPlace(std::string& out, std::size_t room, Put put) {
 
 }  // namespace
 
-std::size_t SafeDate::UnshadowedRoom() const {
-  std::size_t room = TextRoom(message_.version) + TextRoom(message_.body) + kMemberRoom;
-  for (const FakeResource& r : message_.resource_body) room += ResourceRoom(r);
-  if (message_.error) room += ErrorDetailRoom(*message_.error);
-  return room;
-}
+std::size_t SafeDate::UnshadowedRoom() const { return MembersRoom<Measure::kWorstCase>(message_); }
 
 bool SafeDate::PutUnshadowedMembers(char*& p) const {
   Members m(p);
@@ -119,7 +132,11 @@ bool SafeDate::AppendUnshadowedMembers(std::string& out) const {
 }
 
 std::size_t OutputMessage::MaxJSONSize() const {
-  return SafeDate(*this).UnshadowedRoom() + kMemberRoom + platform::clock::kRFC3339MaxSize;
+  return MembersRoom<Measure::kWorstCase>(*this) + kMemberRoom + platform::clock::kRFC3339MaxSize;
+}
+
+std::size_t OutputMessage::JSONRoom() const {
+  return MembersRoom<Measure::kScanned>(*this) + kMemberRoom + platform::clock::kRFC3339MaxSize;
 }
 
 char* OutputMessage::PutJSON(char* p) const {

@@ -42,12 +42,19 @@ struct OutputMessage {
   // can be reused across messages. Thread-compatible.
   void MarshalJSON(std::string& out) const;
 
-  // The most bytes PutJSON can write for this message.
+  // The most bytes PutJSON can write for this message, from the sizes of
+  // its texts alone (each counted as if every byte were escaped). Cheap.
   std::size_t MaxJSONSize() const;
+
+  // Room for PutJSON measured from the texts themselves (JSONStringRoom):
+  // at most MaxJSONSize(), and for texts with nothing to escape a few
+  // hundred bytes more than PutJSON writes. Costs one scan of every text;
+  // for a message whose worst case would be too large to allocate.
+  std::size_t JSONRoom() const;
 
   // Writes what MarshalJSON appends at `p` and returns the end of what it
   // wrote, for callers that keep a buffer of their own. REQUIRES: `p` has
-  // room for MaxJSONSize() bytes.
+  // room for MaxJSONSize() or JSONRoom() bytes.
   char* PutJSON(char* p) const;
 };
 

@@ -110,6 +110,37 @@ TEST(MarshalJSONTest, WorstCaseEscapingFits) {
   }
 }
 
+// PutJSON into room that JSONRoom measured: whole, within the room, for
+// the worst texts too; for texts with nothing to escape the room is the
+// line's size and a small constant, however long the body.
+TEST(MarshalJSONTest, MeasuredRoomFits) {
+  std::string plain(100000, 'a');
+  for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>('a' + i % 26);
+  for (const std::string& text :
+       {std::string(64, '\x01'), std::string(64, '\xff'), std::string("\xe2\x80\xa8"),
+        std::string("caf\xc3\xa9"), std::string(), plain}) {
+    const OutputMessage m{"0.0.1",
+                          kPacificNoon,
+                          text,
+                          {FakeResource{text, text, INT64_MIN}},
+                          ErrorDetail{text, text}};
+    const std::size_t room = m.JSONRoom();
+    EXPECT_LE(room, m.MaxJSONSize());
+    std::string out(room, '\0');
+    const std::size_t written = static_cast<std::size_t>(m.PutJSON(out.data()) - out.data());
+    ASSERT_LE(written, room);
+    out.resize(written);
+    EXPECT_EQ(out, Marshal(m));
+  }
+  const OutputMessage large = Message(plain, {}, std::nullopt);
+  const std::size_t line =
+      plain.size() +
+      std::string_view(R"({"version":"0.0.1","body":"","timestamp":"2021-06-01T12:00:00-07:00"})")
+          .size();
+  EXPECT_EQ(Marshal(large).size(), line);
+  EXPECT_LE(large.JSONRoom(), line + 128);
+}
+
 TEST(SafeDateTest, WritesMembersWithoutBracesOrTimestamp) {
   const OutputMessage m = Message("b", {}, ErrorDetail{"e", ""});
   std::string out;

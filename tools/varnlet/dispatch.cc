@@ -15,7 +15,7 @@ constexpr int kNameRequiredExitStatus = 1;
 }  // namespace
 
 void Dispatch(std::string_view scenario, std::int64_t number) {
-  platform::io::IgnoreBrokenPipe();
+  platform::io::IgnoreWriteSignals();
   if (scenario.empty()) {
     (void)platform::io::Stderr().Write(kNameRequired);
     platform::process::Exit(kNameRequiredExitStatus);

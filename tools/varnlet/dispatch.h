@@ -18,9 +18,10 @@ namespace tools::varnlet {
 //   return, and so do the hazards of hazards.h that end it.
 // - Any other name does nothing.
 //
-// First makes writes to a pipe whose reader went away fail instead of
-// killing the process: failed writes never change what the dispatch does
-// or the exit status.
+// First makes writes to a pipe whose reader went away, or past the
+// file-size limit, fail instead of killing the process
+// (io::IgnoreWriteSignals): failed writes never change what the dispatch
+// does or the exit status.
 void Dispatch(std::string_view scenario, std::int64_t number);
 
 }  // namespace tools::varnlet

@@ -1,5 +1,6 @@
 #include "tools/varnlet/fixed_time.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <optional>
 
@@ -19,11 +20,19 @@ bool IsWholeSeconds(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+// Reads whole seconds in base 10 whatever their leading zeros ("0100" is a
+// hundred seconds, not an octal 64); false when the value is out of range.
+bool ParseWholeSeconds(std::string_view text, std::int64_t* seconds) {
+  const char* const end = text.data() + text.size();
+  const auto [stop, failure] = std::from_chars(text.data(), end, *seconds, 10);
+  return failure == std::errc{} && stop == end;
+}
+
 }  // namespace
 
 platform::errors::Error ParseFixedTime(std::string_view text, std::int64_t* seconds) {
   if (IsWholeSeconds(text)) {
-    if (!platform::strconv::ParseInt(text, seconds)) return {};
+    if (ParseWholeSeconds(text, seconds)) return {};
   } else if (const std::optional<std::int64_t> instant = platform::clock::ParseRFC3339(text)) {
     *seconds = *instant;
     return {};

@@ -14,8 +14,8 @@ inline constexpr char kFixedTimeVariable[] = "VARNLET_TIME";
 
 // Reads the instant a VARNLET_TIME value names: an RFC 3339 date-time such
 // as "2021-06-01T12:00:00-07:00" (a fraction of a second is dropped), or
-// whole seconds since the epoch, "1622574000" (a minus sign for instants
-// before it). Returns an error whose text names the variable and the value
+// whole seconds since the epoch, "1622574000", always in base 10 (leading
+// zeros change nothing; a minus sign for instants before the epoch). Returns an error whose text names the variable and the value
 // for anything else. Safe from any thread.
 orchard::platform::errors::Error ParseFixedTime(std::string_view text, std::int64_t* seconds);
 

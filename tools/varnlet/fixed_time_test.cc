@@ -22,8 +22,18 @@ TEST(FixedTimeTest, ReadsRfc3339AndWholeSeconds) {
       {"0", 0},
       {"-1", -1},
       {"9223372036854775807", INT64_MAX},
+      // Leading zeros: still decimal, never octal.
+      {"0100", 100},
+      {"09", 9},
+      {"01622548800", 1622548800},
+      {"-0100", -100},
+      {"-00", 0},
+      {"0009223372036854775807", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
       // Refused.
       {"9223372036854775808", std::nullopt},
+      {"-9223372036854775809", std::nullopt},
+      {"1_000", std::nullopt},
       {"+1622574000", std::nullopt},
       {"0x10", std::nullopt},
       {" 1622574000", std::nullopt},

@@ -17,6 +17,10 @@ namespace tools::varnlet {
 // Exit status of a refused number: that of a command-line error.
 inline constexpr int kRefusedNumberExitStatus = 2;
 
+// Exit status of a scenario that could not get the memory for its line:
+// that of a run that failed.
+inline constexpr int kNoMemoryExitStatus = 1;
+
 // --- Framing: n is a count of messages ("An output message: <i>." for
 // i = 0 ... n-1, on standard output); nothing for n <= 0.
 
@@ -55,7 +59,10 @@ inline constexpr std::int64_t kMaxBodySize = std::int64_t{256} << 20;
 // One message on standard output whose body is n bytes (0 for n <= 0, and
 // then no body member): the letters a to z over and over, cut at n. Written
 // in one write where the stream takes the line whole. Refuses n above
-// kMaxBodySize.
+// kMaxBodySize. Takes about twice n bytes of memory while it builds the
+// line; when they cannot be had, writes "LARGE_MESSAGE: -b <n>: not enough
+// memory for the line." to standard error and ends the process with
+// kNoMemoryExitStatus, having written nothing on standard output.
 void WriteLargeMessage(std::int64_t n);
 
 // --- Timing.

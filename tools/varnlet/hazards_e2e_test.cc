@@ -269,7 +269,9 @@ TEST(HazardEndingTest, EndsWithTheStatusOrSignalInB) {
       {{"KILL_WITH_SIGNAL", SIGKILL}, -1, SIGKILL},
       {{"KILL_WITH_SIGNAL", SIGABRT}, -1, SIGABRT},
       {{"KILL_WITH_SIGNAL", SIGSEGV}, -1, SIGSEGV},
+      // The two signals the tool ignores on its writes still end it when asked.
       {{"KILL_WITH_SIGNAL", SIGPIPE}, -1, SIGPIPE},
+      {{"KILL_WITH_SIGNAL", SIGXFSZ}, -1, SIGXFSZ},
       {{"KILL_WITH_SIGNAL", SIGUSR1}, -1, SIGUSR1},
   };
   for (const auto& c : cases) {

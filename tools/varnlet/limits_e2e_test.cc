@@ -1,71 +1,214 @@
-// The built tool under the system's limits, run as a user would run it:
-// a process that may start no thread writes every scenario as usual.
+// The built tool under the limits a parent can set: a file-size limit on the
+// file its output goes to (a failed write, never a death by SIGXFSZ), and an
+// address-space limit that its largest line must fit in or be refused under. Each run is a child of
+// its own that alone carries the limit.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "orchard/testkit/child.h"
-#include "orchard/testkit/limits.h"
-#include "tools/varnlet/testing_support/goldens.h"
+#include "orchard/testkit/temp.h"
+
+extern char** environ;
 
 namespace tools::varnlet {
 namespace {
 
 namespace testkit = orchard::testkit;
-using testing_support::GoldenArgs;
-using testing_support::GoldenCase;
-using testing_support::GoldenText;
-using testing_support::ReadGoldens;
 
-const std::string kTool = VARNLET_BINARY;
 constexpr char kStamp[] = "2021-06-01T12:00:00-07:00";
 
-// What the child writes instead of running the tool when it cannot.
-constexpr char kNoLimit[] = "process limit not set\n";
-constexpr char kNoAccess[] = "the tool cannot be run by an unprivileged user\n";
-
-// Runs the tool with `args` and the clock fixed in Los Angeles, in a child
-// that may start no thread (nor process) of its own.
-testkit::ChildResult RunWithoutThreads(const std::vector<std::string>& args) {
-  return testkit::RunInChild([&args] {
-    std::vector<std::string> argv = {kTool};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (std::string& arg : argv) pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-    if (::setenv("TZ", "America/Los_Angeles", 1) != 0 ||
-        ::setenv("VARNLET_TIME", kStamp, 1) != 0 || !testkit::RefuseNewThreads()) {
-      std::fputs(kNoLimit, stdout);
-      return;
-    }
-    ::execv(kTool.c_str(), pointers.data());
-    std::fputs(errno == EACCES ? kNoAccess : "exec failed\n", stdout);
-  });
+// Starts the built tool with `args`, its standard output on `out_fd`, its
+// standard error on `err_fd`, no standard input, VARNLET_TIME set to
+// `fixed_time`, and `resource` limited to `limit` (soft and hard) in the
+// child alone. Returns the child's pid, or -1.
+pid_t SpawnUnderLimit(int resource, rlim_t limit, const std::vector<std::string>& args, int out_fd,
+                      int err_fd, std::string_view fixed_time = kStamp) {
+  std::vector<std::string> words = {VARNLET_BINARY};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<std::string> env = {"TZ=America/Los_Angeles",
+                                  "VARNLET_TIME=" + std::string(fixed_time)};
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    if (!entry.starts_with("TZ=") && !entry.starts_with("VARNLET_TIME=")) env.emplace_back(entry);
+  }
+  // Everything the child needs is built before the fork: after it, only
+  // calls that are safe in a child of a threaded process.
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const rlimit bound{.rlim_cur = limit, .rlim_max = limit};
+  const rlimit no_core{.rlim_cur = 0, .rlim_max = 0};  // a tool that aborts leaves no core
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (null < 0 || ::dup2(null, STDIN_FILENO) < 0 || ::dup2(out_fd, STDOUT_FILENO) < 0 ||
+      ::dup2(err_fd, STDERR_FILENO) < 0 || ::setrlimit(RLIMIT_CORE, &no_core) != 0 ||
+      ::setrlimit(resource, &bound) != 0) {
+    ::_exit(125);
+  }
+  ::execve(argv[0], argv.data(), envp.data());
+  ::_exit(126);
 }
 
-// With no thread to be had, neither the start-up flusher nor the launch
-// logger runs, and every scenario writes its lines and ends as it always
-// does, with the launch logger's flag on or off.
-TEST(VarnletLimitsE2eTest, EveryScenarioRunsWhenNoThreadCanStart) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to take on a user held to a process limit";
-  for (const bool logger : {false, true}) {
-    for (const GoldenCase& golden : ReadGoldens(VARNLET_GOLDENS)) {
-      std::vector<std::string> args = golden.args;
-      if (!logger) args.insert(args.begin(), "-nosyslog_on_start");
-      SCOPED_TRACE(GoldenArgs(golden) + (logger ? " (logger on)" : ""));
-      const testkit::ChildResult r = RunWithoutThreads(args);
-      if (r.out == kNoAccess) GTEST_SKIP() << "the built tool is not reachable by other users";
-      ASSERT_NE(r.out, kNoLimit);
-      EXPECT_EQ(r.out, GoldenText(golden, 1, kStamp));
-      EXPECT_EQ(r.err, GoldenText(golden, 2, kStamp));
-      EXPECT_EQ(r.status, golden.signal != 0 ? 128 + golden.signal : golden.exit_status);
+// Everything read from the pipe `fd` up to its end.
+std::string ReadPipe(int fd) {
+  std::string text;
+  char buf[65536];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) {
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+std::vector<std::string> Args(const std::string& scenario, long long n) {
+  return {"-nosyslog_on_start", "-a", scenario, "-b", std::to_string(n)};
+}
+
+std::string Describe(int status) {
+  if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+  return "exit status " + std::to_string(WEXITSTATUS(status));
+}
+
+std::string Line(std::string_view body) {
+  return "{\"version\":\"0.0.1\",\"body\":\"" + std::string(body) + "\",\"timestamp\":\"" + kStamp +
+         "\"}\n";
+}
+
+// A file-size limit of 512 bytes (`ulimit -f 1`) on the file that standard
+// output goes to: standard output holds the first 512 bytes of its lines
+// (whole lines, then the one that met the limit cut there), no signal ends
+// the tool, standard error (a pipe, under no limit) gets every one of its
+// lines, and the exit status is the scenario's own.
+TEST(FileSizeLimitTest, OutputStopsAtTheLimitAndTheRunGoesOn) {
+  constexpr rlim_t kLimit = 512;
+  constexpr int kCount = 40;
+  std::string want_out;
+  std::string want_err;
+  for (int i = 0; i < kCount; ++i) {
+    want_out += Line("An output message: " + std::to_string(i) + ".");
+    if (i % 2 == 0) want_err += Line("A status message: " + std::to_string(i) + ".");
+  }
+  ASSERT_GT(want_out.size(), kLimit);
+
+  const int file = testkit::OpenTempFile();
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(::fcntl(file, F_SETFD, FD_CLOEXEC), 0);
+  int err[2];
+  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+  const pid_t pid =
+      SpawnUnderLimit(RLIMIT_FSIZE, kLimit, Args("LONG_OUTPUT_W_ERRORS", kCount), file, err[1]);
+  ::close(err[1]);
+  ASSERT_GT(pid, 0);
+  const std::string err_text = ReadPipe(err[0]);
+  ::close(err[0]);
+  const int status = testkit::WaitForChild(pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status);
+  EXPECT_EQ(err_text, want_err);
+  EXPECT_EQ(testkit::ReadAll(file), want_out.substr(0, kLimit));
+  ::close(file);
+}
+
+// A message written before any scenario runs (here the refusal of
+// VARNLET_TIME) meets the limit too: it is cut there, and the exit status is
+// still that of the refusal, not a death by SIGXFSZ.
+TEST(FileSizeLimitTest, MessagesBeforeTheScenarioAreCutNotFatal) {
+  constexpr rlim_t kLimit = 16;
+  const int file = testkit::OpenTempFile();
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(::fcntl(file, F_SETFD, FD_CLOEXEC), 0);
+  const pid_t pid =
+      SpawnUnderLimit(RLIMIT_FSIZE, kLimit, Args("SIMPLE_OUTPUT", 1), file, file, "yesterday");
+  ASSERT_GT(pid, 0);
+  const int status = testkit::WaitForChild(pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << Describe(status);
+  EXPECT_EQ(testkit::ReadAll(file),
+            std::string_view("varnlet: VARNLET_TIME=\"yesterday\"").substr(0, kLimit));
+  ::close(file);
+}
+
+// Reads the line of LARGE_MESSAGE -b n from `fd` to its end and checks it
+// on the way, without holding it: its members, the body's letters and its
+// size. Returns what is wrong, or "".
+std::string CheckLargeLine(int fd, std::int64_t n) {
+  const std::string head = "{\"version\":\"0.0.1\",\"body\":\"";
+  const std::string tail = std::string("\",\"timestamp\":\"") + kStamp + "\"}\n";
+  const std::uint64_t size = head.size() + static_cast<std::uint64_t>(n) + tail.size();
+  const auto want = [&](std::uint64_t at) {
+    if (at < head.size()) return head[at];
+    at -= head.size();
+    if (at < static_cast<std::uint64_t>(n)) return static_cast<char>('a' + at % 26);
+    return tail[at - static_cast<std::uint64_t>(n)];
+  };
+  std::vector<char> buf(1 << 20);
+  std::uint64_t at = 0;
+  for (ssize_t got; (got = ::read(fd, buf.data(), buf.size())) > 0;) {
+    for (ssize_t i = 0; i < got; ++i, ++at) {
+      if (at >= size) return "more than " + std::to_string(size) + " bytes";
+      if (buf[static_cast<std::size_t>(i)] != want(at)) {
+        return "byte " + std::to_string(at) + " is wrong";
+      }
     }
   }
+  if (at != size) return std::to_string(at) + " bytes of " + std::to_string(size);
+  return "";
+}
+
+// The largest body under an address-space limit of 1 GiB: the line, about
+// 256 MiB, is built at about its real size and arrives whole, where room for
+// the worst case (six bytes a byte of the body) would not fit.
+TEST(AddressSpaceLimitTest, LargestMessageFitsInAGibibyte) {
+  constexpr std::int64_t kLargest = std::int64_t{256} << 20;
+  int out[2];
+  int err[2];
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+  const pid_t pid =
+      SpawnUnderLimit(RLIMIT_AS, rlim_t{1} << 30, Args("LARGE_MESSAGE", kLargest), out[1], err[1]);
+  ::close(out[1]);
+  ::close(err[1]);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(CheckLargeLine(out[0], kLargest), "");
+  ::close(out[0]);
+  const std::string err_text = ReadPipe(err[0]);
+  ::close(err[0]);
+  const int status = testkit::WaitForChild(pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status);
+  EXPECT_EQ(err_text, "");
+}
+
+// Under a limit that leaves no room for the line at all (128 MiB for a body
+// of 256 MiB), the tool says so on standard error and exits with status 1:
+// no exception escapes, no abort, nothing on standard output.
+TEST(AddressSpaceLimitTest, LineThatCannotBeAllocatedIsAClearFailure) {
+  constexpr std::int64_t kLargest = std::int64_t{256} << 20;
+  int out[2];
+  int err[2];
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+  const pid_t pid = SpawnUnderLimit(RLIMIT_AS, rlim_t{128} << 20, Args("LARGE_MESSAGE", kLargest),
+                                    out[1], err[1]);
+  ::close(out[1]);
+  ::close(err[1]);
+  ASSERT_GT(pid, 0);
+  const std::string out_text = ReadPipe(out[0]);
+  ::close(out[0]);
+  const std::string err_text = ReadPipe(err[0]);
+  ::close(err[0]);
+  const int status = testkit::WaitForChild(pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << Describe(status);
+  EXPECT_EQ(out_text, "");
+  EXPECT_EQ(err_text, "LARGE_MESSAGE: -b 268435456: not enough memory for the line.\n");
 }
 
 }  // namespace

@@ -51,6 +51,9 @@ constexpr int kFixedTimeRefusedExitStatus = 2;
 
 int main() {
   orchard::platform::callstack::Frame frame("main.main");
+  // Before anything is written (help, a refused flag or VARNLET_TIME): a
+  // failed write is an error, never SIGPIPE or SIGXFSZ.
+  orchard::platform::io::IgnoreWriteSignals();
   // A fixed clock that cannot be read ends the run before anything else,
   // help included, is written.
   if (const orchard::platform::errors::Error err =

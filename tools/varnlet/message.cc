@@ -49,7 +49,10 @@ platform::clock::Time MessageTime() {
 
 std::string BodyMessageText(std::string body) {
   const outputmessage::OutputMessage msg = BuildOutputMessage(std::move(body), {}, std::nullopt);
-  std::string text(msg.MaxJSONSize(), '\0');
+  // Room measured from the body, not its worst case (six bytes a byte), so
+  // that a large body takes about its own size again; one byte more for the
+  // line feed a caller appends.
+  std::string text(msg.JSONRoom() + 1, '\0');
   text.resize(static_cast<std::size_t>(msg.PutJSON(text.data()) - text.data()));
   return text;
 }

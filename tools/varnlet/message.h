@@ -45,7 +45,10 @@ orchard::platform::clock::Time MessageTime();
 
 // The JSON text of a message with only `body`, version and time set as
 // BuildOutputMessage sets them, without a line ending: the valid line that
-// the hazard scenarios bend. Safe from any thread.
+// the hazard scenarios bend. Built in room measured from `body` (about its
+// size, whatever its length), with room left for one more byte, so that
+// appending the line feed does not copy the text. Throws std::bad_alloc
+// when that room cannot be had. Safe from any thread.
 std::string BodyMessageText(std::string body);
 
 // Encodes `msg` (as OutputMessage::MarshalJSON does) and writes the JSON

@@ -79,9 +79,11 @@ class StringWriter final : public Writer {
 Writer& Stdout();
 Writer& Stderr();
 
-// Makes a write to a pipe or socket whose reader went away fail with an
-// error (EPIPE) instead of killing the process with SIGPIPE. Process-wide;
-// idempotent.
-void IgnoreBrokenPipe();
+// Ignores the signals whose default action kills a process on a failed
+// write, so that the write fails with an error instead: SIGPIPE (a pipe or
+// socket whose reader went away: EPIPE) and SIGXFSZ (a file at the
+// file-size limit: EFBIG). Process-wide; idempotent. A later change of
+// either disposition (to its default action, say) is the caller's own.
+void IgnoreWriteSignals();
 
 }  // namespace orchard::platform::io

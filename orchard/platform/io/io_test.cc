@@ -2,9 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -18,6 +22,27 @@ std::string ReadAll(int fd) {
   while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
   return out;
 }
+
+// Ignores the write signals for one test and gives SIGPIPE and SIGXFSZ their
+// dispositions back afterwards.
+class WriteSignalsIgnored {
+ public:
+  WriteSignalsIgnored() {
+    ::sigaction(SIGPIPE, nullptr, &pipe_);
+    ::sigaction(SIGXFSZ, nullptr, &file_size_);
+    IgnoreWriteSignals();
+  }
+  ~WriteSignalsIgnored() {
+    ::sigaction(SIGPIPE, &pipe_, nullptr);
+    ::sigaction(SIGXFSZ, &file_size_, nullptr);
+  }
+  WriteSignalsIgnored(const WriteSignalsIgnored&) = delete;
+  WriteSignalsIgnored& operator=(const WriteSignalsIgnored&) = delete;
+
+ private:
+  struct sigaction pipe_ {};
+  struct sigaction file_size_ {};
+};
 
 TEST(FdWriterTest, WritesEverythingInOrderAcrossDescriptors) {
   int fds[2];
@@ -35,7 +60,7 @@ TEST(FdWriterTest, WritesEverythingInOrderAcrossDescriptors) {
 }
 
 TEST(FdWriterTest, ReportsClosedDescriptorAndBrokenPipe) {
-  IgnoreBrokenPipe();
+  const WriteSignalsIgnored ignored;
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   ::close(fds[0]);
@@ -50,7 +75,7 @@ TEST(FdWriterTest, ReportsClosedDescriptorAndBrokenPipe) {
 // tries no more. A failure that may pass (a full device) leaves it able to
 // write, and the next Write tries again.
 TEST(FdWriterTest, GoneOnlyWhenNothingCanArriveAgain) {
-  IgnoreBrokenPipe();
+  const WriteSignalsIgnored ignored;
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   FdWriter broken(fds[1], "b");
@@ -79,6 +104,39 @@ TEST(FdWriterTest, GoneOnlyWhenNothingCanArriveAgain) {
   EXPECT_EQ(device.Write("x\n").Message(), "write d: No space left on device");
   EXPECT_FALSE(device.Gone());
   ::close(full);
+}
+
+// A file at the file-size limit: the write fails with EFBIG (no SIGXFSZ
+// kills the writer), the part that fits below the limit is in the file, and
+// the writer may try again (the file can be cut shorter). In a child, which
+// alone carries the limit and the dispositions.
+TEST(FdWriterTest, FileSizeLimitIsAFailedWrite) {
+  char path[] = "/tmp/io_test_fsize_XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Exit statuses name the step that went wrong.
+    const rlimit limit{.rlim_cur = 10, .rlim_max = 10};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+    IgnoreWriteSignals();
+    FdWriter file(fd, "f");
+    if (file.Write("12345\n")) ::_exit(11);
+    if (file.Write("6789abcd\n").Message() != "write f: File too large") ::_exit(12);
+    if (file.Gone()) ::_exit(13);
+    if (file.Write("e\n").Message() != "write f: File too large") ::_exit(14);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                              : "exit status " + std::to_string(WEXITSTATUS(status)));
+  ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+  EXPECT_EQ(ReadAll(fd), "12345\n6789");
+  ::close(fd);
+  ::unlink(path);
 }
 
 // A pipe whose write end is non-blocking and full: the writer does not drop
