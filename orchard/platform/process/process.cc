@@ -12,6 +12,9 @@
 #if defined(__APPLE__)
 #include <crt_externs.h>
 #endif
+#if defined(__linux__)
+#include <sys/auxv.h>
+#endif
 
 #include "orchard/platform/process/internal/state.h"
 
@@ -97,6 +100,19 @@ const std::vector<std::string>& Args() { return internal::MutableArgs(); }
 int Pid() { return static_cast<int>(::getpid()); }
 
 unsigned Uid() { return static_cast<unsigned>(::getuid()); }
+
+bool Privileged() {
+  if (::geteuid() != ::getuid() || ::getegid() != ::getgid()) return true;
+#if defined(__linux__)
+  // Set by the kernel for a set-id start and for file capabilities, which
+  // raise rights without changing any id.
+  return ::getauxval(AT_SECURE) != 0;
+#elif defined(__APPLE__) || defined(__FreeBSD__) || defined(__OpenBSD__) || defined(__NetBSD__)
+  return ::issetugid() != 0;
+#else
+  return false;
+#endif
+}
 
 std::string Hostname() {
   char name[256];
