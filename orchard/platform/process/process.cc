@@ -128,7 +128,8 @@ void OpenClosedStandardDescriptors() {
   if (::poll(fds, 3, 0) < 0) return;
   for (const struct pollfd& p : fds) {
     if ((p.revents & POLLNVAL) == 0) continue;
-    // open returns the lowest free number, which is this one.
+    // open returns the lowest free number, which is this one. Not
+    // close-on-exec: a standard stream is what a started program inherits.
     int opened = ::open("/dev/null", O_RDWR);
     if (opened != p.fd && opened >= 0) ::close(opened);
   }
