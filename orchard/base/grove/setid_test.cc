@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -30,12 +31,13 @@ constexpr const char* kRootsData = "root's data";
 // user left it.
 struct Case {
   const char* name;
-  mode_t program_mode;     // with S_ISUID or S_ISGID for a set-id program
-  bool link_to_missing;    // the marker links to a missing path, else to root's file
-  bool set_id;             // whether the logger must keep still
+  mode_t program_mode;   // with S_ISUID or S_ISGID for a set-id program
+  bool link_to_missing;  // the marker links to a missing path, else to root's file
+  bool set_id;           // whether the logger must keep still
 };
 
-// Runs `program` with `args` as `user`, from `dir`, in a child process.
+// Runs `program` with the arguments `base` and `log` as `user`, from `dir`,
+// in a child process.
 testkit::ChildResult RunAs(const testkit::TempUser& user, const std::string& dir,
                            const std::string& program, const std::string& base,
                            const std::string& log) {
