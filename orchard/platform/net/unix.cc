@@ -31,10 +31,10 @@ constexpr int kSendFlags = 0;  // SO_NOSIGPIPE, set on the socket, does the job
 
 // A new Unix-domain socket of `type`, close-on-exec and non-blocking from
 // the call that makes it: a thread that forks and execs meanwhile must not
-// hand the socket to its child. Where socket(2) takes no such flags (macOS)
-// they are set right after it, the best that such a platform offers. Writes
-// on the socket never raise SIGPIPE (where no send flag says so, a socket
-// option does). Returns the descriptor, or -1 with errno set.
+// hand the socket to its child. Where socket(2) takes no such flags (Apple's
+// systems), they are set right after it, the best such a platform offers.
+// Writes on the socket never raise SIGPIPE (where no send flag says so, a
+// socket option does). Returns the descriptor, or -1 with errno set.
 int NewSocket(int type) {
 #if defined(SOCK_CLOEXEC) && defined(SOCK_NONBLOCK)
   int fd = ::socket(AF_UNIX, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
