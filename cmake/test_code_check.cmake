@@ -4,8 +4,8 @@
 # product target (its sources, its headers and its internal/ folder) may
 # include a GoogleTest header or a header of a test-code library. Test code
 # is what carries the target property ORCHARD_TEST_CODE: the tests and the
-# TESTONLY and TESTING libraries of orchard_library, and the declaration
-# programs of the flag library.
+# TESTONLY and TESTING libraries of orchard_library, the declaration
+# programs of the flag library and the set-id program of grove's tests.
 #
 #   orchard_check_test_code()
 #

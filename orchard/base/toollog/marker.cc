@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <optional>
@@ -91,8 +92,15 @@ std::optional<std::string> ShouldLog(const std::string& binary_label, const std:
 }
 
 void WriteMarker(const std::string& path) {
+  // The marker sits in a folder of the user's own, where the user may have
+  // put a link to another's file, a FIFO or a hard link: never follow a
+  // link, never wait for a FIFO's reader, and truncate only once the
+  // descriptor shows a regular file of the folder's owner.
   fs::File file;
-  if (fs::OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC, 0600, &file)) return;
+  if (fs::OpenFile(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600, &file)) return;
+  fs::FileInfo info;
+  if (fs::Fstat(file, &info) || !info.is_regular || info.uid != ActiveSettings().uid()) return;
+  if (::ftruncate(file.Fd(), 0) != 0) return;
   // Truncating a file that is already empty need not touch its modification
   // time on every system; the daily limit counts from it, so set it to now.
   (void)::futimens(file.Fd(), nullptr);

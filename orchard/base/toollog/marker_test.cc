@@ -3,12 +3,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+#include <iostream>
+
 #include <chrono>
 #include <optional>
 #include <string>
 
 #include "orchard/base/toollog/internal/logger.h"
 #include "orchard/base/toollog/testing_support/fixture.h"
+#include "orchard/testkit/temp.h"
 
 namespace orchard::base::toollog {
 namespace {
@@ -122,6 +126,73 @@ TEST_F(ToollogTest, WriteMarkerCreatesPrivateEmptyFileOrTruncates) {
   SetMtime(marker, now_ - 72h);
   WriteMarker(marker);
   EXPECT_TRUE(ModifiedDuringTest(marker));
+}
+
+// The user may put anything at the marker's place in the marker directory:
+// a link to another file, or a file that is not the user's. The marker is
+// never written through a link and nothing but a regular file of the user's
+// own is emptied; what stood there stays as it was.
+TEST_F(ToollogTest, WriteMarkerChangesNothingButTheUsersOwnFile) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& marker)> place;
+    bool needs_root;
+  };
+  const std::string target = Path("target");
+  const std::string missing = Path("missing");
+  const Case cases[] = {
+      {"link to a file", [&](const std::string& m) { ASSERT_EQ(::symlink(target.c_str(), m.c_str()), 0); },
+       false},
+      {"link to a missing path",
+       [&](const std::string& m) { ASSERT_EQ(::symlink(missing.c_str(), m.c_str()), 0); }, false},
+      {"relative link to a file",
+       [&](const std::string& m) { ASSERT_EQ(::symlink("../target", m.c_str()), 0); }, false},
+      {"file of another user",
+       [&](const std::string& m) {
+         ASSERT_EQ(::rename(target.c_str(), m.c_str()), 0);
+         ASSERT_EQ(::chown(m.c_str(), 65534, 65534), 0);
+       },
+       true},
+      {"hard link to a file of another user",
+       [&](const std::string& m) {
+         ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+         ASSERT_EQ(::link(target.c_str(), m.c_str()), 0);
+       },
+       true},
+  };
+  ASSERT_EQ(::mkdir(Path("m").c_str(), 0700), 0);
+  const std::string marker = Path("m/label");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needs_root && ::geteuid() != 0) {
+      std::cout << "skipped \"" << c.name << "\": giving a file away needs root\n";
+      continue;
+    }
+    ASSERT_TRUE(testkit::RemoveAll(marker));
+    ASSERT_TRUE(testkit::RemoveAll(target));
+    testkit::WriteFile(target, "another's data");
+    ASSERT_NO_FATAL_FAILURE(c.place(marker));
+    struct stat before;
+    ASSERT_EQ(::lstat(marker.c_str(), &before), 0);
+    SetMtime(marker, now_ - 48h);
+    const std::int64_t old_mtime = MtimeNs(marker);
+
+    WriteMarker(marker);
+
+    struct stat after;
+    ASSERT_EQ(::lstat(marker.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same entry stays at the marker's place";
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(MtimeNs(marker), old_mtime);
+    EXPECT_FALSE(testkit::Exists(missing));
+    if (testkit::Exists(target)) {
+      EXPECT_EQ(testkit::ReadFile(target), "another's data");
+    }
+    if (S_ISREG(after.st_mode)) {
+      EXPECT_EQ(testkit::ReadFile(marker), "another's data");
+    }
+  }
 }
 
 }  // namespace

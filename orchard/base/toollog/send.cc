@@ -66,6 +66,14 @@ errors::Error LogWithKiln(const Log& entry) {
 }
 
 void SyslogOnStart(Log entry) {
+  // The marker directory and the relay's path are the real user's to
+  // choose, and the user's own folder may hold links to anything: a set-id
+  // program would write there with rights the user lacks, so it sends
+  // nothing and touches no file.
+  if (ActiveSettings().privileged()) {
+    RaiseDone();
+    return;
+  }
   if (OnCorpHost(entry.host_name) && !LogWithKiln(entry)) {
     RaiseDone();
     return;

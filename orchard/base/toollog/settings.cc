@@ -10,6 +10,7 @@ Settings Settings::Defaults() {
   s.host_name = process::Hostname;
   s.now = [] { return std::chrono::system_clock::now(); };
   s.uid = process::Uid;
+  s.privileged = process::Privileged;
   s.args = [] { return process::Args(); };
   s.pid = process::Pid;
   s.dial = platform::net::DialUnix;

@@ -43,13 +43,17 @@ struct Settings {
   std::function<std::string()> host_name;
   std::function<std::chrono::system_clock::time_point()> now;
   std::function<unsigned()> uid;  // the real user id
+  // Whether the process may hold rights its user does not have (a set-id
+  // program): the logger then does nothing at all.
+  std::function<bool()> privileged;
   std::function<std::vector<std::string>()> args;
   std::function<int()> pid;
   // How the logger connects its sockets.
   DialFunc dial;
 
   // The settings with the production sources: the operating system's host
-  // name, the wall clock, the process's ids and arguments, net::DialUnix.
+  // name, the wall clock, the process's ids, privilege and arguments,
+  // net::DialUnix.
   static Settings Defaults();
 };
 

@@ -314,6 +314,20 @@ class ForeignRelay {
   bool ok_ = false;
 };
 
+// A set-id program does none of the work, whatever the host: no relay, no
+// marker directory, no system log, no marker; the signal is still raised.
+TEST_F(ToollogTest, PrivilegedProcessOnlyRaisesTheSignal) {
+  ActiveSettings().privileged = [] { return true; };
+  ActiveSettings().host_name = [] { return std::string(kCorpHost); };
+  Listener log(SOCK_DGRAM, Path("log1"));
+  ASSERT_TRUE(log.Ok());
+  SyslogOnStart(Record(kLabel));
+  EXPECT_TRUE(dials_.empty());
+  EXPECT_FALSE(Exists(Path("base")));
+  EXPECT_EQ(log.Received(), std::nullopt);
+  EXPECT_TRUE(SyslogOnStartDone().Raised());
+}
+
 // The relay receives the whole command line, so only one run by root or by
 // this process's own user gets it; any other is treated as a failed relay.
 TEST_F(ToollogTest, RelayOfAnotherUserIsRefused) {

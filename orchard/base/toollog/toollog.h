@@ -73,7 +73,9 @@ std::string Message(const Log& t, bool with_args);
 // The background work for one record: on a corporate host, the relay; when
 // the relay does not take the record, the system log at most once a day (as
 // the marker file records), then the marker; finally the completion signal.
-// Never reports a failure. Blocks its caller (each socket write for at most
+// In a privileged process (process::Privileged: a set-user-id or
+// set-group-id program) only the signal: no socket, no directory, no
+// marker. Never reports a failure. Blocks its caller (each socket write for at most
 // Settings::write_timeout); Init runs it on a task of its own.
 // REQUIRES: InitPackage was called.
 void SyslogOnStart(Log entry);

@@ -3,7 +3,7 @@
 //
 // Every failure is an errors::Error whose text has the shape
 // "OP PATH: REASON", OP naming the operation ("open", "remove", "mkdir",
-// "lstat", "close"), PATH the path as the caller gave it and REASON the
+// "lstat", "fstat", "close"), PATH the path as the caller gave it and REASON the
 // system's description of the failure or the hook's refusal.
 #pragma once
 
@@ -50,6 +50,8 @@ FileHook CurrentFileHook();
 // The panic text of a second SetFileHook.
 inline constexpr const char* kFileHookSetTwice = "SetFileHook called more than once";
 
+struct FileInfo;
+
 // An open file descriptor that this object owns. Movable, not copyable; the
 // descriptor is closed when the object is destroyed (errors then ignored).
 // Thread-compatible.
@@ -76,6 +78,7 @@ class File {
 
  private:
   friend errors::Error OpenFile(const std::string& path, int flags, unsigned mode, File* file);
+  friend errors::Error Fstat(const File& file, FileInfo* info);
   File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
 
   int fd_ = -1;
@@ -108,11 +111,12 @@ errors::Error Remove(const std::string& path);
 // hook. Safe from any thread.
 errors::Error MkdirAll(const std::string& path, unsigned mode);
 
-// What Lstat reports about a path.
+// What Lstat and Fstat report about a file.
 struct FileInfo {
   unsigned uid = 0;                // owner's user id
   bool is_dir = false;             // a directory (never true for a symbolic link)
   bool is_symlink = false;         // a symbolic link
+  bool is_regular = false;         // a regular file (never true for a symbolic link)
   unsigned perm = 0;               // the nine permission bits, e.g. 0700
   std::int64_t mtime_unix_ns = 0;  // modification time, nanoseconds since the
                                    // Unix epoch, saturated at the int64 ends
@@ -122,5 +126,12 @@ struct FileInfo {
 // On success fills `*info`; on failure returns "lstat PATH: REASON" and leaves
 // `*info` as it was. REQUIRES: info != nullptr. Safe from any thread.
 errors::Error Lstat(const std::string& path, FileInfo* info);
+
+// Reads the status of the file that `file` has open: what was opened, even
+// when the path now names something else. On success fills `*info`; on
+// failure returns "fstat PATH: REASON" (PATH as it was opened, "file already
+// closed" as REASON for a File that owns nothing) and leaves `*info` as it
+// was. REQUIRES: info != nullptr. Safe from any thread.
+errors::Error Fstat(const File& file, FileInfo* info);
 
 }  // namespace orchard::platform::fs

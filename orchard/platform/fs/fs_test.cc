@@ -191,6 +191,7 @@ TEST(LstatTest, ReportsKindOwnerAndPermission) {
     EXPECT_EQ(info.uid, static_cast<unsigned>(::getuid()));
     EXPECT_EQ(info.is_dir, c.is_dir);
     EXPECT_EQ(info.is_symlink, c.is_symlink);
+    EXPECT_EQ(info.is_regular, !c.is_dir && !c.is_symlink);
     if (!c.is_symlink) {
       EXPECT_EQ(info.perm, std::string(c.name) == "file" ? 0640u : 0711u);
     }
@@ -226,6 +227,35 @@ TEST(LstatTest, TimesBeyondNanosecondRangeSaturate) {
   ASSERT_EQ(::lstat((dir / "f").c_str(), &st), 0);
   if (st.st_mtime != far_future) GTEST_SKIP() << "the file system clamps the time";
   EXPECT_EQ(info.mtime_unix_ns, std::numeric_limits<std::int64_t>::max());
+}
+
+// Fstat describes what was opened, even after the path changed hands.
+TEST(FstatTest, ReportsTheOpenedFile) {
+  TempDir dir;
+  WriteFile(dir / "file", "x");
+  ASSERT_EQ(::chmod((dir / "file").c_str(), 0640), 0);
+  File file;
+  ASSERT_FALSE(OpenFile(dir / "file", O_RDONLY, 0, &file));
+  ASSERT_EQ(::rename((dir / "file").c_str(), (dir / "moved").c_str()), 0);
+  ASSERT_EQ(::symlink("moved", (dir / "file").c_str()), 0);
+  FileInfo info;
+  ASSERT_FALSE(Fstat(file, &info));
+  EXPECT_TRUE(info.is_regular);
+  EXPECT_FALSE(info.is_symlink);
+  EXPECT_FALSE(info.is_dir);
+  EXPECT_EQ(info.perm, 0640u);
+  EXPECT_EQ(info.uid, static_cast<unsigned>(::getuid()));
+
+  File opened_dir;
+  ASSERT_FALSE(OpenFile(dir.Path(), O_RDONLY | O_DIRECTORY, 0, &opened_dir));
+  ASSERT_FALSE(Fstat(opened_dir, &info));
+  EXPECT_TRUE(info.is_dir);
+  EXPECT_FALSE(info.is_regular);
+
+  ASSERT_FALSE(file.Close());
+  info.uid = 4242;
+  EXPECT_EQ(Fstat(file, &info).Message(), "fstat " + (dir / "file") + ": file already closed");
+  EXPECT_EQ(info.uid, 4242u);
 }
 
 TEST(LstatTest, MissingPathLeavesInfoAsItWas) {

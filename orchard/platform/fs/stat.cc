@@ -24,6 +24,22 @@ std::int64_t UnixNanos(std::int64_t sec, std::int64_t nsec) {
   return ns;
 }
 
+// Copies into `*info` what it holds of `st`.
+void Fill(const struct stat& st, FileInfo* info) {
+#if defined(__APPLE__)
+  const struct timespec& mtime = st.st_mtimespec;
+#else
+  const struct timespec& mtime = st.st_mtim;
+#endif
+  info->uid = static_cast<unsigned>(st.st_uid);
+  info->is_dir = S_ISDIR(st.st_mode);
+  info->is_symlink = S_ISLNK(st.st_mode);
+  info->is_regular = S_ISREG(st.st_mode);
+  info->perm = static_cast<unsigned>(st.st_mode & 0777);
+  info->mtime_unix_ns =
+      UnixNanos(static_cast<std::int64_t>(mtime.tv_sec), static_cast<std::int64_t>(mtime.tv_nsec));
+}
+
 }  // namespace
 
 errors::Error Lstat(const std::string& path, FileInfo* info) {
@@ -33,17 +49,19 @@ errors::Error Lstat(const std::string& path, FileInfo* info) {
     rc = ::lstat(path.c_str(), &st);
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) return errors::SystemError("lstat", path, errno);
-#if defined(__APPLE__)
-  const struct timespec& mtime = st.st_mtimespec;
-#else
-  const struct timespec& mtime = st.st_mtim;
-#endif
-  info->uid = static_cast<unsigned>(st.st_uid);
-  info->is_dir = S_ISDIR(st.st_mode);
-  info->is_symlink = S_ISLNK(st.st_mode);
-  info->perm = static_cast<unsigned>(st.st_mode & 0777);
-  info->mtime_unix_ns =
-      UnixNanos(static_cast<std::int64_t>(mtime.tv_sec), static_cast<std::int64_t>(mtime.tv_nsec));
+  Fill(st, info);
+  return {};
+}
+
+errors::Error Fstat(const File& file, FileInfo* info) {
+  if (!file.Valid()) return errors::Errorf("fstat {}: file already closed", file.path_);
+  struct stat st;
+  int rc;
+  do {
+    rc = ::fstat(file.fd_, &st);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) return errors::SystemError("fstat", file.path_, errno);
+  Fill(st, info);
   return {};
 }
 

@@ -20,19 +20,38 @@ constexpr int kSendFlags = MSG_NOSIGNAL;
 constexpr int kSendFlags = 0;  // SO_NOSIGPIPE, set on the socket, does the job
 #endif
 
-// Makes `fd` close-on-exec and non-blocking, and keeps writes on it from
-// raising SIGPIPE where the platform needs a socket option for that.
-// Returns errno, or 0.
-int PrepareSocket(int fd) {
+// Closes `fd` after a failure, keeping the failure's errno. Returns -1.
+// Only a platform whose socket(2) lacks some flag needs it.
+[[maybe_unused]] int Discard(int fd) {
+  int err = errno;
+  ::close(fd);
+  errno = err;
+  return -1;
+}
+
+// A new Unix-domain socket of `type`, close-on-exec and non-blocking from
+// the call that makes it: a thread that forks and execs meanwhile must not
+// hand the socket to its child. Where socket(2) takes no such flags (Apple's
+// systems), they are set right after it, the best such a platform offers.
+// Writes on the socket never raise SIGPIPE (where no send flag says so, a
+// socket option does). Returns the descriptor, or -1 with errno set.
+int NewSocket(int type) {
+#if defined(SOCK_CLOEXEC) && defined(SOCK_NONBLOCK)
+  int fd = ::socket(AF_UNIX, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+#else
+  int fd = ::socket(AF_UNIX, type, 0);
+  if (fd < 0) return -1;
   int fd_flags = ::fcntl(fd, F_GETFD);
-  if (fd_flags < 0 || ::fcntl(fd, F_SETFD, fd_flags | FD_CLOEXEC) < 0) return errno;
+  if (fd_flags < 0 || ::fcntl(fd, F_SETFD, fd_flags | FD_CLOEXEC) < 0) return Discard(fd);
   int fl_flags = ::fcntl(fd, F_GETFL);
-  if (fl_flags < 0 || ::fcntl(fd, F_SETFL, fl_flags | O_NONBLOCK) < 0) return errno;
-#if defined(SO_NOSIGPIPE)
-  int on = 1;
-  if (::setsockopt(fd, SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on) < 0) return errno;
+  if (fl_flags < 0 || ::fcntl(fd, F_SETFL, fl_flags | O_NONBLOCK) < 0) return Discard(fd);
 #endif
-  return 0;
+#if !defined(MSG_NOSIGNAL) && defined(SO_NOSIGPIPE)
+  int on = 1;
+  if (::setsockopt(fd, SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on) < 0) return Discard(fd);
+#endif
+  return fd;
 }
 
 // Waits until `fd` can take more data or the deadline passes. Returns 0 when
@@ -173,10 +192,9 @@ errors::Error DialUnix(SocketKind kind, const std::string& path, UnixConn* conn)
   }
   std::memcpy(addr.sun_path, path.data(), path.size());
 
-  int fd = ::socket(AF_UNIX, SocketType(kind), 0);
+  int fd = NewSocket(SocketType(kind));
   if (fd < 0) return errors::SystemError("dial", what, errno);
   UnixConn made(fd, what);
-  if (int err = PrepareSocket(fd); err != 0) return errors::SystemError("dial", what, err);
   // The socket is non-blocking already, so a listener with a full queue
   // fails the connect instead of holding the caller.
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) < 0) {

@@ -12,6 +12,9 @@
 #if defined(__APPLE__)
 #include <crt_externs.h>
 #endif
+#if defined(__linux__)
+#include <sys/auxv.h>
+#endif
 
 #include "orchard/platform/process/internal/state.h"
 
@@ -98,6 +101,19 @@ int Pid() { return static_cast<int>(::getpid()); }
 
 unsigned Uid() { return static_cast<unsigned>(::getuid()); }
 
+bool Privileged() {
+  if (::geteuid() != ::getuid() || ::getegid() != ::getgid()) return true;
+#if defined(__linux__)
+  // Set by the kernel for a set-id start and for file capabilities, which
+  // raise rights without changing any id.
+  return ::getauxval(AT_SECURE) != 0;
+#elif defined(__APPLE__) || defined(__FreeBSD__) || defined(__OpenBSD__) || defined(__NetBSD__)
+  return ::issetugid() != 0;
+#else
+  return false;
+#endif
+}
+
 std::string Hostname() {
   char name[256];
   if (::gethostname(name, sizeof name) != 0) return "";
@@ -112,7 +128,8 @@ void OpenClosedStandardDescriptors() {
   if (::poll(fds, 3, 0) < 0) return;
   for (const struct pollfd& p : fds) {
     if ((p.revents & POLLNVAL) == 0) continue;
-    // open returns the lowest free number, which is this one.
+    // open returns the lowest free number, which is this one. Not
+    // close-on-exec: a standard stream is what a started program inherits.
     int opened = ::open("/dev/null", O_RDWR);
     if (opened != p.fd && opened >= 0) ::close(opened);
   }

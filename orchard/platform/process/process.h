@@ -17,6 +17,14 @@ int Pid();
 // The real user id.
 unsigned Uid();
 
+// Whether the process may hold rights that its real user does not have:
+// its effective user or group id differs from the real one (a set-user-id
+// or set-group-id program, or one that changed its ids), or the system
+// started it as such a program (a set-id or capability-raising start, which
+// it keeps counting as even after dropping its rights). Optional work with
+// shared files belongs to neither. Safe from any thread.
+bool Privileged();
+
 // The host name that the operating system reports; empty when it cannot be
 // read.
 std::string Hostname();

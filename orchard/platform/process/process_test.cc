@@ -35,6 +35,26 @@ TEST(ProcessTest, IdsAndHostName) {
   EXPECT_EQ(Hostname(), name);
 }
 
+// An effective user or group id apart from the real one counts as
+// privileged; ids changed back do not. Ids are changed in a child.
+TEST(ProcessTest, PrivilegedWhenEffectiveAndRealIdsDiffer) {
+  if (::geteuid() != 0) GTEST_SKIP() << "changing the effective ids needs root";
+  ASSERT_FALSE(Privileged()) << "the test binary must run as started";
+  testkit::ChildResult child = testkit::RunInChild([] {
+    std::string seen;
+    auto note = [&seen](const char* what, bool changed) {
+      seen += std::string(what) + (changed ? (Privileged() ? " yes\n" : " no\n") : " failed\n");
+    };
+    note("setegid", ::setegid(65534) == 0);
+    note("setegid back", ::setegid(0) == 0);
+    note("seteuid", ::seteuid(65534) == 0);
+    note("seteuid back", ::seteuid(0) == 0);
+    (void)::write(STDOUT_FILENO, seen.data(), seen.size());
+  });
+  EXPECT_EQ(child.status, testkit::kChildReturned) << child.err;
+  EXPECT_EQ(child.out, "setegid yes\nsetegid back no\nseteuid yes\nseteuid back no\n");
+}
+
 TEST(ProcessDeathTest, ClosedStandardDescriptorsLeadNowhere) {
   EXPECT_EXIT(
       {

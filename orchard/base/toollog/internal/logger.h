@@ -51,8 +51,11 @@ std::string MarkerFileName(const std::string& binary_label);
 // it.
 std::string JoinPath(const std::string& dir, const std::string& name);
 
-// Creates or truncates the marker file (write only, mode 0600) and closes it;
-// failures are ignored.
+// Creates the marker file (write only, mode 0600) or empties one that is
+// there, sets its modification time to now, and closes it; failures are
+// ignored. Never follows a symbolic link at `path`, and changes nothing
+// unless what it opened is a regular file owned by the real user (whose
+// marker directory holds it).
 void WriteMarker(const std::string& path);
 
 // Raises the completion signal; raising it again does nothing.

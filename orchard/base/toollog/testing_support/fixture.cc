@@ -69,6 +69,9 @@ void ToollogTest::SetUp() {
   s.now = [this] { return now_; };
   s.args = [] { return std::vector<std::string>{"/usr/bin/prog", "-a", "x y"}; };
   s.pid = [] { return kPid; };
+  // However the test binary was started, the logger under test works as in
+  // an ordinary program; a test that wants a set-id one says so.
+  s.privileged = [] { return false; };
   s.dial = [this](platform::net::SocketKind kind, const std::string& path,
                   platform::net::UnixConn* conn) {
     dials_.emplace_back(kind, path);

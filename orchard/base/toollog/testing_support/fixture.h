@@ -1,8 +1,9 @@
 // Test fixture of the launch logger: a temporary directory for the marker
-// base and the sockets, fixed host name, clock, ids and arguments, and a
-// record of every connection attempt. The settings, the stamps, the flags,
-// the process arguments and the completion signal are put back after each
-// test of a binary that links this (see fixture.cc).
+// base and the sockets, fixed host name, clock, ids and arguments, an
+// unprivileged process, and a record of every connection attempt. The
+// settings, the stamps, the flags, the process arguments and the completion
+// signal are put back after each test of a binary that links this (see
+// fixture.cc).
 #pragma once
 
 #include <gtest/gtest.h>
