@@ -15,4 +15,19 @@ namespace orchard::testkit {
 // unsafe (reads the account database): call before any other thread exists.
 bool RefuseNewThreads();
 
+// True in a build with AddressSanitizer or ThreadSanitizer, whose runtimes
+// reserve terabytes of address space at start: such a program cannot even
+// start under an address-space limit, so tests of one skip there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitizerReservesAddressSpace = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool kSanitizerReservesAddressSpace = true;
+#else
+inline constexpr bool kSanitizerReservesAddressSpace = false;
+#endif
+#else
+inline constexpr bool kSanitizerReservesAddressSpace = false;
+#endif
+
 }  // namespace orchard::testkit

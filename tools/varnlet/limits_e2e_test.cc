@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "orchard/testkit/child.h"
+#include "orchard/testkit/limits.h"
 #include "orchard/testkit/temp.h"
 
 extern char** environ;
@@ -168,6 +169,9 @@ std::string CheckLargeLine(int fd, std::int64_t n) {
 // 256 MiB, is built at about its real size and arrives whole, where room for
 // the worst case (six bytes a byte of the body) would not fit.
 TEST(AddressSpaceLimitTest, LargestMessageFitsInAGibibyte) {
+  if (testkit::kSanitizerReservesAddressSpace) {
+    GTEST_SKIP() << "a sanitizer's runtime cannot start under an address-space limit";
+  }
   constexpr std::int64_t kLargest = std::int64_t{256} << 20;
   int out[2];
   int err[2];
@@ -191,6 +195,9 @@ TEST(AddressSpaceLimitTest, LargestMessageFitsInAGibibyte) {
 // of 256 MiB), the tool says so on standard error and exits with status 1:
 // no exception escapes, no abort, nothing on standard output.
 TEST(AddressSpaceLimitTest, LineThatCannotBeAllocatedIsAClearFailure) {
+  if (testkit::kSanitizerReservesAddressSpace) {
+    GTEST_SKIP() << "a sanitizer's runtime cannot start under an address-space limit";
+  }
   constexpr std::int64_t kLargest = std::int64_t{256} << 20;
   int out[2];
   int err[2];

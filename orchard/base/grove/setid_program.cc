@@ -11,6 +11,7 @@
 #include "orchard/base/grove/grove.h"
 #include "orchard/base/toollog/settings.h"
 #include "orchard/base/toollog/toollog.h"
+#include "orchard/platform/process/process.h"
 
 int main(int argc, char** argv) {
   namespace toollog = orchard::base::toollog;
@@ -23,5 +24,7 @@ int main(int argc, char** argv) {
   std::printf("uid=%u euid=%u gid=%u egid=%u\n", static_cast<unsigned>(::getuid()),
               static_cast<unsigned>(::geteuid()), static_cast<unsigned>(::getgid()),
               static_cast<unsigned>(::getegid()));
-  return 0;
+  // Ends at once, as the tool does: a set-id process may not be inspected,
+  // so a sanitizer build's leak check at exit could only fail.
+  orchard::platform::process::Exit(0);
 }
