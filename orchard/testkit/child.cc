@@ -55,6 +55,9 @@ int WaitStatus(pid_t pid) {
   ::dup2(out, STDOUT_FILENO);
   ::dup2(err, STDERR_FILENO);
   fn();
+  // What `fn` wrote through stdio reaches the files; the parent flushed
+  // before the fork, so nothing of the test's own is written twice.
+  std::fflush(nullptr);
   std::_Exit(kChildReturned);
 }
 
