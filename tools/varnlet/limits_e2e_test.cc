@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -165,6 +166,39 @@ std::string CheckLargeLine(int fd, std::int64_t n) {
   return "";
 }
 
+constexpr std::int64_t kLargest = std::int64_t{256} << 20;
+
+// What a run of LARGE_MESSAGE left besides its standard output.
+struct LargestRun {
+  std::string err;
+  int status = -1;  // as waitpid gives it
+};
+
+// Runs LARGE_MESSAGE with the largest body under an address-space limit of
+// `limit`, hands the pipe of its standard output to `read_out` (which reads
+// it to its end), then reads its standard error and waits for it.
+LargestRun RunLargestUnderAddressLimit(rlim_t limit, const std::function<void(int)>& read_out) {
+  LargestRun run;
+  int out[2];
+  int err[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return run;
+  if (::pipe2(err, O_CLOEXEC) != 0) {
+    ::close(out[0]);
+    ::close(out[1]);
+    return run;
+  }
+  const pid_t pid = SpawnUnderLimit(RLIMIT_AS, limit, Args("LARGE_MESSAGE", kLargest), out[1],
+                                    err[1]);
+  ::close(out[1]);
+  ::close(err[1]);
+  if (pid > 0) read_out(out[0]);
+  ::close(out[0]);
+  run.err = ReadPipe(err[0]);
+  ::close(err[0]);
+  if (pid > 0) run.status = testkit::WaitForChild(pid);
+  return run;
+}
+
 // The largest body under an address-space limit of 1 GiB: the line, about
 // 256 MiB, is built at about its real size and arrives whole, where room for
 // the worst case (six bytes a byte of the body) would not fit.
@@ -172,23 +206,12 @@ TEST(AddressSpaceLimitTest, LargestMessageFitsInAGibibyte) {
   if (testkit::kSanitizerReservesAddressSpace) {
     GTEST_SKIP() << "a sanitizer's runtime cannot start under an address-space limit";
   }
-  constexpr std::int64_t kLargest = std::int64_t{256} << 20;
-  int out[2];
-  int err[2];
-  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
-  const pid_t pid =
-      SpawnUnderLimit(RLIMIT_AS, rlim_t{1} << 30, Args("LARGE_MESSAGE", kLargest), out[1], err[1]);
-  ::close(out[1]);
-  ::close(err[1]);
-  ASSERT_GT(pid, 0);
-  EXPECT_EQ(CheckLargeLine(out[0], kLargest), "");
-  ::close(out[0]);
-  const std::string err_text = ReadPipe(err[0]);
-  ::close(err[0]);
-  const int status = testkit::WaitForChild(pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status);
-  EXPECT_EQ(err_text, "");
+  std::string line_fault = "not read";
+  const LargestRun run = RunLargestUnderAddressLimit(
+      rlim_t{1} << 30, [&](int out) { line_fault = CheckLargeLine(out, kLargest); });
+  EXPECT_EQ(line_fault, "");
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << Describe(run.status);
+  EXPECT_EQ(run.err, "");
 }
 
 // Under a limit that leaves no room for the line at all (128 MiB for a body
@@ -198,24 +221,12 @@ TEST(AddressSpaceLimitTest, LineThatCannotBeAllocatedIsAClearFailure) {
   if (testkit::kSanitizerReservesAddressSpace) {
     GTEST_SKIP() << "a sanitizer's runtime cannot start under an address-space limit";
   }
-  constexpr std::int64_t kLargest = std::int64_t{256} << 20;
-  int out[2];
-  int err[2];
-  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
-  const pid_t pid = SpawnUnderLimit(RLIMIT_AS, rlim_t{128} << 20, Args("LARGE_MESSAGE", kLargest),
-                                    out[1], err[1]);
-  ::close(out[1]);
-  ::close(err[1]);
-  ASSERT_GT(pid, 0);
-  const std::string out_text = ReadPipe(out[0]);
-  ::close(out[0]);
-  const std::string err_text = ReadPipe(err[0]);
-  ::close(err[0]);
-  const int status = testkit::WaitForChild(pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << Describe(status);
+  std::string out_text = "not read";
+  const LargestRun run =
+      RunLargestUnderAddressLimit(rlim_t{128} << 20, [&](int out) { out_text = ReadPipe(out); });
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << Describe(run.status);
   EXPECT_EQ(out_text, "");
-  EXPECT_EQ(err_text, "LARGE_MESSAGE: -b 268435456: not enough memory for the line.\n");
+  EXPECT_EQ(run.err, "LARGE_MESSAGE: -b 268435456: not enough memory for the line.\n");
 }
 
 }  // namespace
