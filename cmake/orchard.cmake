@@ -45,18 +45,28 @@ function(_orchard_pkg_config_link_flags out dep)
   set(${out} "${flags}" PARENT_SCOPE)
 endfunction()
 
-# What every package's library shares, whatever its layer: the library
-# `target` from the calling function's ARG_SRCS (static), or of headers only
-# when it has ARG_HDRS and no ARG_SRCS (an interface library, which builds
-# nothing), linked with its ARG_DEPS (passed on to its users) and
-# ARG_PRIVATE_DEPS (only linked into their programs), requiring C++20 of its
-# users, its headers included by their path from
-# the repository root (in the tree and once installed), its flag
-# declarations recording the folder's path (e.g. "orchard/base/toollog") as
-# their package, built with the warnings, and marked as test code when the
-# caller passed TESTONLY or TESTING. Sets `package` in the calling function to
-# that path and `scope` to PUBLIC or INTERFACE.
-macro(_orchard_library_target target)
+# The package of the library defined in the folder being read: the folder's
+# path from the repository root (e.g. "orchard/base/toollog"), which its
+# flag declarations record and its pkg-config module describes.
+function(_orchard_package_path out)
+  file(RELATIVE_PATH package ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(${out} ${package} PARENT_SCOPE)
+endfunction()
+
+# _orchard_library_target(TARGET target PACKAGE path [TEST_CODE]
+#                         [SRCS a.cc ...] [HDRS a.h ...] [DEPS target ...]
+#                         [PRIVATE_DEPS target ...])
+# What every package's library shares, whatever its layer: the static
+# library `target` from SRCS, or of headers only when it has HDRS and no
+# SRCS (an interface library, which builds nothing), with HDRS as its header
+# set; linked with DEPS (passed on to its users) and PRIVATE_DEPS (only
+# linked into their programs); requiring C++20 of its users; its headers
+# included by their path from the repository root (in the tree and once
+# installed); its flag declarations recording PACKAGE as their package;
+# built with the warnings; and marked as test code with TEST_CODE.
+function(_orchard_library_target)
+  cmake_parse_arguments(ARG "TEST_CODE" "TARGET;PACKAGE" "SRCS;HDRS;DEPS;PRIVATE_DEPS" ${ARGN})
+  set(target ${ARG_TARGET})
   if(NOT ARG_SRCS AND NOT ARG_HDRS)
     message(FATAL_ERROR "${target}: no sources")
   endif()
@@ -67,12 +77,16 @@ macro(_orchard_library_target target)
     add_library(${target} INTERFACE)
     set(scope INTERFACE)
   endif()
-  if(ARG_TESTONLY OR ARG_TESTING)
+  if(ARG_TEST_CODE)
     set_target_properties(${target} PROPERTIES ORCHARD_TEST_CODE TRUE)
   endif()
   target_include_directories(${target} ${scope}
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  if(ARG_HDRS)
+    target_sources(${target} ${scope} FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR}
+                   FILES ${ARG_HDRS})
+  endif()
   target_link_libraries(${target} ${scope} ${ARG_DEPS})
   if(ARG_PRIVATE_DEPS)
     if(NOT ARG_SRCS)
@@ -87,12 +101,11 @@ macro(_orchard_library_target target)
   # The headers are C++20: every user compiles with C++20 or later (CMake
   # keeps a later standard that a user asks for).
   target_compile_features(${target} ${scope} cxx_std_20)
-  file(RELATIVE_PATH package ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   if(ARG_SRCS)
-    target_compile_definitions(${target} PRIVATE ORCHARD_PACKAGE="${package}")
+    target_compile_definitions(${target} PRIVATE ORCHARD_PACKAGE="${ARG_PACKAGE}")
     orchard_warnings(${target})
   endif()
-endmacro()
+endfunction()
 
 # orchard_library(NAME name [TESTONLY | TESTING] [SRCS a.cc ...] [HDRS a.h ...]
 #                 [DEPS target ...] [PRIVATE_DEPS target ...])
@@ -104,20 +117,22 @@ endmacro()
 # as their package. A library under orchard/ is installed with the headers
 # named in HDRS (its public face), exported to the CMake package `orchard`
 # and described by a pkg-config module `orchard-<name>` (underscores as
-# dashes); its installs follow ORCHARD_INSTALL. A TESTONLY library (test support of this tree) is neither
-# installed nor exported; a TESTING library is a testing component that is
+# dashes); its installs follow ORCHARD_INSTALL. A TESTONLY library (test
+# support of this tree) is neither installed nor exported; a TESTING library is a testing component that is
 # installed for the tests of tool authors. No product target may link
 # either (see cmake/test_code_check.cmake).
 function(orchard_library)
   cmake_parse_arguments(ARG "TESTONLY;TESTING" "NAME" "SRCS;HDRS;DEPS;PRIVATE_DEPS" ${ARGN})
   set(target orchard_${ARG_NAME})
-  _orchard_library_target(${target})
+  _orchard_package_path(package)
+  set(test_code "")
+  if(ARG_TESTONLY OR ARG_TESTING)
+    set(test_code TEST_CODE)
+  endif()
+  _orchard_library_target(TARGET ${target} PACKAGE ${package} ${test_code}
+    SRCS ${ARG_SRCS} HDRS ${ARG_HDRS} DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
   add_library(orchard::${ARG_NAME} ALIAS ${target})
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${ARG_NAME})
-  if(ARG_HDRS)
-    target_sources(${target} ${scope} FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR}
-                   FILES ${ARG_HDRS})
-  endif()
 
   if(ARG_TESTONLY OR NOT package MATCHES "^orchard/" OR NOT ORCHARD_INSTALL)
     return()
@@ -125,15 +140,25 @@ function(orchard_library)
   install(TARGETS ${target} EXPORT orchardTargets
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
           FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
+  _orchard_pkg_config_file(TARGET ${target} PACKAGE ${package}
+    DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
+endfunction()
 
-  # The pkg-config module finds the prefix from its own place, so the
-  # installed tree can move. It holds nothing of the compiler's settings
-  # (no -std=: users choose C++20 or later themselves). The dependencies
-  # that the headers include are required modules; a private dependency
-  # adds its link flags to Libs alone: the libraries are static, so every
-  # program links it too, and as a required module (even Requires.private,
-  # which pkgconf reads for --cflags too) its compile flags would reach the
-  # user's compile line.
+# _orchard_pkg_config_file(TARGET orchard_<name> PACKAGE path
+#                          [DEPS target ...] [PRIVATE_DEPS target ...])
+# Writes the pkg-config module `orchard-<name>` (underscores as dashes) of
+# the library TARGET, with the dependencies it was made with, from the
+# template cmake/orchard.pc.in, and installs it. The
+# module finds the prefix from its own place, so the installed tree can
+# move. It holds nothing of the compiler's settings (no -std=: users choose
+# C++20 or later themselves). The dependencies that the headers include are
+# required modules; a private dependency adds its link flags to Libs alone:
+# the libraries are static, so every program links it too, and as a
+# required module (even Requires.private, which pkgconf reads for --cflags
+# too) its compile flags would reach the user's compile line. A library of
+# headers only has an empty Libs line.
+function(_orchard_pkg_config_file)
+  cmake_parse_arguments(ARG "" "TARGET;PACKAGE" "DEPS;PRIVATE_DEPS" ${ARGN})
   set(requires "")
   foreach(dep IN LISTS ARG_DEPS)
     _orchard_pkg_config_module(dep_module ${dep})
@@ -149,27 +174,20 @@ function(orchard_library)
       string(APPEND private_libs " ${dep_flags}")
     endif()
   endforeach()
-  string(REPLACE "_" "-" module orchard-${ARG_NAME})
+  string(REPLACE "_" "-" module ${ARG_TARGET})
+  # The way up from the module's folder to the prefix, one ".." a level.
   set(up "..")
   string(REGEX MATCHALL "/" slashes "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
   foreach(slash IN LISTS slashes)
     string(APPEND up "/..")
   endforeach()
+  get_target_property(type ${ARG_TARGET} TYPE)
   set(libs "")
-  if(ARG_SRCS)
-    set(libs "Libs: -L\${libdir} -l${target}${private_libs}\n")
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    set(libs " -L\${libdir} -l${ARG_TARGET}${private_libs}")
   endif()
   set(pc "${CMAKE_CURRENT_BINARY_DIR}/${module}.pc")
-  file(WRITE ${pc}
-    "prefix=\${pcfiledir}/${up}\n"
-    "libdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}\n"
-    "includedir=\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}\n\n"
-    "Name: ${module}\n"
-    "Description: orchard base library ${package}\n"
-    "Version: ${PROJECT_VERSION}\n"
-    "Requires:${requires}\n"
-    "${libs}"
-    "Cflags: -I\${includedir}\n")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/orchard.pc.in ${pc} @ONLY)
   install(FILES ${pc} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 endfunction()
 
@@ -182,7 +200,13 @@ endfunction()
 # or exported. A TESTONLY one is a tool package's test support.
 function(tool_library)
   cmake_parse_arguments(ARG "TESTONLY" "NAME" "SRCS;DEPS" ${ARGN})
-  _orchard_library_target(tools_${ARG_NAME})
+  _orchard_package_path(package)
+  set(test_code "")
+  if(ARG_TESTONLY)
+    set(test_code TEST_CODE)
+  endif()
+  _orchard_library_target(TARGET tools_${ARG_NAME} PACKAGE ${package} ${test_code}
+    SRCS ${ARG_SRCS} DEPS ${ARG_DEPS})
 endfunction()
 
 # orchard_test(NAME name SRCS a_test.cc ... [DEPS target ...])
