@@ -4,8 +4,7 @@
 #   DIR/share/varnlet/output-message.schema.json      JSON Schema of one output line
 #   DIR/share/man/man1/varnlet.1                      the manual page
 # (bin, share and share/man follow GNUInstallDirs.) Also adds the folders of
-# the schema and the manual page, with their tests, and a test of the layout
-# that also finds test code in the installed headers.
+# the schema and the manual page, with their tests, and a test of the layout.
 # Included from the top-level CMakeLists.txt after tools/, so that the
 # varnlet target exists.
 

@@ -2,10 +2,9 @@
 #       -DINCLUDEDIR=... -DTESTING_COMPONENT=... -P install_check.cmake
 # Installs the build into a fresh prefix and checks what arrived: the schema
 # and the manual page as in the sources, a tool that runs a scenario, and
-# headers free of test code: outside the documented testing component
-# (TESTING_COMPONENT, a folder under INCLUDEDIR) no installed header declares
-# a saver or a function for tests only, or includes GoogleTest, and no test
-# support of the tree is installed at all.
+# the documented testing component (TESTING_COMPONENT, a folder under
+# INCLUDEDIR). That no other test code ships is checked when the build is
+# configured (cmake/test_code_check.cmake), for every target that could.
 string(RANDOM LENGTH 8 suffix)
 set(prefix ${BUILD_DIR}/install-check-${suffix})
 file(REMOVE_RECURSE ${prefix})
@@ -52,28 +51,9 @@ if(NOT status EQUAL 0 OR NOT out MATCHES "^{\"version\":\"0.0.1\",\"body\":\"An 
        "stdout: ${out}\nstderr: ${err}")
 endif()
 
-# Test code stays out of what ships: the testing component holds what a
-# tool author's tests need, and nothing else is for tests.
+# The testing component holds what a tool author's tests need.
 if(NOT EXISTS ${prefix}/${INCLUDEDIR}/${TESTING_COMPONENT})
   fail("not installed: the testing component ${INCLUDEDIR}/${TESTING_COMPONENT}")
 endif()
-file(GLOB_RECURSE installed RELATIVE ${prefix} ${prefix}/*)
-foreach(path IN LISTS installed)
-  if(path MATCHES "testkit|testing_support")
-    fail("test support installed: ${path}")
-  endif()
-endforeach()
-file(GLOB_RECURSE headers RELATIVE ${prefix}/${INCLUDEDIR} ${prefix}/${INCLUDEDIR}/*.h)
-foreach(header IN LISTS headers)
-  if(header MATCHES "^${TESTING_COMPONENT}/")
-    continue()
-  endif()
-  file(STRINGS ${prefix}/${INCLUDEDIR}/${header} found
-       REGEX "Saver([^A-Za-z0-9_]|$)|ForTesting|#[ \t]*include[ \t]*[<\"](g(test|mock)/|orchard/testkit/|[^>\"]*/testing_support/)")
-  if(found)
-    list(JOIN found "\n  " found)
-    fail("installed header ${INCLUDEDIR}/${header} holds test code:\n  ${found}")
-  endif()
-endforeach()
 
 file(REMOVE_RECURSE ${prefix})

@@ -1,19 +1,30 @@
-# Keeps test code out of what ships: no product target (a library or program
-# under orchard/ or tools/ that is not test code) may link GoogleTest or a
-# test-code library, directly or through other targets, and no file of a
-# product target (its sources, its headers and its internal/ folder) may
-# include a GoogleTest header or a header of a test-code library. Test code
-# is what carries the target property ORCHARD_TEST_CODE: the tests and the
-# TESTONLY and TESTING libraries of orchard_library, the declaration
-# programs of the flag library and the set-id program of grove's tests.
+# Keeps test code out of what ships, the one guard that does: no product
+# target (a library or program under orchard/ or tools/ that is not test
+# code) may link GoogleTest or a test-code library, directly or through
+# other targets; no file of a product target (its sources, its headers and
+# its internal/ folder) may include a GoogleTest header or a header of test
+# code, or declare a saver or a function for tests only (a name ending in
+# "Saver", or holding "ForTesting"); and a target in a test-code folder
+# (orchard/testkit, a testing_support/ folder) must be marked as test code,
+# so that it is never installed. Test code is what carries the target
+# property ORCHARD_TEST_CODE: the tests and the TESTONLY and TESTING
+# libraries of orchard_library, the declaration programs of the flag
+# library and the set-id program of grove's tests.
 #
 #   orchard_check_test_code()
 #
 # Call once at the end of the top-level CMakeLists.txt, when every target
-# exists; stops the configure step with every finding. `./dev lint` (as
-# every configure) runs it.
+# exists; stops the configure step with every finding. Every configure
+# runs it (each preset, `./dev lint`, and the tree built as a subproject),
+# so a finding stops a build before anything compiles. The installed tree
+# is what these targets install (test code is never installed), which the
+# test install.layout checks for its layout.
 
 include_guard(GLOBAL)
+
+# A folder (from the repository root) whose targets are test code by where
+# they live.
+set(_ORCHARD_TEST_CODE_FOLDER "(^|/)(testkit|testing_support)(/|$)")
 
 # Sets `out` to every target defined in `dir` and the folders below it.
 function(_orchard_targets_below dir out)
@@ -92,6 +103,7 @@ function(orchard_check_test_code)
   _orchard_targets_below(${PROJECT_SOURCE_DIR} targets)
   set(products "")
   set(test_folders "")
+  set(findings "")
   foreach(target IN LISTS targets)
     get_target_property(dir ${target} SOURCE_DIR)
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
@@ -100,6 +112,10 @@ function(orchard_check_test_code)
     endif()
     get_target_property(type ${target} TYPE)
     get_target_property(marked ${target} ORCHARD_TEST_CODE)
+    if(NOT marked AND folder MATCHES "${_ORCHARD_TEST_CODE_FOLDER}")
+      string(APPEND findings
+             "  ${target} lives in ${folder}, a folder of test code, but is not marked as test code\n")
+    endif()
     if(marked)
       # Headers of a test-code library are test code wherever included.
       if(type MATCHES "LIBRARY$")
@@ -110,7 +126,6 @@ function(orchard_check_test_code)
     endif()
   endforeach()
 
-  set(findings "")
   foreach(target IN LISTS products)
     _orchard_test_code_chain(${target} chain)
     if(chain)
@@ -142,15 +157,23 @@ function(orchard_check_test_code)
       if(NOT in_tree OR generated OR file MATCHES "_test\\.cc$" OR NOT EXISTS ${file})
         continue()
       endif()
+      file(RELATIVE_PATH shown ${PROJECT_SOURCE_DIR} ${file})
       file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
       foreach(line IN LISTS includes)
         string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" header
                "${line}")
         get_filename_component(header_folder ${header} DIRECTORY)
-        if(header MATCHES "^(gtest|gmock)/" OR header_folder IN_LIST test_folders)
-          file(RELATIVE_PATH shown ${PROJECT_SOURCE_DIR} ${file})
+        if(header MATCHES "^(gtest|gmock)/" OR header_folder IN_LIST test_folders
+           OR header_folder MATCHES "${_ORCHARD_TEST_CODE_FOLDER}")
           string(APPEND findings "  ${shown} (of ${target}) includes test code: ${header}\n")
         endif()
+      endforeach()
+      # A saver or a function for tests only belongs in test code (a
+      # tool author's saver, in the testing component).
+      file(STRINGS ${file} for_tests REGEX "Saver([^A-Za-z0-9_]|$)|ForTesting")
+      foreach(line IN LISTS for_tests)
+        string(STRIP "${line}" line)
+        string(APPEND findings "  ${shown} (of ${target}) declares code for tests: ${line}\n")
       endforeach()
     endforeach()
   endforeach()
