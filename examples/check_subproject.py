@@ -51,8 +51,11 @@ def main():
     else:
         raise SystemExit("unknown route " + route)
     build = os.path.join(work, "build")
+    # No build type, so no optimisation: what is checked is how the tree
+    # builds as a subproject, and the libraries compile in about half the
+    # time.
     run(["cmake", "-S", os.path.join(source, "examples", "consumer"), "-B", build, "-G", "Ninja",
-         "-DCMAKE_BUILD_TYPE=Release"] + how)
+         "-DCMAKE_BUILD_TYPE="] + how)
     run(["cmake", "--build", build])
     failures = check_quiet(os.path.join(build, "quiet"))
 
