@@ -16,6 +16,19 @@ function(orchard_warnings target)
   endif()
 endfunction()
 
+# The optimisation of test code (the tests and the test-only libraries) in
+# an optimised build: the product code keeps the build type's (-O3 in
+# Release), while the tests, whose bodies of assertion macros take most of
+# a build's compile time at -O2 and -O3, compile in about three quarters of
+# it at -O1. A debug build keeps -O0 for all.
+set(ORCHARD_TEST_CODE_OPTIMIZATION "-O1" CACHE STRING
+    "Optimisation flag of the tests and test-only libraries in optimised builds")
+
+function(_orchard_test_code_options target)
+  target_compile_options(${target} PRIVATE
+    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:${ORCHARD_TEST_CODE_OPTIMIZATION}>)
+endfunction()
+
 # The pkg-config module name of a dependency named in DEPS or PRIVATE_DEPS
 # (a target of this project maps to its own module).
 function(_orchard_pkg_config_module out dep)
@@ -53,7 +66,7 @@ function(_orchard_package_path out)
   set(${out} ${package} PARENT_SCOPE)
 endfunction()
 
-# _orchard_library_target(TARGET target PACKAGE path [TEST_CODE]
+# _orchard_library_target(TARGET target PACKAGE path [TEST_CODE [TEST_ONLY]]
 #                         [SRCS a.cc ...] [HDRS a.h ...] [DEPS target ...]
 #                         [PRIVATE_DEPS target ...])
 # What every package's library shares, whatever its layer: the static
@@ -63,9 +76,11 @@ endfunction()
 # linked into their programs); requiring C++20 of its users; its headers
 # included by their path from the repository root (in the tree and once
 # installed); its flag declarations recording PACKAGE as their package;
-# built with the warnings; and marked as test code with TEST_CODE.
+# built with the warnings; and marked as test code with TEST_CODE (test
+# support that never ships, TEST_ONLY, builds as the tests do).
 function(_orchard_library_target)
-  cmake_parse_arguments(ARG "TEST_CODE" "TARGET;PACKAGE" "SRCS;HDRS;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "TEST_CODE;TEST_ONLY" "TARGET;PACKAGE" "SRCS;HDRS;DEPS;PRIVATE_DEPS"
+                        ${ARGN})
   set(target ${ARG_TARGET})
   if(NOT ARG_SRCS AND NOT ARG_HDRS)
     message(FATAL_ERROR "${target}: no sources")
@@ -104,6 +119,9 @@ function(_orchard_library_target)
   if(ARG_SRCS)
     target_compile_definitions(${target} PRIVATE ORCHARD_PACKAGE="${ARG_PACKAGE}")
     orchard_warnings(${target})
+    if(ARG_TEST_ONLY)
+      _orchard_test_code_options(${target})
+    endif()
   endif()
 endfunction()
 
@@ -126,7 +144,9 @@ function(orchard_library)
   set(target orchard_${ARG_NAME})
   _orchard_package_path(package)
   set(test_code "")
-  if(ARG_TESTONLY OR ARG_TESTING)
+  if(ARG_TESTONLY)
+    set(test_code TEST_CODE TEST_ONLY)
+  elseif(ARG_TESTING)
     set(test_code TEST_CODE)
   endif()
   _orchard_library_target(TARGET ${target} PACKAGE ${package} ${test_code}
@@ -203,7 +223,7 @@ function(tool_library)
   _orchard_package_path(package)
   set(test_code "")
   if(ARG_TESTONLY)
-    set(test_code TEST_CODE)
+    set(test_code TEST_CODE TEST_ONLY)
   endif()
   _orchard_library_target(TARGET tools_${ARG_NAME} PACKAGE ${package} ${test_code}
     SRCS ${ARG_SRCS} DEPS ${ARG_DEPS})
@@ -225,5 +245,6 @@ function(orchard_test)
     RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests ORCHARD_TEST_CODE TRUE)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   orchard_warnings(${ARG_NAME})
+  _orchard_test_code_options(${ARG_NAME})
   gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST)
 endfunction()
