@@ -136,9 +136,10 @@ endfunction()
 # named in HDRS (its public face), exported to the CMake package `orchard`
 # and described by a pkg-config module `orchard-<name>` (underscores as
 # dashes); its installs follow ORCHARD_INSTALL. A TESTONLY library (test
-# support of this tree) is neither installed nor exported; a TESTING library is a testing component that is
-# installed for the tests of tool authors. No product target may link
-# either (see cmake/test_code_check.cmake).
+# support of this tree) is neither installed nor exported, and builds as the
+# tests do; a TESTING library is a testing component that is installed for
+# the tests of tool authors. No product target may link either (see
+# cmake/test_code_check.cmake).
 function(orchard_library)
   cmake_parse_arguments(ARG "TESTONLY;TESTING" "NAME" "SRCS;HDRS;DEPS;PRIVATE_DEPS" ${ARGN})
   set(target orchard_${ARG_NAME})
