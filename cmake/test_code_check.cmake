@@ -113,8 +113,8 @@ function(orchard_check_test_code)
     get_target_property(type ${target} TYPE)
     get_target_property(marked ${target} ORCHARD_TEST_CODE)
     if(NOT marked AND folder MATCHES "${_ORCHARD_TEST_CODE_FOLDER}")
-      string(APPEND findings
-             "  ${target} lives in ${folder}, a folder of test code, but is not marked as test code\n")
+      string(APPEND findings "  ${target} lives in ${folder}, a folder of test code, "
+             "but is not marked as test code\n")
     endif()
     if(marked)
       # Headers of a test-code library are test code wherever included.
