@@ -4,8 +4,8 @@
 // it refused, and written back in a form that reads back unchanged.
 //
 // The flag library's values read command-line texts with these grammars and
-// report refusals with these error texts; its messages quote names and
-// values in the "%q" form.
+// report refusals with these error texts; its messages and listings quote
+// values and default texts in the "%q" form.
 #pragma once
 
 #include <chrono>
