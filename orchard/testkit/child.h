@@ -24,9 +24,9 @@ inline constexpr int kChildReturned = 120;
 // Runs `fn` in a forked child with standard output and standard error sent
 // to temporary files, waits for it, and returns what it did. The child
 // never returns into the test: after `fn` it flushes the C streams and ends
-// with kChildReturned, and
-// an exception escaping `fn` ends it through std::terminate, as it would end
-// the program. Call from the main thread, with no other threads running.
+// with kChildReturned, and an exception escaping `fn` ends it through
+// std::terminate, as it would end the program. Call from the main thread,
+// with no other threads running.
 ChildResult RunInChild(const std::function<void()>& fn);
 
 // Runs the program argv[0] (looked up on PATH when it has no slash) with

@@ -9,10 +9,11 @@ namespace orchard::testkit {
 // user: sets RLIMIT_NPROC to 1, drops the supplementary groups and takes on
 // a user and group id that no account has, so that no other process counts
 // against the limit and no privilege lifts it. Irreversible: for a forked
-// child (RunInChild) or a child about to exec only. Returns true when all of it
-// took; false when the process is not root (only root can take on another
-// user id), no unused id is found (both change nothing) or a step failed. Async-signal
-// unsafe (reads the account database): call before any other thread exists.
+// child (RunInChild) or a child about to exec only. Returns true when all of
+// it took; false when the process is not root (only root can take on another
+// user id), no unused id is found (both change nothing) or a step failed.
+// Async-signal unsafe (reads the account database): call before any other
+// thread exists.
 bool RefuseNewThreads();
 
 // True in a build with AddressSanitizer or ThreadSanitizer, whose runtimes

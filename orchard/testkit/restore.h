@@ -90,7 +90,7 @@ class SaverListener final : public ::testing::EmptyTestEventListener {
 // run, typically from the initialiser of a namespace-scope constant in one
 // test file:
 //   const bool kRestored = RestoreAfterEachTest<ArgsRestore>();
-// Returns true.
+// Returns true, only so that the call can initialise such a constant.
 template <typename... Savers>
 bool RestoreAfterEachTest() {
   ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();

@@ -1,6 +1,10 @@
 // Build stamps: facts about the build that the program carries, fixed when
 // the program is linked, with defaults for the ones the build left empty.
 //
+// In the tool the launch logger reads them: the launch record names the
+// program by build_target and carries the build time (TimeUnixSeconds) and
+// the changelist (CL). Any program may read the others.
+//
 // The stamps are read by name (build::build_target). A program gets them
 // from its build through orchard_build_stamps (cmake/build_stamps.cmake);
 // a stamp the build does not supply is empty until InitPackage fills it.

@@ -1,5 +1,10 @@
 // Decoding of package paths that another compiler's mangled names carry.
 //
+// importpath::ImportPath needs it: the flag library records the package
+// that declared each flag from the call stack, and a frame of code that
+// another compiler built reports a mangled name instead of a qualified one,
+// whose package path this decodes.
+//
 // Two schemes are understood: the newer one, in which escapes such as ..z2f
 // stand for characters ("orchard..z2fbase..z2fflag" is orchard/base/flag),
 // and the older one, in which every underscore stands for a slash. All

@@ -19,7 +19,7 @@
 namespace orchard::base::grove {
 namespace internal {
 
-std::atomic<std::uint32_t>& InitRan() {
+std::atomic<std::uint32_t>& InitStarted() {
   static std::atomic<std::uint32_t> ran{0};
   return ran;
 }
@@ -64,9 +64,9 @@ void InitPackage() {
 void Init() {
   platform::callstack::Frame frame("orchard/base/grove.Init");
   std::uint32_t expected = 0;
-  if (!internal::InitRan().compare_exchange_strong(expected, 1)) {
-    platform::stdlog::Print(kCalledMultipleTimes);
-    platform::panic::Raise(kCalledMultipleTimes);
+  if (!internal::InitStarted().compare_exchange_strong(expected, 1)) {
+    platform::stdlog::Print(kRepeatedStartText);
+    platform::panic::Raise(kRepeatedStartText);
   }
   // A program that declared its flags without initialising the packages
   // first still gets the libraries' flags and start-up functions.

@@ -1,4 +1,11 @@
-// The start-up sequence: one call that completes a program's start.
+// The start-up sequence: one call, Init, that completes a program's start.
+//
+// The tool's main calls Init before anything else: it parses the command
+// line into the declared flags (so a bad flag or a help request ends the run
+// there) and then runs the start-up functions that the libraries registered
+// while they initialised, which in the tool start the start-up flusher
+// (flush.h) and the launch logger (base/toollog). Without it no flag is set
+// and no launch is recorded.
 #pragma once
 
 #include <functional>
@@ -8,7 +15,7 @@
 
 namespace orchard::base::grove {
 
-// A start-up function: takes nothing, returns nothing.
+// What RegisterInit takes; Init calls it once, on the main thread.
 using StartupFunction = std::function<void()>;
 
 // Runs the package initialisation of the start-up package and of what it
@@ -28,9 +35,9 @@ void InitPackage();
 // help request or an argument-check run ends the process there), has the
 // clock read the local zone (TZ) afresh, then runs the registered start-up
 // functions in registration order on the calling thread, so the zone is
-// read before any of them starts background work. Call once, from the main thread;
-// a second call writes "YYYY/MM/DD hh:mm:ss grove.Init/InitArchive: called
-// multiple times" to standard error and panics with that text.
+// read before any of them starts background work. Call once, from the main
+// thread; a second call writes "YYYY/MM/DD hh:mm:ss " and kRepeatedStartText
+// to standard error and panics with that text.
 void Init();
 
 // Registers a start-up function for Init to run. Call while packages
@@ -38,7 +45,10 @@ void Init();
 // it registers does not run).
 void RegisterInit(StartupFunction f);
 
-// The text of the repeated-start panic.
-inline constexpr const char* kCalledMultipleTimes = "grove.Init/InitArchive: called multiple times";
+// The fixed text of the standard-logger line and the panic of a repeated
+// start (a second Init). It is an output kept byte for byte: the names in it
+// are part of the text, not functions of this package, whose one start is
+// Init.
+inline constexpr const char* kRepeatedStartText = "grove.Init/InitArchive: called multiple times";
 
 }  // namespace orchard::base::grove

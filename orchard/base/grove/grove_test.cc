@@ -35,7 +35,7 @@ const bool kRestored = testkit::RestoreAfterEachTest<
     testkit::ArgsRestore, testkit::ExitHookRestore, flag_testing::FlagSaver,
     testkit::Restore<&internal::InitFuncs>,
     testkit::Restore<&internal::FlushFuncs, &internal::SetFlushFuncs>,
-    testkit::Restore<&internal::InitRan>, testkit::Restore<&platform::fs::internal::FileHookSlot>,
+    testkit::Restore<&internal::InitStarted>, testkit::Restore<&platform::fs::internal::FileHookSlot>,
     testkit::Restore<&platform::net::internal::DialHookSlot>>();
 
 // The command line a test parses is the one it sets here, not the test

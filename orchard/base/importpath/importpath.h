@@ -1,4 +1,10 @@
 // Names the package of the code that called an operation, from the call stack.
+//
+// The flag library needs it for every flag it declares: the flag records the
+// package whose code declared it, and flags declared by the package "main"
+// are the important ones, the only ones that a usage listing and -help show.
+// That is why the tool lists -a and -b but not the libraries' own flags
+// (-syslog_on_start, -undefok).
 #pragma once
 
 #include <string>

@@ -2,6 +2,13 @@
 // it opens or removes a file, and the dial check kept by the network layer.
 // Each check defers to a process-wide checker slot and allows whatever it is
 // asked when no checker is set there.
+//
+// They are the one place where a program can refuse the libraries' file
+// operations: every open and removal of platform/fs passes through
+// CheckFileOperation, in the tool the launch logger's marker file among
+// them. The start-up package installs the checks while the process
+// initialises (grove::InitPackage); the tool sets no checker, so they allow
+// everything, and tests set one to show that the file layer obeys it.
 #pragma once
 
 #include <cstdint>

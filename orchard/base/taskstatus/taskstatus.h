@@ -1,5 +1,11 @@
 // The task-status hook: where a program reports a short status text about
-// its run (the flag library reports the error that ends a run with it).
+// its run.
+//
+// The flag library calls it when a bad command line ends the run: the set
+// that exits on error (the process-wide one) hands the error's text to Set
+// before it exits with status 2, so a program that reports its status to
+// whatever supervises it can replace the hook and pass the reason on. The
+// default, which the tool keeps, does nothing.
 #pragma once
 
 #include <functional>

@@ -1,5 +1,11 @@
 // Call-stack inspection that names frames.
 //
+// The flag library needs it to tell which package declared a flag
+// (base/importpath reads the name of the declaring frame), which decides
+// whether the flag is an important one that listings and -help show; the
+// start-up package also records which function registered each start-up
+// function.
+//
 // C++ has no portable way to name the function running in a frame, and an
 // optimising compiler inlines and merges frames freely. So the stack here is
 // a shadow stack kept per thread: a function that takes part creates a Frame

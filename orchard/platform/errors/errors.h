@@ -1,4 +1,8 @@
 // Error values: failure travels as a value that carries a message text.
+//
+// Every operation of the libraries that can fail returns one, and its text
+// is what the user sees: the flag library's messages on a bad command line
+// are the messages of these values.
 #pragma once
 
 #include <fmt/format.h>

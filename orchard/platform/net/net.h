@@ -1,5 +1,9 @@
 // The network layer: Unix-domain sockets, and the network-dial hook slot that
 // a check point may fill.
+//
+// The launch logger sends its record over these sockets, to the local relay
+// or the system log; the file check points (base/securityhook) fill the dial
+// hook slot while the process initialises.
 #pragma once
 
 #include <string>

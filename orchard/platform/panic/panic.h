@@ -1,5 +1,9 @@
 // Panics: how misuse that only a programmer can cause stops the process.
 //
+// The libraries panic with a fixed text on such misuse: a flag declared
+// twice, a second parse or a second grove::Init, a hook slot filled twice,
+// an error handling out of range.
+//
 // A panic is a C++ exception of type Panic carrying a fixed text. Code that
 // wants to observe one (tests, or an operation that must turn any abrupt
 // ending into an exit status) catches Panic. Uncaught, it reaches

@@ -2,6 +2,10 @@
 // backslash escapes (the "%q" form), and booleans, integers, floating-point
 // numbers and durations read from text by a strict grammar that reports what
 // it refused, and written back in a form that reads back unchanged.
+//
+// The flag library's values read command-line texts with these grammars and
+// report refusals with these error texts; its messages and listings quote
+// values and default texts in the "%q" form.
 #pragma once
 
 #include <chrono>

@@ -1,4 +1,7 @@
 // A one-shot signal: raised once, for good, and observed by any thread.
+//
+// The launch logger raises one when its background task has finished, so
+// that a program or test that must wait for the launch record can.
 #pragma once
 
 #include <condition_variable>

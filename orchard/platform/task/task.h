@@ -1,4 +1,7 @@
 // Background tasks: work started on a thread of its own and never awaited.
+//
+// The start-up flusher and the launch logger run on such tasks; the program
+// does not wait for either, and both end with the process.
 #pragma once
 
 #include <functional>

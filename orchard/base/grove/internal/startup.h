@@ -26,9 +26,9 @@ std::vector<InitFunc>& InitFuncs();
 std::vector<FlushFunc> FlushFuncs();
 void SetFlushFuncs(std::vector<FlushFunc> funcs);
 
-// Whether Init has run: 0 until it starts, 1 from then on. Constant-
-// initialised.
-std::atomic<std::uint32_t>& InitRan();
+// Whether Init has started: 0 until a first Init sets it, at its very start,
+// to 1 for good. Constant-initialised.
+std::atomic<std::uint32_t>& InitStarted();
 
 // Runs the start-up functions registered when it starts, in order.
 void CallInitFuncs();
