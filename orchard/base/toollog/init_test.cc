@@ -1,19 +1,21 @@
-// The package initialisation, the flag and the start-up function.
+// The package initialisation, the flag and the start of the logger.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-
 #include <string>
 
+#include "orchard/base/build/build.h"
 #include "orchard/base/flag/flag.h"
 #include "orchard/base/toollog/testing_support/fixture.h"
 #include "orchard/base/toollog/toollog.h"
+#include "orchard/platform/sync/signal.h"
 #include "orchard/testkit/child.h"
 #include "orchard/testkit/limits.h"
 #include "orchard/testkit/socket.h"
+#include "orchard/testkit/temp.h"
 
 namespace orchard::base::toollog {
 namespace {
@@ -36,16 +38,16 @@ TEST_F(ToollogTest, FlagIsDeclaredOnceAsThisPackages) {
 }
 
 // With the flag off nothing is built or touched; only the signal is raised.
-TEST_F(ToollogTest, InitWithFlagOffTouchesNothing) {
+TEST_F(ToollogTest, StartWithFlagOffTouchesNothing) {
   Listener log(SOCK_DGRAM, Path("log1"));
   ASSERT_TRUE(log.Ok());
   ASSERT_FALSE(flag::CommandLine().Lookup("syslog_on_start")->value->Set("false"));
   bool host_asked = false;
-  ActiveSettings().host_name = [&host_asked] {
+  settings_.host_name = [&host_asked] {
     host_asked = true;
     return std::string(kHost);
   };
-  Init();
+  Start(settings_);
   EXPECT_TRUE(SyslogOnStartDone().Raised());
   EXPECT_FALSE(host_asked) << "no record built";
   EXPECT_TRUE(dials_.empty());
@@ -54,13 +56,13 @@ TEST_F(ToollogTest, InitWithFlagOffTouchesNothing) {
   EXPECT_EQ(log.Received(), std::nullopt);
 }
 
-// With the flag on, Init returns at once and the background task sends the
+// With the flag on, Start returns at once and the background task sends the
 // record with the process arguments, then raises the signal.
-TEST_F(ToollogTest, InitRunsTheLoggerOnABackgroundTask) {
-  ActiveSettings().host_name = [] { return std::string("ci-3.corp.orchard.example"); };
+TEST_F(ToollogTest, StartRunsTheLoggerOnABackgroundTask) {
+  settings_.host_name = [] { return std::string("ci-3.corp.orchard.example"); };
   Listener relay(SOCK_STREAM, Path("kiln"));
   ASSERT_TRUE(relay.Ok());
-  Init();
+  Start(settings_);
   SyslogOnStartDone().Wait();
   std::optional<std::string> text = relay.Received();
   ASSERT_TRUE(text.has_value());
@@ -69,19 +71,53 @@ TEST_F(ToollogTest, InitRunsTheLoggerOnABackgroundTask) {
       << *text;
 }
 
+// The background task works with the settings it was started with: what
+// the caller changes in its own settings once Start returned never reaches
+// the task. The task is held at its first dial (the relay's, which no one
+// answers) while the caller points its settings elsewhere.
+TEST_F(ToollogTest, StartHandsTheTaskItsOwnSettings) {
+  platform::sync::Signal dialing;
+  platform::sync::Signal go;
+  const DialFunc record_dial = settings_.dial;
+  settings_.host_name = [] { return std::string("ci-3.corp.orchard.example"); };
+  settings_.dial = [&dialing, &go, record_dial](platform::net::SocketKind kind,
+                                                const std::string& path,
+                                                platform::net::UnixConn* conn) {
+    if (!dialing.Raised()) {
+      dialing.Raise();
+      go.Wait();
+    }
+    return record_dial(kind, path, conn);
+  };
+  Listener log(SOCK_DGRAM, Path("log1"));
+  ASSERT_TRUE(log.Ok());
+  build::build_target = "//tools/demo:demo.main";
+
+  Start(settings_);
+  dialing.Wait();
+  settings_.marker_base = Path("elsewhere");
+  settings_.syslog_endpoints = {Path("elsewhere.log")};
+  go.Raise();
+  SyslogOnStartDone().Wait();
+
+  EXPECT_NE(log.Received(), std::nullopt) << "the line went to the endpoint of the start";
+  EXPECT_TRUE(testkit::Exists(Marker("//tools/demo:demo.main")));
+  EXPECT_FALSE(testkit::Exists(Path("elsewhere")));
+}
+
 // When no task can be started the launch goes unrecorded, but the signal is
 // still raised, so a program waiting for the logger goes on. Shown in a
 // child process that no new thread is allowed.
-TEST_F(ToollogTest, InitRaisesTheSignalWhenNoTaskCanStart) {
+TEST_F(ToollogTest, StartRaisesTheSignalWhenNoTaskCanStart) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to take on a user held to a process limit";
   Listener relay(SOCK_STREAM, Path("kiln"));
   ASSERT_TRUE(relay.Ok());
-  const testkit::ChildResult child = testkit::RunInChild([] {
+  const testkit::ChildResult child = testkit::RunInChild([this] {
     if (!testkit::RefuseNewThreads()) {
       std::fputs("process limit not set\n", stdout);
       return;
     }
-    Init();
+    Start(settings_);
     std::fputs(SyslogOnStartDone().Raised() ? "raised\n" : "not raised\n", stdout);
     std::fflush(stdout);
   });

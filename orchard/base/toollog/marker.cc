@@ -12,7 +12,7 @@
 #include "orchard/base/toollog/internal/logger.h"
 #include "orchard/platform/fs/fs.h"
 
-namespace orchard::base::toollog {
+namespace orchard::base::toollog::internal {
 namespace {
 
 namespace fs = platform::fs;
@@ -72,9 +72,9 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
   return clean.empty() ? "." : clean;
 }
 
-std::optional<std::string> ShouldLog(const std::string& binary_label, const std::string& dir) {
-  const Settings& s = ActiveSettings();
-  unsigned uid = s.uid();
+std::optional<std::string> ShouldLog(const std::string& binary_label, const std::string& dir,
+                                     const Settings& settings) {
+  unsigned uid = settings.uid();
   std::string marker_dir = JoinPath(dir, MarkerDirName(uid));
   if (fs::MkdirAll(marker_dir, 0700)) return std::nullopt;
   // An existing directory keeps its mode: one that is not exactly 0700 is
@@ -85,13 +85,14 @@ std::optional<std::string> ShouldLog(const std::string& binary_label, const std:
   fs::FileInfo marker;
   if (fs::Lstat(done_marker, &marker)) return done_marker;
   std::int64_t now_ns =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(s.now().time_since_epoch()).count();
+      std::chrono::duration_cast<std::chrono::nanoseconds>(settings.now().time_since_epoch())
+          .count();
   // A marker exactly a day old counts as old.
   if (marker.mtime_unix_ns > now_ns - kDayNs) return std::nullopt;
   return done_marker;
 }
 
-void WriteMarker(const std::string& path) {
+void WriteMarker(const std::string& path, unsigned uid) {
   // The marker sits in a folder of the user's own, where the user may have
   // put a link to another's file, a FIFO or a hard link: never follow a
   // link, never wait for a FIFO's reader, and truncate only once the
@@ -99,7 +100,7 @@ void WriteMarker(const std::string& path) {
   fs::File file;
   if (fs::OpenFile(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600, &file)) return;
   fs::FileInfo info;
-  if (fs::Fstat(file, &info) || !info.is_regular || info.uid != ActiveSettings().uid()) return;
+  if (fs::Fstat(file, &info) || !info.is_regular || info.uid != uid) return;
   if (::ftruncate(file.Fd(), 0) != 0) return;
   // Truncating a file that is already empty need not touch its modification
   // time on every system; the daily limit counts from it, so set it to now.
@@ -108,4 +109,4 @@ void WriteMarker(const std::string& path) {
   (void)file.Close();
 }
 
-}  // namespace orchard::base::toollog
+}  // namespace orchard::base::toollog::internal

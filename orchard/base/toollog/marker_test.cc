@@ -3,10 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <iostream>
-
-#include <chrono>
 #include <optional>
 #include <string>
 
@@ -17,6 +16,10 @@
 namespace orchard::base::toollog {
 namespace {
 
+using internal::JoinPath;
+using internal::MarkerFileName;
+using internal::ShouldLog;
+using internal::WriteMarker;
 using testing_support::ToollogTest;
 
 using namespace std::chrono_literals;
@@ -63,7 +66,8 @@ TEST(JoinPathTest, JoinsAndCleans) {
 
 TEST_F(ToollogTest, FirstLaunchMakesThePrivateDirectoryAndSaysYes) {
   ::umask(022);
-  std::optional<std::string> marker = ShouldLog("//tools/demo:demo.main", Path("base/deeper"));
+  std::optional<std::string> marker =
+      ShouldLog("//tools/demo:demo.main", Path("base/deeper"), settings_);
   std::string dir = Path("base/deeper/initgrove_syslog_dir." + std::to_string(::getuid()));
   ASSERT_TRUE(marker.has_value());
   EXPECT_EQ(*marker, dir + "/__tools_demo:demo_main");
@@ -92,12 +96,12 @@ TEST_F(ToollogTest, MarkerAgeDecides) {
       {"in the future", -1h, false},
   };
   const std::string label = "//tools/demo:demo.main";
-  ASSERT_TRUE(ShouldLog(label, Path("base")).has_value());
+  ASSERT_TRUE(ShouldLog(label, Path("base"), settings_).has_value());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteMarker(Marker(label));
+    WriteMarker(Marker(label), settings_.uid());
     SetMtime(Marker(label), now_ - c.age);
-    std::optional<std::string> marker = ShouldLog(label, Path("base"));
+    std::optional<std::string> marker = ShouldLog(label, Path("base"), settings_);
     EXPECT_EQ(marker.has_value(), c.yes);
     if (marker) {
       EXPECT_EQ(*marker, Marker(label));
@@ -109,7 +113,7 @@ TEST_F(ToollogTest, WriteMarkerCreatesPrivateEmptyFileOrTruncates) {
   ::umask(0);
   ASSERT_EQ(::mkdir(Path("m").c_str(), 0700), 0);
   std::string marker = Path("m/label");
-  WriteMarker(marker);
+  WriteMarker(marker, settings_.uid());
   struct stat st;
   ASSERT_EQ(::stat(marker.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -117,14 +121,14 @@ TEST_F(ToollogTest, WriteMarkerCreatesPrivateEmptyFileOrTruncates) {
 
   ASSERT_EQ(::truncate(marker.c_str(), 10), 0);
   SetMtime(marker, now_ - 48h);
-  WriteMarker(marker);
+  WriteMarker(marker, settings_.uid());
   ASSERT_EQ(::stat(marker.c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 0);
   EXPECT_TRUE(ModifiedDuringTest(marker));
 
   // An empty marker from long ago counts from now once rewritten.
   SetMtime(marker, now_ - 72h);
-  WriteMarker(marker);
+  WriteMarker(marker, settings_.uid());
   EXPECT_TRUE(ModifiedDuringTest(marker));
 }
 
@@ -141,8 +145,8 @@ TEST_F(ToollogTest, WriteMarkerChangesNothingButTheUsersOwnFile) {
   const std::string target = Path("target");
   const std::string missing = Path("missing");
   const Case cases[] = {
-      {"link to a file", [&](const std::string& m) { ASSERT_EQ(::symlink(target.c_str(), m.c_str()), 0); },
-       false},
+      {"link to a file",
+       [&](const std::string& m) { ASSERT_EQ(::symlink(target.c_str(), m.c_str()), 0); }, false},
       {"link to a missing path",
        [&](const std::string& m) { ASSERT_EQ(::symlink(missing.c_str(), m.c_str()), 0); }, false},
       {"relative link to a file",
@@ -177,7 +181,7 @@ TEST_F(ToollogTest, WriteMarkerChangesNothingButTheUsersOwnFile) {
     SetMtime(marker, now_ - 48h);
     const std::int64_t old_mtime = MtimeNs(marker);
 
-    WriteMarker(marker);
+    WriteMarker(marker, settings_.uid());
 
     struct stat after;
     ASSERT_EQ(::lstat(marker.c_str(), &after), 0);

@@ -22,16 +22,15 @@ std::int64_t UnixSeconds(std::chrono::system_clock::time_point t) {
 
 }  // namespace
 
-Log Entry(std::vector<std::string> args) {
-  const Settings& s = ActiveSettings();
+Log Entry(std::vector<std::string> args, const Settings& settings) {
   Log t;
-  t.host_name = s.host_name();
-  t.log_timestamp = UnixSeconds(s.now());
-  t.uid = static_cast<std::int32_t>(s.uid());
+  t.host_name = settings.host_name();
+  t.log_timestamp = UnixSeconds(settings.now());
+  t.uid = static_cast<std::int32_t>(settings.uid());
   t.log_path = build::build_target.Value();
   t.build_timestamp = build::TimeUnixSeconds();
   t.version = std::to_string(build::CL());
-  t.language = s.language;
+  t.language = kLanguage;
   t.argv = std::move(args);
   t.os = "MAC_OS";
   return t;
@@ -42,7 +41,7 @@ std::string Message(const Log& t, bool with_args) {
       "host_name: {} language: {} log_timestamp: {} uid: {} log_path: {} build_timestamp: {} "
       "version: {} logger: \"syslog_{}\" os: {}",
       Quote(t.host_name), Quote(t.language), t.log_timestamp, t.uid, Quote(t.log_path),
-      t.build_timestamp, Quote(t.version), ActiveSettings().language, t.os);
+      t.build_timestamp, Quote(t.version), kLanguage, t.os);
   if (with_args) {
     std::string joined;
     for (const std::string& arg : t.argv) {
@@ -60,13 +59,16 @@ std::string Message(const Log& t, bool with_args) {
   return text;
 }
 
-std::string SyslogMessage(const Log& t) {
-  const Settings& s = ActiveSettings();
-  std::vector<std::string> args = s.args();
+namespace internal {
+
+std::string SyslogMessage(const Log& t, const Settings& settings) {
+  std::vector<std::string> args = settings.args();
   std::string program = args.empty() ? "" : args.front();
-  std::string tag = fmt::format("{}[{}]: ", program, s.pid());
-  return fmt::format("<{}>{}ToolLogProto sluice_tag=magpie_initgrove {}", s.priority, tag,
+  std::string tag = fmt::format("{}[{}]: ", program, settings.pid());
+  return fmt::format("<{}>{}ToolLogProto sluice_tag=magpie_initgrove {}", settings.priority, tag,
                      Message(t, false));
 }
+
+}  // namespace internal
 
 }  // namespace orchard::base::toollog

@@ -12,6 +12,7 @@
 namespace orchard::base::toollog {
 namespace {
 
+using internal::SyslogMessage;
 using testing_support::ToollogTest;
 
 Log Sample() {
@@ -79,24 +80,24 @@ TEST(MessageTest, NegativeUserIdPrintsSigned) {
 
 TEST_F(ToollogTest, SyslogMessageCarriesProgramAndPidButNoArguments) {
   Log t = Sample();
-  EXPECT_EQ(SyslogMessage(t),
+  EXPECT_EQ(SyslogMessage(t, settings_),
             std::string("<38>/usr/bin/prog[4242]: ToolLogProto sluice_tag=magpie_initgrove ") +
                 kSampleText);
 }
 
 TEST_F(ToollogTest, SyslogMessageWithoutProcessArguments) {
-  ActiveSettings().args = [] { return std::vector<std::string>{}; };
-  EXPECT_EQ(SyslogMessage(Sample()),
+  settings_.args = [] { return std::vector<std::string>{}; };
+  EXPECT_EQ(SyslogMessage(Sample(), settings_),
             std::string("<38>[4242]: ToolLogProto sluice_tag=magpie_initgrove ") + kSampleText);
 }
 
 TEST_F(ToollogTest, EntryGathersTheLaunch) {
-  ActiveSettings().uid = [] { return 501u; };
+  settings_.uid = [] { return 501u; };
   build::build_target = "//tools/varnlet:varnlet";
   build::build_timestamp = "1690000000";
   build::build_changelist = "+0123";
   std::vector<std::string> args = {"/bin/x", "--syslog_on_start=true"};
-  Log t = Entry(args);
+  Log t = Entry(args, settings_);
   EXPECT_EQ(t.host_name, kHost);
   EXPECT_EQ(t.language, "cpp");
   EXPECT_EQ(t.argv, args);
@@ -112,10 +113,10 @@ TEST_F(ToollogTest, EntryGathersTheLaunch) {
 
 // Times before the epoch still count whole seconds downwards.
 TEST_F(ToollogTest, EntryTimeIsWholeSecondsRoundedDown) {
-  ActiveSettings().now = [] {
+  settings_.now = [] {
     return std::chrono::system_clock::time_point(std::chrono::milliseconds(-1500));
   };
-  EXPECT_EQ(Entry({}).log_timestamp, -2);
+  EXPECT_EQ(Entry({}, settings_).log_timestamp, -2);
 }
 
 }  // namespace

@@ -17,9 +17,4 @@ Settings Settings::Defaults() {
   return s;
 }
 
-Settings& ActiveSettings() {
-  static Settings* const kActive = new Settings(Settings::Defaults());
-  return *kActive;
-}
-
 }  // namespace orchard::base::toollog

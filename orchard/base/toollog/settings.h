@@ -1,6 +1,9 @@
-// The launch logger's fixed settings, with the sources it reads the host
-// name, the clock, the ids and the arguments from, in one record so that a
-// test can point the logger at its own directory, sockets and clock.
+// The launch logger's settings, handed to it as a value when it starts: the
+// relay and system log it sends a launch record to, the folder of its daily
+// marker, and the sources it reads a launch's facts from (host name, clock,
+// ids, arguments) and dials its sockets with. The start-up function passes
+// Settings::Defaults(); a test passes its own, to point the logger at its
+// own directory, sockets and clock without touching the host's.
 #pragma once
 
 #include <chrono>
@@ -17,8 +20,11 @@ namespace orchard::base::toollog {
 using DialFunc = std::function<platform::errors::Error(
     platform::net::SocketKind kind, const std::string& path, platform::net::UnixConn* conn)>;
 
-// Everything the launch logger takes as given. The defaults are the fixed
-// settings of the program; only tests change them.
+// Everything the launch logger takes as given. A plain value: the logger's
+// background task keeps a copy of its own, so the caller may change or drop
+// its settings once the logger started. The sources are called from the
+// thread that runs the logger's step, which for the background work is the
+// logger's own task.
 struct Settings {
   // The deadline of every socket write, counted from just before the write.
   std::chrono::nanoseconds write_timeout = std::chrono::seconds(1);
@@ -31,15 +37,12 @@ struct Settings {
   // networks, where the relay takes the records.
   std::vector<std::string> corp_domain_suffixes = {".corp.orchard.example",
                                                    ".prod.orchard.example"};
-  // The directory that holds the per-user marker directories.
+  // The folder that holds the per-user marker directories.
   std::string marker_base = "/tmp";
-  // Names the implementation language in every record.
-  std::string language = "cpp";
   // The system log priority: facility 4 (security/authorisation) * 8 +
   // severity 6 (informational).
   int priority = 38;
 
-  // Where the logger reads the facts of a launch from.
   std::function<std::string()> host_name;
   std::function<std::chrono::system_clock::time_point()> now;
   std::function<unsigned()> uid;  // the real user id
@@ -48,19 +51,12 @@ struct Settings {
   std::function<bool()> privileged;
   std::function<std::vector<std::string>()> args;
   std::function<int()> pid;
-  // How the logger connects its sockets.
   DialFunc dial;
 
-  // The settings with the production sources: the operating system's host
-  // name, the wall clock, the process's ids, privilege and arguments,
-  // net::DialUnix.
+  // The program's settings: the fixed values above, with the operating
+  // system's host name, the wall clock, the process's ids, privilege and
+  // arguments, and net::DialUnix.
   static Settings Defaults();
 };
-
-// The process-wide settings, Settings::Defaults() until a test changes them.
-// Created on first use and never destroyed. Change them only before the
-// logger runs (before Init, or before calling its parts directly), on the
-// main thread; the background task reads them.
-Settings& ActiveSettings();
 
 }  // namespace orchard::base::toollog

@@ -21,8 +21,8 @@ TEST_F(ToollogTest, TheProgramsDefaultIsTheFlagsDefault) {
   EXPECT_EQ(f->import_path, "orchard/base/toollog");
 }
 
-TEST_F(ToollogTest, OffByDefaultInitTouchesNothing) {
-  Init();
+TEST_F(ToollogTest, OffByDefaultStartTouchesNothing) {
+  Start(settings_);
   EXPECT_TRUE(SyslogOnStartDone().Raised());
   EXPECT_TRUE(dials_.empty());
 }

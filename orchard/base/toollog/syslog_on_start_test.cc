@@ -22,6 +22,9 @@
 namespace orchard::base::toollog {
 namespace {
 
+using internal::ShouldLog;
+using internal::SyslogMessage;
+using internal::WriteMarker;
 using testing_support::ToollogTest;
 using testkit::Exists;
 using testkit::Listener;
@@ -40,7 +43,7 @@ TEST_F(ToollogTest, SystemLogGetsOneExactLineAndTheMarkerIsWritten) {
   t.build_timestamp = 1690000000;
   t.version = "0";
   t.uid = 0;
-  SyslogOnStart(t);
+  SyslogOnStart(t, settings_);
   EXPECT_EQ(log.Received(),
             "<38>/usr/bin/prog[4242]: ToolLogProto sluice_tag=magpie_initgrove "
             "host_name: \"build-7.example.net\" language: \"cpp\" log_timestamp: 1700000000 "
@@ -68,23 +71,22 @@ TEST_F(ToollogTest, DailyLimit) {
   };
   Listener log(SOCK_DGRAM, Path("log1"));
   ASSERT_TRUE(log.Ok());
-  ASSERT_TRUE(ShouldLog(kLabel, Path("base")).has_value());  // makes the directory
+  ASSERT_TRUE(ShouldLog(kLabel, Path("base"), settings_).has_value());  // makes the directory
   const std::string marker = Marker(kLabel);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ::unlink(marker.c_str());
     std::int64_t before = -1;
     if (c.age) {
-      WriteMarker(marker);
+      WriteMarker(marker, settings_.uid());
       SetMtime(marker, now_ - *c.age);
       before = MtimeNs(marker);
     }
-    SyslogOnStart(Record(kLabel));
+    SyslogOnStart(Record(kLabel), settings_);
     std::optional<std::string> line = log.Received();
     EXPECT_EQ(line.has_value(), c.sent);
     if (c.sent) {
-      EXPECT_TRUE(ModifiedDuringTest(marker))
-          << "marker rewritten";
+      EXPECT_TRUE(ModifiedDuringTest(marker)) << "marker rewritten";
     } else {
       EXPECT_EQ(MtimeNs(marker), before) << "marker untouched";
     }
@@ -120,7 +122,7 @@ TEST_F(ToollogTest, UnusableMarkerDirectory) {
          ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
        }},
       {"a file in its place", false,
-       [](const std::string& dir, const std::string&) { WriteMarker(dir); }},
+       [](const std::string& dir, const std::string&) { WriteMarker(dir, ::getuid()); }},
   };
   Listener log(SOCK_DGRAM, Path("log1"));
   ASSERT_TRUE(log.Ok());
@@ -135,7 +137,7 @@ TEST_F(ToollogTest, UnusableMarkerDirectory) {
     struct stat st_before {};
     bool existed = ::lstat(MarkerDir().c_str(), &st_before) == 0;
 
-    SyslogOnStart(Record(kLabel));
+    SyslogOnStart(Record(kLabel), settings_);
     ::umask(mask);
 
     EXPECT_EQ(log.Received(), std::nullopt);
@@ -154,7 +156,7 @@ TEST_F(ToollogTest, UnusableMarkerDirectory) {
 }
 
 TEST_F(ToollogTest, NoSystemLogAllSixAttemptsInOrderAndMarkerStillWritten) {
-  SyslogOnStart(Record(kLabel));
+  SyslogOnStart(Record(kLabel), settings_);
   const std::vector<std::pair<SocketKind, std::string>> want = {
       {SocketKind::kDatagram, Path("log1")},  {SocketKind::kDatagram, Path("log2")},
       {SocketKind::kStream, Path("log1")},    {SocketKind::kStream, Path("log2")},
@@ -186,11 +188,11 @@ TEST_F(ToollogTest, FirstSystemLogThatConnectsTakesTheLine) {
     ::unlink(Path(c.endpoint).c_str());
     Listener log(c.type, Path(c.endpoint));
     ASSERT_TRUE(log.Ok());
-    SyslogOnStart(Record(kLabel));
+    SyslogOnStart(Record(kLabel), settings_);
     EXPECT_EQ(dials_.size(), c.attempts);
     std::optional<std::string> line = log.Received();
     ASSERT_TRUE(line.has_value());
-    EXPECT_EQ(*line, SyslogMessage(Record(kLabel)));
+    EXPECT_EQ(*line, SyslogMessage(Record(kLabel), settings_));
     EXPECT_TRUE(Exists(Marker(kLabel)));
   }
 }
@@ -198,14 +200,14 @@ TEST_F(ToollogTest, FirstSystemLogThatConnectsTakesTheLine) {
 // The relay takes every start, with its arguments, at the default address
 // in the working directory; the system log and the marker are left alone.
 TEST_F(ToollogTest, CorporateHostSendsToTheRelay) {
-  ActiveSettings().kiln_address = Settings::Defaults().kiln_address;
-  ActiveSettings().host_name = [] { return std::string(kCorpHost); };
+  settings_.kiln_address = Settings::Defaults().kiln_address;
+  settings_.host_name = [] { return std::string(kCorpHost); };
   Listener relay(SOCK_STREAM, Path("@grove-toollogger-kiln"));
   Listener log(SOCK_DGRAM, Path("log1"));
   ASSERT_TRUE(relay.Ok() && log.Ok());
   ASSERT_EQ(::chdir(dir_.c_str()), 0);
   for (int start = 0; start < 2; ++start) {
-    SyslogOnStart(Record(kLabel));
+    SyslogOnStart(Record(kLabel), settings_);
     std::optional<std::string> text = relay.Received();
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(*text, Message(Record(kLabel), true));
@@ -239,10 +241,10 @@ TEST_F(ToollogTest, CorporateSuffixDecidesWhetherTheRelayIsTried) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.host);
     std::string host = c.host;
-    ActiveSettings().host_name = [host] { return host; };
+    settings_.host_name = [host] { return host; };
     dials_.clear();
     ::unlink(Marker(kLabel).c_str());
-    SyslogOnStart(Record(kLabel));
+    SyslogOnStart(Record(kLabel), settings_);
     ASSERT_FALSE(dials_.empty());
     EXPECT_EQ(dials_.front() == std::make_pair(SocketKind::kStream, Path("kiln")), c.relay);
     EXPECT_TRUE(log.Received().has_value());
@@ -317,11 +319,11 @@ class ForeignRelay {
 // A set-id program does none of the work, whatever the host: no relay, no
 // marker directory, no system log, no marker; the signal is still raised.
 TEST_F(ToollogTest, PrivilegedProcessOnlyRaisesTheSignal) {
-  ActiveSettings().privileged = [] { return true; };
-  ActiveSettings().host_name = [] { return std::string(kCorpHost); };
+  settings_.privileged = [] { return true; };
+  settings_.host_name = [] { return std::string(kCorpHost); };
   Listener log(SOCK_DGRAM, Path("log1"));
   ASSERT_TRUE(log.Ok());
-  SyslogOnStart(Record(kLabel));
+  SyslogOnStart(Record(kLabel), settings_);
   EXPECT_TRUE(dials_.empty());
   EXPECT_FALSE(Exists(Path("base")));
   EXPECT_EQ(log.Received(), std::nullopt);
@@ -345,10 +347,10 @@ TEST_F(ToollogTest, RelayOfAnotherUserIsRefused) {
       {"relay of root", 0, 65534, true},
   };
   ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
-  ActiveSettings().host_name = [] { return std::string(kCorpHost); };
+  settings_.host_name = [] { return std::string(kCorpHost); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ActiveSettings().uid = [&c] { return c.own_uid; };
+    settings_.uid = [&c] { return c.own_uid; };
     ::unlink(Path("kiln").c_str());
     ::unlink(Marker(kLabel).c_str());
     ForeignRelay relay(Path("kiln"), c.relay_uid);
@@ -356,7 +358,7 @@ TEST_F(ToollogTest, RelayOfAnotherUserIsRefused) {
     Listener log(SOCK_DGRAM, Path("log1"));
     ASSERT_TRUE(log.Ok());
     Log t = Record(kLabel);
-    SyslogOnStart(t);
+    SyslogOnStart(t, settings_);
     if (c.accepted) {
       EXPECT_EQ(relay.Report(), "got:" + Message(t, true));
       EXPECT_EQ(log.Received(), std::nullopt);

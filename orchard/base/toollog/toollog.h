@@ -1,7 +1,11 @@
-// The launch logger: records a start of the program, through the local relay
-// on corporate hosts and elsewhere in the system log at most once a day per
-// user and build target. Everything it does is silent: nothing is printed
-// and the exit status never changes, whatever fails.
+// The launch logger: records each start of a program built on these
+// libraries, so that its makers can tell programs still in use from obsolete
+// ones (the flag -syslog_on_start says so, and turns it off). The start-up
+// sequence (grove) runs Init, after the command line is parsed; the record
+// goes to the local relay on corporate hosts and elsewhere to the system log
+// at most once a day per user and build target. Everything it does is
+// silent: nothing is printed and the exit status never changes, whatever
+// fails.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +23,14 @@ struct MetaDataEntry {
   std::string value;
 };
 
+// The language tag: names the implementation language in every record and
+// ends the logger name in the record's text.
+inline constexpr const char* kLanguage = "cpp";
+
 // The launch record.
 struct Log {
   std::string host_name;                 // empty when the host name cannot be read
-  std::string language;                  // the language tag
+  std::string language;                  // kLanguage
   std::vector<std::string> argv;         // the process arguments, program path first
   std::int64_t log_timestamp = 0;        // when the record was built, Unix seconds
   std::int32_t uid = 0;                  // the real user id
@@ -46,43 +54,49 @@ inline constexpr const char* kSyslogOnStartUsage =
 // initialisation (the start-up package does this in the right order).
 void InitPackage();
 
-// The start-up function. With syslog_on_start off, raises the completion
-// signal and returns, touching no file or socket. Otherwise builds the
-// record from a copy of the process arguments and starts a background task
-// that runs SyslogOnStart with it; does not wait for the task. When no task
-// can be started, raises the completion signal and returns: the launch goes
-// unrecorded and nothing is printed. Call once, on
-// the main thread, after the command line was parsed.
-// REQUIRES: InitPackage was called.
+// The start-up function: Start(Settings::Defaults()).
 void Init();
 
-// A new launch record for `args`: host name, current time, real user id,
-// build target, build time and changelist number, read in that order, with
-// the language tag and "MAC_OS". Reads only the clock, the ids, the host name
-// and the build stamps. Call from any thread.
-Log Entry(std::vector<std::string> args);
+// Starts the logger with `settings`. With syslog_on_start off, raises the
+// completion signal and returns, touching no file or socket and calling no
+// source of `settings`. Otherwise builds the record from
+// `settings.args()` and starts a background task that runs SyslogOnStart
+// with it and with its own copy of `settings`; does not wait for the task.
+// When no task can be started, raises the completion signal and returns:
+// the launch goes unrecorded and nothing is printed. Call once, on the main
+// thread, after the command line was parsed.
+// REQUIRES: InitPackage was called.
+void Start(Settings settings);
+
+// A new launch record for `args`: host name, current time and real user id
+// from `settings`, then the build target, build time and changelist number
+// from the build stamps, read in that order, with kLanguage and "MAC_OS".
+// Call from any thread.
+Log Entry(std::vector<std::string> args, const Settings& settings);
 
 // The record's text: 'host_name: %q language: %q log_timestamp: %d uid: %d
 // log_path: %q build_timestamp: %d version: %q logger: "syslog_LANG" os: %s'
-// on one line, then, when `with_args`, a blank and the "argv: %q" pieces
-// joined by blanks (so an empty list leaves a trailing blank), then
+// on one line, LANG being kLanguage whatever the record's language field
+// holds; then, when `with_args`, a blank and the "argv: %q" pieces joined
+// by blanks (so an empty list leaves a trailing blank); then
 // ' meta_data < key: %q value: %q >' per meta data entry. No line end. Call
 // from any thread.
 std::string Message(const Log& t, bool with_args);
 
-// The background work for one record: on a corporate host, the relay; when
-// the relay does not take the record, the system log at most once a day (as
-// the marker file records), then the marker; finally the completion signal.
-// In a privileged process (process::Privileged: a set-user-id or
-// set-group-id program) only the signal: no socket, no directory, no
-// marker. Never reports a failure. Blocks its caller (each socket write for at most
-// Settings::write_timeout); Init runs it on a task of its own.
-// REQUIRES: InitPackage was called.
-void SyslogOnStart(Log entry);
+// The background work for one record, as `settings` say: on a corporate
+// host, the relay; when the relay does not take the record, the system log
+// at most once a day (as the marker file records), then the marker; finally
+// the completion signal. In a privileged process (settings.privileged(); by
+// default a set-user-id or set-group-id program) only the signal: no
+// socket, no directory, no marker. Never reports a failure. Blocks its
+// caller (each socket write for at most settings.write_timeout); Start runs
+// it on a task of its own. REQUIRES: InitPackage was called.
+void SyslogOnStart(Log entry, const Settings& settings);
 
-// The completion signal, raised exactly once per process: by Init when the
+// The completion signal, raised exactly once per process: by Start when the
 // flag is off or no task can be started, otherwise at the very end of
-// SyslogOnStart. Never destroyed; safe from any thread. REQUIRES: InitPackage was called.
+// SyslogOnStart. Never destroyed; safe from any thread.
+// REQUIRES: InitPackage was called.
 const platform::sync::Signal& SyslogOnStartDone();
 
 }  // namespace orchard::base::toollog

@@ -14,43 +14,46 @@
 namespace orchard::base::toollog::testing_support {
 namespace {
 
-// Packages that a LoggerSaver replaced, kept reachable.
-std::vector<Package*>& RetiredPackages() {
-  static auto* const kRetired = new std::vector<Package*>();
+using internal::PackageState;
+using internal::PackageStateSlot;
+
+// Package states that a LoggerSaver replaced, kept reachable.
+std::vector<PackageState*>& RetiredStates() {
+  static auto* const kRetired = new std::vector<PackageState*>();
   return *kRetired;
 }
 
-// Saves the logger's settings (ActiveSettings) and the build stamps when
-// made; when destroyed, puts them back and lowers the completion signal
-// again, as a fresh process has it, by putting a fresh package in place.
+// Saves the build stamps when made; when destroyed, puts them back and
+// lowers the completion signal again, as a fresh process has it, by putting
+// a fresh package state in place.
 // REQUIRES: InitPackage was called, and no background task of the logger
 // runs when the saver is destroyed. Main thread only.
 class LoggerSaver {
  public:
-  LoggerSaver() : fresh_(new Package) { fresh_->syslog_on_start = ThePackage()->syslog_on_start; }
+  LoggerSaver() : fresh_(new PackageState) {
+    fresh_->syslog_on_start = PackageStateSlot()->syslog_on_start;
+  }
   ~LoggerSaver() {
-    // The old package stays, never destroyed, as anything that was handed
-    // its signal may still look at it.
-    RetiredPackages().push_back(ThePackage());
-    ThePackage() = fresh_;
+    // The old state stays, never destroyed, as anything that was handed its
+    // signal may still look at it.
+    RetiredStates().push_back(PackageStateSlot());
+    PackageStateSlot() = fresh_;
   }
   LoggerSaver(const LoggerSaver&) = delete;
   LoggerSaver& operator=(const LoggerSaver&) = delete;
 
  private:
-  testkit::Restore<&ActiveSettings> settings_;
   build::testing_support::StampsRestore stamps_;
-  Package* fresh_;  // made ahead, put in place when the saver goes
+  PackageState* fresh_;  // made ahead, put in place when the saver goes
 };
 
 // Every test of the binary starts from the process arguments, the flags and
-// the logger's settings as they were when the first test started, and with
-// the completion signal lowered. The package is initialised before the
-// first saver is made, so that its flag stays declared.
+// the build stamps as they were when the first test started, and with the
+// completion signal lowered. The package is initialised before the first
+// saver is made, so that its flag stays declared.
 const bool kRestored =
-    (InitPackage(),
-     testkit::RestoreAfterEachTest<testkit::ArgsRestore, testkit::ExitHookRestore,
-                                   flag_testing::FlagSaver, LoggerSaver>());
+    (InitPackage(), testkit::RestoreAfterEachTest<testkit::ArgsRestore, testkit::ExitHookRestore,
+                                                  flag_testing::FlagSaver, LoggerSaver>());
 
 }  // namespace
 
@@ -61,7 +64,8 @@ void ToollogTest::SetUp() {
   // system.
   now_ = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
 
-  Settings& s = ActiveSettings();
+  settings_ = Settings::Defaults();
+  Settings& s = settings_;
   s.marker_base = Path("base");
   s.syslog_endpoints = {Path("log1"), Path("log2")};
   s.kiln_address = Path("kiln");
@@ -90,12 +94,12 @@ std::string ToollogTest::MarkerDir() const {
 }
 
 std::string ToollogTest::Marker(const std::string& label) const {
-  return MarkerDir() + "/" + MarkerFileName(label);
+  return MarkerDir() + "/" + internal::MarkerFileName(label);
 }
 
 Log ToollogTest::Record(const std::string& label) const {
   build::build_target = label;
-  return Entry(ActiveSettings().args());
+  return Entry(settings_.args(), settings_);
 }
 
 void ToollogTest::SetMtime(const std::string& path, std::chrono::system_clock::time_point t) const {

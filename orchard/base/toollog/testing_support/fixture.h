@@ -1,9 +1,9 @@
-// Test fixture of the launch logger: a temporary directory for the marker
-// base and the sockets, fixed host name, clock, ids and arguments, an
-// unprivileged process, and a record of every connection attempt. The
-// settings, the stamps, the flags, the process arguments and the completion
-// signal are put back after each test of a binary that links this (see
-// fixture.cc).
+// Test fixture of the launch logger: settings to hand it (settings_), with a
+// temporary directory for the marker base and the sockets, fixed host name,
+// clock, pid and arguments, an unprivileged process, and a record of every
+// connection attempt. The stamps, the flags, the process arguments and the
+// completion signal are put back after each test of a binary that links
+// this (see fixture.cc).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ class ToollogTest : public ::testing::Test {
   std::string MarkerDir() const;
   // The marker file of `label`.
   std::string Marker(const std::string& label) const;
-  // A record like Entry makes, for the fixture's sources and `label`.
+  // A record like Entry makes, for settings_ and `label`.
   Log Record(const std::string& label) const;
   // Sets the modification time of `path`, without following a symbolic link.
   void SetMtime(const std::string& path, std::chrono::system_clock::time_point t) const;
@@ -49,8 +49,12 @@ class ToollogTest : public ::testing::Test {
   bool ModifiedDuringTest(const std::string& path) const;
 
   testkit::TempDir temp_dir_;
-  std::string dir_;  // temp_dir_'s path
-  std::chrono::system_clock::time_point now_;  // what the fixture's clock says
+  std::string dir_;                            // temp_dir_'s path
+  std::chrono::system_clock::time_point now_;  // what settings_.now says
+  // Settings::Defaults() with the fixture's directory and sources; what the
+  // tests hand the logger, changed as a test needs.
+  Settings settings_;
+  // Every call of settings_.dial, in order.
   std::vector<std::pair<platform::net::SocketKind, std::string>> dials_;
 };
 
