@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -169,8 +170,7 @@ class FlagSet {
   T* Var(const std::string& flag_name, T value, const std::string& usage,
          Conversions<T> conversions, DeclaringPackage package = DeclaringPackage(ORCHARD_PACKAGE)) {
     T* variable = nullptr;
-    std::shared_ptr<Value> made =
-        NewOwnedValue<TypedValue<T>>(&variable, std::move(value), std::move(conversions));
+    std::shared_ptr<Value> made = NewOwnedValue(&variable, std::move(value), std::move(conversions));
     DeclareVar(std::move(made), flag_name, usage, package);
     return variable;
   }
@@ -250,9 +250,9 @@ std::vector<std::shared_ptr<Flag>> SortFlags(const FlagMap& flags);
 
 // Whether the flag's value is boolean; false for nullptr.
 bool IsBoolean(const Flag* flag);
-// The value's type description and whether it offers one; ("", false) for
-// nullptr.
-std::pair<std::string, bool> HasTypeDescription(const Flag* flag);
+// The type description of the flag's value, none when the value offers none
+// or for nullptr.
+std::optional<std::string> TypeDescriptionOf(const Flag* flag);
 
 // Process-wide state. Created on first use (whatever the order of static
 // initialisation), never destroyed.

@@ -28,9 +28,9 @@ struct State {
 // name set, CommandLine, the replaceable-flags table; then the library's own
 // flag undefok is declared (from a frame named "orchard/base/flag.init").
 // Never destroyed.
-State& Package();
+State& PackageState();
 
-// Declares the flag undefok into CommandLine; called once by Package().
+// Declares the flag undefok into CommandLine; called once by PackageState().
 void DeclareUndefok(State& state);
 
 // The program path: the first argument of the process, or kNoProgramPath when
@@ -92,7 +92,7 @@ struct FlagSetAccess {
 };
 
 // Whether `set` is CommandLine. Does not initialise the package: before
-// Package() has run no set is CommandLine.
+// PackageState() has run no set is CommandLine.
 bool IsCommandLine(const FlagSet& set);
 
 }  // namespace orchard::base::flag::internal
