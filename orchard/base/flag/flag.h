@@ -1,5 +1,10 @@
 // The flag library: flag sets, declaration, usage listings, help requests and
-// command-line parsing.
+// command-line parsing. Every program's command line goes through it:
+// grove::Init calls Parse, which first takes in the flags that packages of
+// the platform layer declared with the platform's own flag facility (they
+// may not use this library, which sits above them), then sets the declared
+// flags from the arguments, answers -help, -helpfull and -helpxml, and ends
+// the program with status 2 on a bad argument.
 //
 // Flags remember the package that declared them (its import path, found from
 // the call stack); flags declared by the package "main" are the important
@@ -328,7 +333,8 @@ void CommandLineUsage();
 // default.
 void SetCommandLineUsage(std::function<void()> usage);
 
-// Imports the platform's own flags into CommandLine and parses the process
+// Imports the platform's own flags into CommandLine, so that one command
+// line sets the flags of the platform packages too, and parses the process
 // arguments after the program path into it. Call once (grove.Init does);
 // a second call panics with "flag.Parse called multiple times (only
 // grove.Init should call flag.Parse)".

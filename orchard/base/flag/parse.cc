@@ -84,7 +84,9 @@ void ImportFlag(const platform::stdflag::Flag& std_flag) {
   internal::FlagSetAccess::Install(CommandLine(), std::move(flag));
 }
 
-// Imports the platform's own flags into CommandLine, once per process.
+// Imports the platform's own flags into CommandLine, once per process: the
+// platform packages, which may not use this library, declare their flags
+// there, and the one command line must reach them.
 void ImportAll(internal::State& state) {
   if (state.import_done) return;
   platform::stdflag::VisitAll([&state](const platform::stdflag::Flag& std_flag) {
