@@ -308,7 +308,8 @@ std::string* Choice(const std::string& flag_name, const std::string& value,
 //                            kColorFlag);
 // It lists like the built-in kinds other than String (the default as
 // `format` gives it, unquoted), -helpxml shows conversions.type, and a
-// refused text reads `TYPE: parsing "TEXT": REASON`. The package is read
+// refused text reads `TYPE: parsing "TEXT": REASON`, unless the record's
+// further fields ask otherwise. The package is read
 // where the call is written, never inside this template, so files of
 // different packages that declare flags of one type each record their own.
 template <typename T>
