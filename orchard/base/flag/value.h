@@ -59,8 +59,9 @@ class Value : public platform::stdflag::Value {
   friend struct internal::ValueAccess;
   // Stores `saved`, a value that Get returned, into the variable exactly
   // (a list too, which no text brings back exactly); returns false,
-  // changing nothing, when the value cannot (the default). For the testing
-  // component's FlagSaver, through internal::ValueAccess.
+  // changing nothing, when the value cannot (the default). Reached through
+  // internal::ValueAccess by the library's testing component, which puts
+  // every flag back as it was after a test.
   virtual bool Restore(const DynamicValue& /*saved*/) { return false; }
 };
 
