@@ -147,7 +147,7 @@ std::string ShownInput(const std::string& undefok, const std::vector<std::string
 
 void CheckParse(const std::string& undefok, const std::vector<std::string>& args) {
   const std::string shown = ShownInput(undefok, args);
-  flag::internal::State& state = flag::internal::Package();
+  flag::internal::State& state = flag::internal::PackageState();
   // Each input starts with the switch off and its own undefok list.
   state.only_check_args = false;
   state.undef_ok->clear();

@@ -58,7 +58,7 @@ void FlagSet::Install(std::shared_ptr<Flag> flag) {
     // Only CommandLine knows replaceable names, and the new declarer decides.
     bool replaceable =
         internal::IsCommandLine(*this) &&
-        internal::Package().replaceable_flags.contains({flag->name, flag->import_path});
+        internal::PackageState().replaceable_flags.contains({flag->name, flag->import_path});
     if (!replaceable) {
       std::string text =
           fmt::format("{} flag redefined: {} first defined at: {} redefined at: {}", name_,

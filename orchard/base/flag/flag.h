@@ -1,5 +1,10 @@
 // The flag library: flag sets, declaration, usage listings, help requests and
-// command-line parsing.
+// command-line parsing. Every program's command line goes through it:
+// grove::Init calls Parse, which first takes in the flags that packages of
+// the platform layer declared with the platform's own flag facility (they
+// may not use this library, which sits above them), then sets the declared
+// flags from the arguments, answers -help, -helpfull and -helpxml, and ends
+// the program with status 2 on a bad argument.
 //
 // Flags remember the package that declared them (its import path, found from
 // the call stack); flags declared by the package "main" are the important
@@ -12,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -169,8 +175,7 @@ class FlagSet {
   T* Var(const std::string& flag_name, T value, const std::string& usage,
          Conversions<T> conversions, DeclaringPackage package = DeclaringPackage(ORCHARD_PACKAGE)) {
     T* variable = nullptr;
-    std::shared_ptr<Value> made =
-        NewOwnedValue<TypedValue<T>>(&variable, std::move(value), std::move(conversions));
+    std::shared_ptr<Value> made = NewOwnedValue(&variable, std::move(value), std::move(conversions));
     DeclareVar(std::move(made), flag_name, usage, package);
     return variable;
   }
@@ -250,9 +255,9 @@ std::vector<std::shared_ptr<Flag>> SortFlags(const FlagMap& flags);
 
 // Whether the flag's value is boolean; false for nullptr.
 bool IsBoolean(const Flag* flag);
-// The value's type description and whether it offers one; ("", false) for
-// nullptr.
-std::pair<std::string, bool> HasTypeDescription(const Flag* flag);
+// The type description of the flag's value, none when the value offers none
+// or for nullptr.
+std::optional<std::string> TypeDescriptionOf(const Flag* flag);
 
 // Process-wide state. Created on first use (whatever the order of static
 // initialisation), never destroyed.
@@ -303,7 +308,8 @@ std::string* Choice(const std::string& flag_name, const std::string& value,
 //                            kColorFlag);
 // It lists like the built-in kinds other than String (the default as
 // `format` gives it, unquoted), -helpxml shows conversions.type, and a
-// refused text reads `TYPE: parsing "TEXT": REASON`. The package is read
+// refused text reads `TYPE: parsing "TEXT": REASON`, unless the record's
+// further fields ask otherwise. The package is read
 // where the call is written, never inside this template, so files of
 // different packages that declare flags of one type each record their own.
 template <typename T>
@@ -328,7 +334,8 @@ void CommandLineUsage();
 // default.
 void SetCommandLineUsage(std::function<void()> usage);
 
-// Imports the platform's own flags into CommandLine and parses the process
+// Imports the platform's own flags into CommandLine, so that one command
+// line sets the flags of the platform packages too, and parses the process
 // arguments after the program path into it. Call once (grove.Init does);
 // a second call panics with "flag.Parse called multiple times (only
 // grove.Init should call flag.Parse)".

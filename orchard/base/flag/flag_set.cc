@@ -1,6 +1,8 @@
 // Flag sets: creation, output, visiting and lookup, and the questions asked
 // of a flag's value.
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "orchard/base/flag/flag.h"
@@ -69,17 +71,16 @@ std::vector<std::shared_ptr<Flag>> SortFlags(const FlagMap& flags) {
   return list;
 }
 
+// A flag built without a value object answers like a value that offers
+// nothing.
+
 bool IsBoolean(const Flag* flag) {
-  if (flag == nullptr) return false;
-  const auto* boolean = dynamic_cast<const BoolFlag*>(flag->value.get());
-  return boolean != nullptr && boolean->IsBoolFlag();
+  return flag != nullptr && flag->value != nullptr && flag->value->IsBoolFlag();
 }
 
-std::pair<std::string, bool> HasTypeDescription(const Flag* flag) {
-  if (flag == nullptr) return {"", false};
-  const auto* described = dynamic_cast<const ValueWithTypeDescription*>(flag->value.get());
-  if (described == nullptr) return {"", false};
-  return {described->TypeDescription(), true};
+std::optional<std::string> TypeDescriptionOf(const Flag* flag) {
+  if (flag == nullptr || flag->value == nullptr) return std::nullopt;
+  return flag->value->TypeDescription();
 }
 
 }  // namespace orchard::base::flag

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "orchard/base/flag/flag.h"
+#include "orchard/base/flag/internal/conversions.h"
 #include "orchard/base/flag/internal/kind_checks.h"
 #include "orchard/platform/callstack/callstack.h"
 
@@ -18,7 +19,7 @@ bool* FlagSet::Bool(const std::string& flag_name, bool value, const std::string&
                     DeclaringPackage package) {
   platform::callstack::Frame frame("orchard/base/flag.(*FlagSet).Bool");
   bool* variable = nullptr;
-  DeclareFlag(NewOwnedValue<BoolValue>(&variable, value), flag_name, usage, package);
+  DeclareFlag(NewOwnedValue(&variable, value, internal::BoolConversions()), flag_name, usage, package);
   return variable;
 }
 
@@ -26,7 +27,7 @@ std::int64_t* FlagSet::Int(const std::string& flag_name, std::int64_t value,
                            const std::string& usage, DeclaringPackage package) {
   platform::callstack::Frame frame("orchard/base/flag.(*FlagSet).Int");
   std::int64_t* variable = nullptr;
-  DeclareFlag(NewOwnedValue<IntValue>(&variable, value), flag_name, usage, package);
+  DeclareFlag(NewOwnedValue(&variable, value, internal::IntConversions()), flag_name, usage, package);
   return variable;
 }
 
@@ -34,7 +35,7 @@ std::string* FlagSet::String(const std::string& flag_name, const std::string& va
                              const std::string& usage, DeclaringPackage package) {
   platform::callstack::Frame frame("orchard/base/flag.(*FlagSet).String");
   std::string* variable = nullptr;
-  DeclareFlag(NewOwnedValue<StringValue>(&variable, value), flag_name, usage, package);
+  DeclareFlag(NewOwnedValue(&variable, value, internal::StringConversions()), flag_name, usage, package);
   return variable;
 }
 
@@ -43,7 +44,7 @@ std::vector<std::string>* FlagSet::StringList(const std::string& flag_name,
                                               const std::string& usage, DeclaringPackage package) {
   platform::callstack::Frame frame("orchard/base/flag.(*FlagSet).StringList");
   std::vector<std::string>* variable = nullptr;
-  DeclareFlag(NewOwnedValue<StringListValue>(&variable, value), flag_name, usage, package);
+  DeclareFlag(NewOwnedValue(&variable, value, internal::StringListConversions()), flag_name, usage, package);
   return variable;
 }
 
@@ -52,7 +53,7 @@ double* FlagSet::Double(const std::string& flag_name, double value, const std::s
   platform::callstack::Frame frame("orchard/base/flag.(*FlagSet).Double");
   internal::CheckDoubleDefault(flag_name, value);
   double* variable = nullptr;
-  DeclareFlag(NewOwnedValue<DoubleValue>(&variable, value), flag_name, usage, package);
+  DeclareFlag(NewOwnedValue(&variable, value, internal::DoubleConversions()), flag_name, usage, package);
   return variable;
 }
 
@@ -60,7 +61,7 @@ std::uint64_t* FlagSet::Uint64(const std::string& flag_name, std::uint64_t value
                                const std::string& usage, DeclaringPackage package) {
   platform::callstack::Frame frame("orchard/base/flag.(*FlagSet).Uint64");
   std::uint64_t* variable = nullptr;
-  DeclareFlag(NewOwnedValue<Uint64Value>(&variable, value), flag_name, usage, package);
+  DeclareFlag(NewOwnedValue(&variable, value, internal::Uint64Conversions()), flag_name, usage, package);
   return variable;
 }
 
@@ -69,7 +70,7 @@ std::chrono::nanoseconds* FlagSet::Duration(const std::string& flag_name,
                                             const std::string& usage, DeclaringPackage package) {
   platform::callstack::Frame frame("orchard/base/flag.(*FlagSet).Duration");
   std::chrono::nanoseconds* variable = nullptr;
-  DeclareFlag(NewOwnedValue<DurationValue>(&variable, value), flag_name, usage, package);
+  DeclareFlag(NewOwnedValue(&variable, value, internal::DurationConversions()), flag_name, usage, package);
   return variable;
 }
 
@@ -79,7 +80,7 @@ std::string* FlagSet::Choice(const std::string& flag_name, const std::string& va
   platform::callstack::Frame frame("orchard/base/flag.(*FlagSet).Choice");
   internal::CheckChoices(flag_name, value, choices);
   std::string* variable = nullptr;
-  DeclareFlag(NewOwnedValue<ChoiceValue>(&variable, value, choices), flag_name,
+  DeclareFlag(NewOwnedValue(&variable, value, internal::ChoiceConversions(choices)), flag_name,
               internal::ChoiceUsage(usage, choices), package);
   return variable;
 }

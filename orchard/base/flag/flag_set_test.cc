@@ -3,6 +3,7 @@
 #include <climits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,7 +108,7 @@ TEST(FlagSetTest, FlagsInstalledWhileVisitingAreNotVisited) {
 }
 
 // A value that offers the boolean-flag answer, the type description, or both.
-class BoolAnswer : public FakeValue, public BoolFlag {
+class BoolAnswer : public FakeValue {
  public:
   explicit BoolAnswer(bool answer) : FakeValue("x"), answer_(answer) {}
   bool IsBoolFlag() const override { return answer_; }
@@ -116,20 +117,20 @@ class BoolAnswer : public FakeValue, public BoolFlag {
   bool answer_;
 };
 
-class Described : public FakeValue, public ValueWithTypeDescription {
+class Described : public FakeValue {
  public:
   Described() : FakeValue("x") {}
-  std::string TypeDescription() const override { return "thing"; }
+  std::optional<std::string> TypeDescription() const override { return "thing"; }
 };
 
 TEST(ValueQuestionsTest, IsBooleanAndTypeDescription) {
   EXPECT_FALSE(IsBoolean(nullptr));
-  EXPECT_EQ(HasTypeDescription(nullptr), std::make_pair(std::string(), false));
+  EXPECT_EQ(TypeDescriptionOf(nullptr), std::nullopt);
 
   Flag flag;
   flag.value = std::make_shared<FakeValue>("x");
   EXPECT_FALSE(IsBoolean(&flag));
-  EXPECT_EQ(HasTypeDescription(&flag), std::make_pair(std::string(), false));
+  EXPECT_EQ(TypeDescriptionOf(&flag), std::nullopt);
 
   flag.value = std::make_shared<BoolAnswer>(true);
   EXPECT_TRUE(IsBoolean(&flag));
@@ -138,7 +139,7 @@ TEST(ValueQuestionsTest, IsBooleanAndTypeDescription) {
 
   flag.value = std::make_shared<Described>();
   EXPECT_FALSE(IsBoolean(&flag));
-  EXPECT_EQ(HasTypeDescription(&flag), std::make_pair(std::string("thing"), true));
+  EXPECT_EQ(TypeDescriptionOf(&flag), "thing");
 }
 
 }  // namespace

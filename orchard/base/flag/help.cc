@@ -86,7 +86,7 @@ void AppendXmlFlag(platform::xml::Encoder& encoder, const Flag& flag) {
   encoder.Element("meaning", flag.usage);
   encoder.Element("default", flag.def_value);
   encoder.Element("current", flag.value ? flag.value->String() : flag.def_value);
-  encoder.Element("type", HasTypeDescription(&flag).first);
+  encoder.Element("type", TypeDescriptionOf(&flag).value_or(""));
   encoder.End();
 }
 

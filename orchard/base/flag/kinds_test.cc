@@ -193,6 +193,36 @@ TEST(KindListingTest, EachKindListsItsDefaultAndType) {
   }
 }
 
+// A type of the program's own may ask for what the library's own kinds ask
+// for: to be boolean (it then stands without an argument and takes the
+// negated form), to list its default quoted, and to report its parse's error
+// as it is, keeping what the parse left in the variable.
+TEST(KindListingTest, OwnTypeMayBeBooleanQuotedAndReportItsOwnErrors) {
+  Conversions<Shade> lights = kShade;
+  lights.parse = [](std::string_view text, Shade* out) -> platform::errors::Error {
+    *out = text == "true" ? Shade::kLight : Shade::kDark;
+    if (text == "true" || text == "false") return {};
+    return platform::errors::New("lights: no " + std::string(text));
+  };
+  lights.boolean = true;
+  lights.quoted_default = true;
+  lights.refusal = Refusal::kStoreParsed;
+  std::unique_ptr<FlagSet> set = NewFlagSet("s", ErrorHandling::kOnErrorReturn);
+  platform::io::StringWriter out;
+  set->SetOutput(&out);
+  Shade* shade = set->Var("lit", Shade::kLight, "lights on", lights);
+  set->PrintDefaults();
+  EXPECT_EQ(out.Str(), "  -lit=\"light\": lights on\n");
+
+  EXPECT_FALSE(set->Parse({"-nolit"}));
+  EXPECT_EQ(*shade, Shade::kDark);
+  EXPECT_FALSE(set->Parse({"-lit"}));
+  EXPECT_EQ(*shade, Shade::kLight);
+  EXPECT_EQ(set->Parse({"-lit=dim"}).Message(),
+            "invalid boolean value \"dim\" for  -lit: lights: no dim");
+  EXPECT_EQ(*shade, Shade::kDark);
+}
+
 // The typed declarations of a set cover the four first kinds too, listed
 // exactly as the package-level declarations list them; the variables are
 // the set's, and parsing reaches them.

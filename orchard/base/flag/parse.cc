@@ -59,7 +59,7 @@ FlagArgument SplitFlagArgument(std::string body) {
 // followed by one. The list is looked up through a hash set, so a long list
 // and many undefined names cost time linear in their sizes.
 std::string UntoleratedNames(const std::vector<std::string>& undefineds) {
-  const std::vector<std::string>* undefok = internal::Package().undef_ok;
+  const std::vector<std::string>* undefok = internal::PackageState().undef_ok;
   std::unordered_set<std::string_view> ok;
   if (undefok != nullptr && !undefineds.empty()) ok.insert(undefok->begin(), undefok->end());
   auto tolerated = [&ok](std::string_view name) {
@@ -84,7 +84,9 @@ void ImportFlag(const platform::stdflag::Flag& std_flag) {
   internal::FlagSetAccess::Install(CommandLine(), std::move(flag));
 }
 
-// Imports the platform's own flags into CommandLine, once per process.
+// Imports the platform's own flags into CommandLine, once per process: the
+// platform packages, which may not use this library, declare their flags
+// there, and the one command line must reach them.
 void ImportAll(internal::State& state) {
   if (state.import_done) return;
   platform::stdflag::VisitAll([&state](const platform::stdflag::Flag& std_flag) {
@@ -139,7 +141,7 @@ std::pair<bool, Error> FlagSet::ParseOne() {
     }
     if (arg.name == "helpshort") Help(false, "");
     if (arg.name == "only_check_args") {
-      internal::Package().only_check_args = true;
+      internal::PackageState().only_check_args = true;
       return {true, {}};
     }
     if (arg.name.size() > 2 && arg.name.starts_with("no")) {
@@ -215,12 +217,12 @@ Error FlagSet::Parse(std::vector<std::string> arguments) {
   if (std::string listed = UntoleratedNames(undefineds_); !listed.empty()) {
     return HandleError(Errorf("flags provided but not defined:" + listed));
   }
-  if (internal::Package().only_check_args) platform::process::Exit(0);
+  if (internal::PackageState().only_check_args) platform::process::Exit(0);
   return {};
 }
 
 void Parse() {
-  internal::State& state = internal::Package();
+  internal::State& state = internal::PackageState();
   if (state.parsed) {
     platform::panic::Raise(
         "flag.Parse called multiple times (only grove.Init should call flag.Parse)");

@@ -34,7 +34,7 @@ using Args = std::vector<std::string>;
 
 // A value that refuses every text, with the error "refused TEXT"; boolean
 // or not as asked.
-class RefusingValue : public Value, public BoolFlag {
+class RefusingValue : public Value {
  public:
   explicit RefusingValue(bool is_bool) : is_bool_(is_bool) {}
   DynamicValue Get() const override { return {}; }
@@ -272,7 +272,7 @@ TEST(ParseDeclaredRequestNameTest, DeclaredFlagIsSetInstead) {
   EXPECT_TRUE(only_check);
   EXPECT_TRUE(nofoo);
   EXPECT_TRUE(foo);
-  EXPECT_FALSE(internal::Package().only_check_args);
+  EXPECT_FALSE(internal::PackageState().only_check_args);
   EXPECT_EQ(out.Str(), "");
 }
 
@@ -350,7 +350,7 @@ TEST_F(ParseTest, ArgumentsLeftAreATailWhenAHelpRequestLeavesTheParse) {
 
 TEST_F(ParseTest, OnlyCheckArgsStaysOnForLaterParses) {
   auto child = RunInChild([&] {
-    internal::Package().only_check_args = false;
+    internal::PackageState().only_check_args = false;
     auto first = NewFlagSet("first", ErrorHandling::kOnErrorReturn);
     first->SetOutput(&out_);
     (void)first->Parse({"-only_check_args", "-x"});  // fails: no exit
@@ -386,8 +386,8 @@ TEST_F(ParseCommandLineTest, UndefokDeclaredByTheLibrary) {
             "even if the program does not define a flag with that name.  IMPORTANT: flags in "
             "this list that have arguments MUST use the flag=value format");
   EXPECT_EQ(undefok->usage.size(), 220u);
-  ASSERT_NE(internal::Package().undef_ok, nullptr);
-  EXPECT_THAT(*internal::Package().undef_ok, IsEmpty());
+  ASSERT_NE(internal::PackageState().undef_ok, nullptr);
+  EXPECT_THAT(*internal::PackageState().undef_ok, IsEmpty());
 }
 
 TEST_F(ParseCommandLineTest, UndefokToleratesNamedUndefinedFlags) {
@@ -408,7 +408,7 @@ TEST_F(ParseCommandLineTest, UndefokToleratesNamedUndefinedFlags) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    internal::Package().undef_ok->clear();
+    internal::PackageState().undef_ok->clear();
     *a_ = "";
     EXPECT_FALSE(CommandLine().Parse(c.args));
     EXPECT_EQ(*a_, c.a);
@@ -470,7 +470,7 @@ TEST_F(ParseCommandLineTest, PackageParseReadsTheArgumentsAfterTheProgramPath) {
   EXPECT_EQ(*b_, 7);
   EXPECT_THAT(CommandLine().Args(), ElementsAre("rest", "-b", "8"));
   EXPECT_TRUE(CommandLine().Parsed());
-  EXPECT_TRUE(internal::Package().parsed);
+  EXPECT_TRUE(internal::PackageState().parsed);
 }
 
 TEST_F(ParseCommandLineTest, PackageParseWithOnlyTheProgramPath) {
@@ -519,10 +519,10 @@ TEST_F(ParseCommandLineTest, PackageParseImportsThePlatformFlags) {
   EXPECT_EQ(imported->def_value, "here");
   EXPECT_FALSE(imported->important);
   EXPECT_FALSE(imported->hidden);
-  EXPECT_EQ(HasTypeDescription(imported), std::make_pair(std::string(), false));
+  EXPECT_EQ(TypeDescriptionOf(imported), std::nullopt);
   EXPECT_TRUE(IsBoolean(CommandLine().Lookup("verbose")));
-  EXPECT_TRUE(internal::Package().import_done);
-  EXPECT_EQ(internal::Package().imported, nullptr);
+  EXPECT_TRUE(internal::PackageState().import_done);
+  EXPECT_EQ(internal::PackageState().imported, nullptr);
 }
 
 TEST_F(ParseCommandLineTest, PlatformFlagNamedLikeADeclaredFlagIsARedefinition) {

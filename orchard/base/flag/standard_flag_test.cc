@@ -30,7 +30,7 @@ class PlainValue : public stdflag::Value {
 };
 
 // A platform value that also offers a read-back and a boolean-flag answer.
-class FullValue final : public PlainValue, public stdflag::Getter, public stdflag::BoolFlag {
+class FullValue final : public PlainValue {
  public:
   explicit FullValue(bool is_bool) : is_bool_(is_bool) {}
   stdflag::DynamicValue Get() const override { return std::int64_t{42}; }
@@ -81,13 +81,12 @@ TEST(StandardFlagTest, OptionalOperationsOfTheWrappedValue) {
   for (const OptionalOpsCase& c : cases) {
     const Flag flag = ImportedFlag(c.wrapped);
     EXPECT_EQ(flag.value->Get(), c.get) << c.name;
-    const auto* bool_flag = dynamic_cast<const BoolFlag*>(flag.value.get());
-    ASSERT_NE(bool_flag, nullptr) << c.name;  // always offered
-    EXPECT_EQ(bool_flag->IsBoolFlag(), c.is_bool) << c.name;
+    EXPECT_EQ(flag.value->IsBoolFlag(), c.is_bool) << c.name;
     EXPECT_EQ(IsBoolean(&flag), c.is_bool) << c.name;
     // The adaptor never describes its kind.
-    EXPECT_EQ(dynamic_cast<const ValueWithTypeDescription*>(flag.value.get()), nullptr) << c.name;
-    EXPECT_EQ(HasTypeDescription(&flag), std::make_pair(std::string(), false)) << c.name;
+    EXPECT_EQ(flag.value->TypeDescription(), std::nullopt) << c.name;
+    EXPECT_EQ(TypeDescriptionOf(&flag), std::nullopt) << c.name;
+    EXPECT_FALSE(flag.value->ListsDefaultQuoted()) << c.name;
   }
 }
 

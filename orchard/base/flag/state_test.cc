@@ -32,8 +32,8 @@ using testing_support::CommandLineTest;
 using testing_support::DeclareAs;
 
 TEST(PackageStateTest, CreatedOnFirstUse) {
-  internal::State& state = internal::Package();
-  EXPECT_EQ(&internal::Package(), &state);
+  internal::State& state = internal::PackageState();
+  EXPECT_EQ(&internal::PackageState(), &state);
   EXPECT_EQ(ErrHelp().Message(), "flag: help requested");
   EXPECT_TRUE(ErrHelp() == ErrHelp());
   EXPECT_TRUE(ErrHelp() == state.err_help);

@@ -24,10 +24,8 @@ void DefaultCommandLineUsage() {
 }  // namespace
 
 void FlagSet::PrintFlag(const Flag& flag) const {
-  // Text defaults are quoted so that an empty or odd default stays visible;
-  // every other kind prints its default as it is.
-  bool is_text = dynamic_cast<const StringValue*>(flag.value.get()) != nullptr;
-  std::string def = is_text ? platform::strconv::Quote(flag.def_value) : flag.def_value;
+  const bool quoted = flag.value != nullptr && flag.value->ListsDefaultQuoted();
+  std::string def = quoted ? platform::strconv::Quote(flag.def_value) : flag.def_value;
   (void)Output().Write(fmt::format("  -{}={}: {}\n", flag.name, def, flag.usage));
 }
 
@@ -90,7 +88,7 @@ void PrintDefaultsFiltered(const PrintFilter& filter) {
 
 void CommandLineUsage() {
   // A copy: the replacement may replace itself while it runs.
-  std::function<void()> replacement = internal::Package().command_line_usage;
+  std::function<void()> replacement = internal::PackageState().command_line_usage;
   if (replacement) {
     replacement();
   } else {
@@ -99,7 +97,7 @@ void CommandLineUsage() {
 }
 
 void SetCommandLineUsage(std::function<void()> usage) {
-  internal::Package().command_line_usage = std::move(usage);
+  internal::PackageState().command_line_usage = std::move(usage);
 }
 
 }  // namespace orchard::base::flag

@@ -3,87 +3,94 @@
 #include <string>
 #include <utility>
 
+#include "orchard/base/flag/internal/conversions.h"
 #include "orchard/platform/strconv/strconv.h"
 
 namespace orchard::base::flag {
 
-DynamicValue BoolValue::Get() const { return *p_; }
+namespace strconv = platform::strconv;
 
-platform::errors::Error BoolValue::Set(std::string_view text) {
-  return platform::strconv::ParseBool(text, p_);
+platform::errors::Error TypeParseError(std::string_view type, std::string_view text,
+                                       const platform::errors::Error& reason) {
+  return strconv::ParseError(type, text, reason.Message());
 }
 
-std::string BoolValue::String() const { return *p_ ? "true" : "false"; }
+namespace internal {
 
-bool BoolValue::IsBoolFlag() const { return true; }
-
-std::string BoolValue::TypeDescription() const { return "bool"; }
-
-DynamicValue IntValue::Get() const { return *p_; }
-
-platform::errors::Error IntValue::Set(std::string_view text) {
-  return platform::strconv::ParseInt(text, p_);
+Conversions<bool> BoolConversions() {
+  return {
+      .type = "bool",
+      .parse = strconv::ParseBool,
+      .format = [](const bool& b) -> std::string { return b ? "true" : "false"; },
+      .boolean = true,
+      .refusal = Refusal::kStoreParsed,
+  };
 }
 
-std::string IntValue::String() const { return std::to_string(*p_); }
-
-std::string IntValue::TypeDescription() const { return "int"; }
-
-DynamicValue StringValue::Get() const { return *p_; }
-
-platform::errors::Error StringValue::Set(std::string_view text) {
-  p_->assign(text);
-  return {};
+Conversions<std::int64_t> IntConversions() {
+  return {
+      .type = "int",
+      .parse = strconv::ParseInt,
+      .format = [](const std::int64_t& n) { return std::to_string(n); },
+      .refusal = Refusal::kStoreParsed,
+  };
 }
 
-std::string StringValue::String() const { return *p_; }
-
-std::string StringValue::TypeDescription() const { return "string"; }
-
-DynamicValue StringListValue::Get() const { return *p_; }
-
-platform::errors::Error StringListValue::Set(std::string_view text) {
-  std::vector<std::string> pieces;
-  for (;;) {
-    const std::size_t comma = text.find(',');
-    pieces.emplace_back(text.substr(0, comma));
-    if (comma == std::string_view::npos) break;
-    text.remove_prefix(comma + 1);
-  }
-  *p_ = std::move(pieces);
-  return {};
+Conversions<std::string> StringConversions() {
+  return {
+      .type = "string",
+      .parse = [](std::string_view text, std::string* out) -> platform::errors::Error {
+        out->assign(text);
+        return {};
+      },
+      .format = [](const std::string& text) { return text; },
+      .quoted_default = true,
+  };
 }
 
-std::string StringListValue::String() const {
-  std::string joined;
-  for (std::size_t i = 0; i < p_->size(); ++i) {
-    if (i > 0) joined += ',';
-    joined += (*p_)[i];
-  }
-  return joined;
+Conversions<std::vector<std::string>> StringListConversions() {
+  return {
+      .type = "comma delimited string",
+      .parse = [](std::string_view text,
+                  std::vector<std::string>* out) -> platform::errors::Error {
+        std::vector<std::string> pieces;
+        for (;;) {
+          const std::size_t comma = text.find(',');
+          pieces.emplace_back(text.substr(0, comma));
+          if (comma == std::string_view::npos) break;
+          text.remove_prefix(comma + 1);
+        }
+        *out = std::move(pieces);
+        return {};
+      },
+      .format = [](const std::vector<std::string>& list) {
+        std::string joined;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+          if (i > 0) joined += ',';
+          joined += list[i];
+        }
+        return joined;
+      },
+  };
 }
 
-std::string StringListValue::TypeDescription() const { return "comma delimited string"; }
+}  // namespace internal
 
 std::shared_ptr<Value> NewBoolValue(bool val, bool* p) {
-  *p = val;
-  return std::make_shared<BoolValue>(p);
+  return NewTypedValue(val, internal::BoolConversions(), p);
 }
 
 std::shared_ptr<Value> NewIntValue(std::int64_t val, std::int64_t* p) {
-  *p = val;
-  return std::make_shared<IntValue>(p);
+  return NewTypedValue(val, internal::IntConversions(), p);
 }
 
 std::shared_ptr<Value> NewStringValue(std::string val, std::string* p) {
-  *p = std::move(val);
-  return std::make_shared<StringValue>(p);
+  return NewTypedValue(std::move(val), internal::StringConversions(), p);
 }
 
 std::shared_ptr<Value> NewStringListValue(std::vector<std::string> val,
                                           std::vector<std::string>* p) {
-  *p = std::move(val);
-  return std::make_shared<StringListValue>(p);
+  return NewTypedValue(std::move(val), internal::StringListConversions(), p);
 }
 
 }  // namespace orchard::base::flag

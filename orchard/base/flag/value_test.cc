@@ -199,15 +199,9 @@ TEST(ValueKindsTest, Capabilities) {
       {"list", NewStringListValue({}, &l), false, "comma delimited string", false},
   };
   for (const CapabilityCase& c : cases) {
-    const auto* bool_flag = dynamic_cast<const BoolFlag*>(c.value.get());
-    EXPECT_EQ(bool_flag != nullptr, c.offers_bool_flag) << c.kind;
-    if (bool_flag != nullptr) {
-      EXPECT_TRUE(bool_flag->IsBoolFlag()) << c.kind;
-    }
-    const auto* described = dynamic_cast<const ValueWithTypeDescription*>(c.value.get());
-    ASSERT_NE(described, nullptr) << c.kind;
-    EXPECT_EQ(described->TypeDescription(), c.type_description);
-    EXPECT_EQ(dynamic_cast<const StringValue*>(c.value.get()) != nullptr, c.is_text_kind) << c.kind;
+    EXPECT_EQ(c.value->IsBoolFlag(), c.offers_bool_flag) << c.kind;
+    EXPECT_EQ(c.value->TypeDescription(), c.type_description) << c.kind;
+    EXPECT_EQ(c.value->ListsDefaultQuoted(), c.is_text_kind) << c.kind;
   }
 }
 

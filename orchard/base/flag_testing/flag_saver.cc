@@ -25,22 +25,14 @@ void PutBack(platform::stdflag::Value& value, const std::string& text) {
   if (value.String() != text) (void)value.Set(text);
 }
 
-// The list a list value views, which the saver puts back whole; nullopt for
-// any other value, which goes back through its text.
-std::optional<std::vector<std::string>> ListOf(const flag::Value& value) {
-  const auto* list = dynamic_cast<const flag::StringListValue*>(&value);
-  if (list == nullptr) return std::nullopt;
-  return ValueAccess::List(*list);
-}
-
 }  // namespace
 
 FlagSaver::FlagSaver() {
-  flag::internal::State& state = flag::internal::Package();
+  flag::internal::State& state = flag::internal::PackageState();
   const flag::FlagSet& set = *state.command_line;
   FlagSetAccess::CopyFields(set, set_);
   for (const auto& [name, flag] : FlagSetAccess::Formal(set_)) {
-    values_.push_back({flag, flag->value->String(), ListOf(*flag->value)});
+    values_.push_back({flag, flag->value->String(), flag->value->Get()});
   }
   if (state.undef_ok != nullptr) undef_ok_ = *state.undef_ok;
   if (state.imported != nullptr) {
@@ -58,7 +50,7 @@ FlagSaver::FlagSaver() {
 }
 
 FlagSaver::~FlagSaver() {
-  flag::internal::State& state = flag::internal::Package();
+  flag::internal::State& state = flag::internal::PackageState();
   flag::FlagSet& set = *state.command_line;
   const flag::FlagMap& saved = FlagSetAccess::Formal(set_);
   for (const auto& [name, flag] : FlagSetAccess::Formal(set)) {
@@ -67,10 +59,7 @@ FlagSaver::~FlagSaver() {
   }
   FlagSetAccess::CopyFields(set_, set);
   for (auto& value : values_) {
-    auto* list = dynamic_cast<flag::StringListValue*>(value.flag->value.get());
-    if (list != nullptr && value.list.has_value()) {
-      ValueAccess::SetList(*list, std::move(*value.list));
-    } else {
+    if (!ValueAccess::Restore(*value.flag->value, value.typed)) {
       PutBack(*value.flag->value, value.text);
     }
   }

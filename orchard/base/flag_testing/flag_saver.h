@@ -3,7 +3,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -21,9 +20,10 @@ namespace orchard::base::flag_testing {
 // platform flags, CommandLineUsage's replacement) and the platform flag
 // facility's declarations, values and parsed mark; puts all of it back when
 // destroyed. Flags declared in between are taken out of CommandLine but
-// kept reachable (their variables are never freed, as in a program). A list
-// is put back exactly as it was; any other value through its Set with the
-// text it had, and one left as it was is not set again. Makes the library's
+// kept reachable (their variables are never freed, as in a program). A
+// value of the library's kinds (a list too, which no text brings back
+// exactly) is put back exactly as it was; any other value through its Set
+// with the text it had, and one left as it was is not set again. Makes the library's
 // state if it does not exist yet. Main thread only; savers nest, each
 // destroyed before the one made before it.
 //
@@ -39,12 +39,12 @@ class FlagSaver {
 
  private:
   flag::FlagSet set_{"", flag::ErrorHandling::kOnErrorReturn};  // CommandLine's fields
-  // Each flag of set_'s declared flags with its value's current text, and
-  // for a list the list itself.
+  // Each flag of set_'s declared flags with its value's current text and
+  // what its Get read.
   struct SavedValue {
     std::shared_ptr<flag::Flag> flag;
     std::string text;
-    std::optional<std::vector<std::string>> list;
+    flag::DynamicValue typed;
   };
   std::vector<SavedValue> values_;
   // The library's own state.

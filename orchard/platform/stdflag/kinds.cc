@@ -12,7 +12,7 @@ namespace {
 
 // Each kind owns its variable; the registry keeps the value, and so the
 // variable, until the process ends.
-class BoolValue final : public Value, public Getter, public BoolFlag {
+class BoolValue final : public Value {
  public:
   explicit BoolValue(bool value) : value_(value) {}
   bool* Variable() { return &value_; }
@@ -25,7 +25,7 @@ class BoolValue final : public Value, public Getter, public BoolFlag {
   bool value_;
 };
 
-class StringValue final : public Value, public Getter {
+class StringValue final : public Value {
  public:
   explicit StringValue(std::string value) : value_(std::move(value)) {}
   std::string* Variable() { return &value_; }

@@ -1,7 +1,11 @@
 // The platform's own command-line flag facility: a process-wide registry in
-// which code may declare flags. The flag library imports whatever is declared
-// here into its own process-wide set before it parses the command line, so
-// the facility itself only records declarations and a parsed mark.
+// which code may declare flags. It is how a package of the platform layer
+// gets a flag on the program's command line: such a package may not use the
+// flag library (orchard/base/flag), which sits above it, so it declares here,
+// and the flag library's Parse imports every flag declared here into its own
+// process-wide set before it parses the command line. One command line then
+// sets both, and -help and -helpxml show both. The facility itself only
+// records declarations and a parsed mark.
 //
 // Everything here is for the main thread only and is not locked.
 #pragma once
@@ -20,13 +24,14 @@
 
 namespace orchard::platform::stdflag {
 
-// A dynamically typed value as a Getter reads it back; std::monostate is "no
+// A dynamically typed value as Value::Get reads it back; std::monostate is "no
 // value". Durations are counted in nanoseconds.
 using DynamicValue =
     std::variant<std::monostate, bool, std::int64_t, std::string, std::vector<std::string>, double,
                  std::uint64_t, std::chrono::nanoseconds>;
 
-// The value object of a flag: its text form and its parse operation.
+// The value object of a flag: its text form and its parse operation, and two
+// questions whose defaults suit a value that cannot answer them.
 class Value {
  public:
   virtual ~Value() = default;
@@ -34,22 +39,11 @@ class Value {
   virtual std::string String() const = 0;
   // Parses `text` into the value; returns the parse error, or none.
   virtual errors::Error Set(std::string_view text) = 0;
-};
-
-// Optional capability of a Value, found with dynamic_cast: reads the current
-// value back.
-class Getter {
- public:
-  virtual ~Getter() = default;
-  virtual DynamicValue Get() const = 0;
-};
-
-// Optional capability of a Value, found with dynamic_cast: true for a boolean
-// flag, which may be given without an argument.
-class BoolFlag {
- public:
-  virtual ~BoolFlag() = default;
-  virtual bool IsBoolFlag() const = 0;
+  // The current value read back; the default is std::monostate, no value.
+  virtual DynamicValue Get() const { return {}; }
+  // Whether the flag is boolean, which may be given without an argument;
+  // the default is false.
+  virtual bool IsBoolFlag() const { return false; }
 };
 
 // One declared flag.
@@ -65,12 +59,12 @@ struct Flag {
 // the process with the panic "stdflag: flag redefined: NAME".
 void Var(std::shared_ptr<Value> value, const std::string& name, const std::string& usage);
 
-// Declares a boolean flag (its value offers Getter and BoolFlag) holding
-// `value`; returns its variable, which lives until the process ends. Panics
-// as Var does.
+// Declares a boolean flag (its value reads back and answers IsBoolFlag
+// true) holding `value`; returns its variable, which lives until the process
+// ends. Panics as Var does.
 bool* Bool(const std::string& name, bool value, const std::string& usage);
 
-// Declares a text flag (its value offers Getter) holding `value`; returns its
+// Declares a text flag (its value reads back) holding `value`; returns its
 // variable, which lives until the process ends. Panics as Var does.
 std::string* String(const std::string& name, const std::string& value, const std::string& usage);
 

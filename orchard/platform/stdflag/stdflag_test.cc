@@ -16,7 +16,7 @@ namespace {
 // Every test starts from the registry as the binary started.
 const bool kRestored = testkit::RestoreAfterEachTest<testkit::Restore<&internal::TheRegistry>>();
 
-// A value with neither optional capability.
+// A value that answers neither optional question (Get, IsBoolFlag).
 class PlainValue final : public Value {
  public:
   std::string String() const override { return text; }
@@ -62,24 +62,20 @@ TEST(StdflagTest, OwnKindsOfferReadBackAndBooleanAnswer) {
   Var(std::make_shared<PlainValue>(), "v", "");
   const std::vector<Flag> flags = Visited();
 
-  auto* bool_getter = dynamic_cast<const Getter*>(flags[0].value.get());
-  auto* bool_flag = dynamic_cast<const BoolFlag*>(flags[0].value.get());
-  ASSERT_NE(bool_getter, nullptr);
-  ASSERT_NE(bool_flag, nullptr);
-  EXPECT_TRUE(bool_flag->IsBoolFlag());
+  EXPECT_TRUE(flags[0].value->IsBoolFlag());
   EXPECT_FALSE(flags[0].value->Set("T"));
   EXPECT_TRUE(*b);
-  EXPECT_EQ(bool_getter->Get(), DynamicValue(true));
+  EXPECT_EQ(flags[0].value->Get(), DynamicValue(true));
   EXPECT_EQ(flags[0].value->Set("yes").Message(),
             "strconv.ParseBool: parsing \"yes\": invalid syntax");
 
-  auto* string_getter = dynamic_cast<const Getter*>(flags[1].value.get());
-  ASSERT_NE(string_getter, nullptr);
-  EXPECT_EQ(dynamic_cast<const BoolFlag*>(flags[1].value.get()), nullptr);
-  EXPECT_EQ(string_getter->Get(), DynamicValue(std::string("text")));
+  EXPECT_FALSE(flags[1].value->IsBoolFlag());
+  EXPECT_EQ(flags[1].value->Get(), DynamicValue(std::string("text")));
 
-  EXPECT_EQ(dynamic_cast<const Getter*>(flags[2].value.get()), nullptr);
-  EXPECT_EQ(dynamic_cast<const BoolFlag*>(flags[2].value.get()), nullptr);
+  // A value that answers neither question gets the defaults: no value, not
+  // boolean.
+  EXPECT_EQ(flags[2].value->Get(), DynamicValue());
+  EXPECT_FALSE(flags[2].value->IsBoolFlag());
 }
 
 TEST(StdflagTest, RedefinitionPanicsAndKeepsTheFirstFlag) {

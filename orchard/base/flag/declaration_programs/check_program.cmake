@@ -1,5 +1,6 @@
 # Runs a declaration program and checks its exit status and output.
 #   -DBINARY=path            the program
+#   -DARGS="a b"             its arguments, separated by blanks
 #   -DSTRIP=path -DCOPY=path when set, the program is copied to COPY, the copy
 #                            stripped of its symbols, and the copy run instead
 #   -DEXPECT_STATUS=n        expected exit status
@@ -16,7 +17,8 @@ if(STRIP)
   set(program "${COPY}")
 endif()
 
-execute_process(COMMAND "${program}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+separate_arguments(args UNIX_COMMAND "${ARGS}")
+execute_process(COMMAND "${program}" ${args} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 
 if(NOT "${status}" STREQUAL "${EXPECT_STATUS}")
   message(SEND_ERROR "exit status ${status}, want ${EXPECT_STATUS}")

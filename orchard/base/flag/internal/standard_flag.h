@@ -14,23 +14,22 @@
 namespace orchard::base::flag::internal {
 
 // Wraps one value of the platform's flag facility, shared with the facility.
-// Offers Get, Set, String and IsBoolFlag; offers no TypeDescription. Main
-// thread only.
-class StandardFlag final : public Value, public BoolFlag {
+// Forwards Get, Set, String and IsBoolFlag; offers no TypeDescription, and
+// listings show its default unquoted. Main thread only.
+class StandardFlag final : public Value {
  public:
   // REQUIRES: value != nullptr.
   explicit StandardFlag(std::shared_ptr<platform::stdflag::Value> value)
       : value_(std::move(value)) {}
 
-  // The wrapped value's read-back when it offers one (stdflag::Getter);
-  // otherwise no value (std::monostate).
+  // The wrapped value's read-back: no value (std::monostate) when it has
+  // none.
   DynamicValue Get() const override;
   // Forwards to the wrapped value's Set and returns its error unchanged.
   platform::errors::Error Set(std::string_view text) override;
   // Forwards to the wrapped value's String.
   std::string String() const override;
-  // The wrapped value's answer when it offers one (stdflag::BoolFlag);
-  // otherwise false.
+  // The wrapped value's answer: false when it has none.
   bool IsBoolFlag() const override;
 
  private:

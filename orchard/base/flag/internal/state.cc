@@ -9,13 +9,13 @@ namespace {
 
 // Filled on first use by the main thread and never destroyed. A plain
 // pointer and not a function-local static: declaring undefok reaches
-// Package() again (through CommandLine()), and by then the pointer must
+// PackageState() again (through CommandLine()), and by then the pointer must
 // already lead to the state under construction.
 State* state = nullptr;
 
 }  // namespace
 
-State& Package() {
+State& PackageState() {
   if (state != nullptr) return *state;
   state = new State();
   state->err_help = platform::errors::New("flag: help requested");
@@ -48,8 +48,8 @@ bool IsCommandLine(const FlagSet& set) {
 
 namespace orchard::base::flag {
 
-FlagSet& CommandLine() { return *internal::Package().command_line; }
+FlagSet& CommandLine() { return *internal::PackageState().command_line; }
 
-const platform::errors::Error& ErrHelp() { return internal::Package().err_help; }
+const platform::errors::Error& ErrHelp() { return internal::PackageState().err_help; }
 
 }  // namespace orchard::base::flag

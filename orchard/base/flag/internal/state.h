@@ -12,6 +12,7 @@
 
 namespace orchard::base::flag::internal {
 
+// The flag library's process-wide state.
 struct State {
   platform::errors::Error err_help;                 // "flag: help requested"
   std::unique_ptr<std::set<std::string>> imported;  // names of imported platform flags
@@ -24,13 +25,13 @@ struct State {
   bool import_done = false;                      // platform flags imported
 };
 
-// The state, initialised on first use in this order: ErrHelp, the imported
-// name set, CommandLine, the replaceable-flags table; then the library's own
-// flag undefok is declared (from a frame named "orchard/base/flag.init").
-// Never destroyed.
-State& Package();
+// The library's process-wide state, initialised on first use in this order:
+// ErrHelp, the imported name set, CommandLine, the replaceable-flags table;
+// then the library's own flag undefok is declared (from a frame named
+// "orchard/base/flag.init"). Never destroyed.
+State& PackageState();
 
-// Declares the flag undefok into CommandLine; called once by Package().
+// Declares the flag undefok into CommandLine; called once by PackageState().
 void DeclareUndefok(State& state);
 
 // The program path: the first argument of the process, or kNoProgramPath when
@@ -92,7 +93,7 @@ struct FlagSetAccess {
 };
 
 // Whether `set` is CommandLine. Does not initialise the package: before
-// Package() has run no set is CommandLine.
+// PackageState() has run no set is CommandLine.
 bool IsCommandLine(const FlagSet& set);
 
 }  // namespace orchard::base::flag::internal

@@ -18,8 +18,9 @@ namespace orchard::base::flag::testing_support {
 // The text of the panic that `fn` raises, or "<no panic>".
 std::string PanicText(const std::function<void()>& fn);
 
-// A value of no kind of the library: its text is fixed, and it offers the
-// optional capabilities only when a subclass adds them.
+// A value of no kind of the library: its text is fixed, and it answers the
+// value's optional questions with their defaults unless a subclass
+// overrides them.
 class FakeValue : public Value {
  public:
   explicit FakeValue(std::string text) : text_(std::move(text)) {}
