@@ -24,6 +24,6 @@ std::span<const ScenarioEntry> Scenarios();
 // The scenario LIST_SCENARIOS: one JSON object a line on standard output for
 // every entry of Scenarios(), in order, with the members "name", "b",
 // "writes" and "exit" holding the entry's texts. Ignores `n`.
-void ListScenarios(std::int64_t n);
+void WriteScenarioList(std::int64_t n);
 
 }  // namespace tools::varnlet
