@@ -1,5 +1,10 @@
 // The scenarios the tool knows, by name, with what a harness author needs
 // to know of each.
+//
+// The catalog is the one list of scenarios: the dispatch looks -a up in
+// it, -a LIST_SCENARIOS writes it, and the README's scenario table, the
+// manual page and the goldens are checked against it
+// (scenario_homes_test.cc; README.md, "Adding a scenario").
 #pragma once
 
 #include <cstdint>

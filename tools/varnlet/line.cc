@@ -48,8 +48,8 @@ void Line::Insert(std::size_t at, std::string_view bytes) {
 }
 
 Line& TheLine() {
-  static Line* const line = new Line;
-  return *line;
+  static Line* const kLine = new Line;
+  return *kLine;
 }
 
 }  // namespace tools::varnlet

@@ -42,8 +42,8 @@ void RenewOutputMessage(outputmessage::OutputMessage& msg) {
 }
 
 outputmessage::OutputMessage& TheMessage() {
-  static outputmessage::OutputMessage* const message = new outputmessage::OutputMessage;
-  return *message;
+  static outputmessage::OutputMessage* const kMessage = new outputmessage::OutputMessage;
+  return *kMessage;
 }
 
 platform::errors::Error WriteOutputMessage(platform::io::Writer& stream,

@@ -1,6 +1,9 @@
 // The output scenarios: fixed patterns of output that a consumer of
 // structured output has to cope with.
 //
+// These are the ten scenarios of -a that the tool was made for (the first
+// ten of the catalog, catalog.h); the hazards beside them are in hazards.h.
+//
 // Each operation takes the scenario number n and writes its messages, one
 // line each, to standard output or standard error
 // (orchard::platform::io::Stdout and Stderr, descriptors 1 and 2). A failed
