@@ -1,7 +1,8 @@
-// Building and encoding one output message, for each shape a scenario
-// writes, and the whole build-encode-write step of one line.
+// Encoding one output message, for each shape a scenario writes, and the
+// whole make-encode-write step of one line.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "orchard/platform/clock/clock.h"
 #include "orchard/platform/io/io.h"
 #include "tools/outputmessage/outputmessage.h"
+#include "tools/varnlet/line.h"
 #include "tools/varnlet/message.h"
 
 namespace orchard::bench {
@@ -56,35 +58,35 @@ OutputMessage ThreeResources() {
                std::nullopt);
 }
 
-// MarshalJSON alone, into a buffer reused from one message to the next as
-// the writer reuses its own.
-void BM_MarshalJSON(benchmark::State& state, OutputMessage (*make)()) {
+// The encoder alone, into the tool's line, reused from one message to the
+// next as the writer reuses it.
+void BM_Encode(benchmark::State& state, OutputMessage (*make)()) {
   const OutputMessage message = make();
-  std::string out;
+  tools::varnlet::Line& line = tools::varnlet::TheLine();
   for (auto _ : state) {
-    out.clear();
-    message.MarshalJSON(out);
-    benchmark::DoNotOptimize(out.data());
+    line.Encode(message);
+    benchmark::DoNotOptimize(line.Text().data());
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(out.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(line.Text().size()));
 }
-BENCHMARK_CAPTURE(BM_MarshalJSON, body_only, BodyOnly);
-BENCHMARK_CAPTURE(BM_MarshalJSON, one_resource, OneResource);
-BENCHMARK_CAPTURE(BM_MarshalJSON, error_details, ErrorOnly);
-BENCHMARK_CAPTURE(BM_MarshalJSON, everything, Everything);
-BENCHMARK_CAPTURE(BM_MarshalJSON, three_resources, ThreeResources);
+BENCHMARK_CAPTURE(BM_Encode, body_only, BodyOnly);
+BENCHMARK_CAPTURE(BM_Encode, one_resource, OneResource);
+BENCHMARK_CAPTURE(BM_Encode, error_details, ErrorOnly);
+BENCHMARK_CAPTURE(BM_Encode, everything, Everything);
+BENCHMARK_CAPTURE(BM_Encode, three_resources, ThreeResources);
 
-// One line of the long output scenario: read the clock, build, encode and
-// hand the line to the writer.
-void BM_BuildAndWriteLine(benchmark::State& state) {
+// One line of the long output scenario as it makes it: set the body in the
+// tool's one record, read the clock, encode and hand the line to the writer.
+void BM_MakeAndWriteLine(benchmark::State& state) {
   DiscardWriter sink;
-  std::string body = "An output message: 500000.";
+  std::int64_t i = 500000;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(tools::varnlet::WriteOutputMessage(
-        sink, tools::varnlet::BuildOutputMessage(body, {}, std::nullopt)));
+    OutputMessage& msg = tools::varnlet::SetBodyOnly("An output message: ", i++, ".");
+    tools::varnlet::RenewOutputMessage(msg);
+    benchmark::DoNotOptimize(tools::varnlet::WriteOutputMessage(sink, msg));
   }
 }
-BENCHMARK(BM_BuildAndWriteLine);
+BENCHMARK(BM_MakeAndWriteLine);
 
 // The clock as each message reads it: the time and the local zone's offset.
 void BM_ClockNow(benchmark::State& state) {

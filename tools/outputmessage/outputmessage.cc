@@ -75,7 +75,7 @@ std::size_t ErrorDetailRoom(const ErrorDetail& e) {
   return kMemberRoom + TextRoom<M>(e.error) + TextRoom<M>(e.context);
 }
 
-// Room for the members that SafeDate::PutUnshadowedMembers writes.
+// Room for the members that PutMembers writes.
 template <Measure M>
 std::size_t MembersRoom(const OutputMessage& message) {
   std::size_t room = TextRoom<M>(message.version) + TextRoom<M>(message.body) + kMemberRoom;
@@ -92,44 +92,27 @@ void PutErrorDetail(char*& p, const ErrorDetail& e) {
   *p++ = '}';
 }
 
-// Runs `put` over room for `room` bytes at the end of `out`, then trims
-// `out` to what it wrote. The room is measured for the worst case, so the
-// text is written in place without checking its size byte by byte.
-template <typename Put>
-void AppendInPlace(std::string& out, std::size_t room, Put put) {
-  const std::size_t start = out.size();
-  out.resize(start + room);
-  char* p = out.data() + start;
-  put(p);
-  out.resize(static_cast<std::size_t>(p - out.data()));
-}
-
-}  // namespace
-
-std::size_t SafeDate::UnshadowedRoom() const { return MembersRoom<Measure::kWorstCase>(message_); }
-
-bool SafeDate::PutUnshadowedMembers(char*& p) const {
+// Writes the message's members other than "timestamp", comma-separated
+// and without braces, in declaration order, each present only when its
+// omission rule allows; returns whether it wrote any.
+bool PutMembers(char*& p, const OutputMessage& message) {
   Members m(p);
-  if (!message_.version.empty()) PutString(m.Key("\"version\":"), message_.version);
-  if (!message_.body.empty()) PutString(m.Key("\"body\":"), message_.body);
-  if (!message_.resource_body.empty()) {
+  if (!message.version.empty()) PutString(m.Key("\"version\":"), message.version);
+  if (!message.body.empty()) PutString(m.Key("\"body\":"), message.body);
+  if (!message.resource_body.empty()) {
     char*& list = m.Key("\"resource_body\":");
     *list++ = '[';
-    for (std::size_t i = 0; i < message_.resource_body.size(); ++i) {
+    for (std::size_t i = 0; i < message.resource_body.size(); ++i) {
       if (i != 0) *list++ = ',';
-      PutResource(list, message_.resource_body[i]);
+      PutResource(list, message.resource_body[i]);
     }
     *list++ = ']';
   }
-  if (message_.error) PutErrorDetail(m.Key("\"error_details\":"), *message_.error);
+  if (message.error) PutErrorDetail(m.Key("\"error_details\":"), *message.error);
   return m.Any();
 }
 
-bool SafeDate::AppendUnshadowedMembers(std::string& out) const {
-  bool any = false;
-  AppendInPlace(out, UnshadowedRoom(), [&](char*& p) { any = PutUnshadowedMembers(p); });
-  return any;
-}
+}  // namespace
 
 std::size_t OutputMessage::MaxJSONSize() const {
   return MembersRoom<Measure::kWorstCase>(*this) + kMemberRoom + platform::clock::kRFC3339MaxSize;
@@ -140,31 +123,20 @@ std::size_t OutputMessage::JSONRoom() const {
 }
 
 char* OutputMessage::PutJSON(char* p) const {
-  // The encoding wrapper: the message viewed as a SafeDate first, then the
-  // timestamp text, left out when empty (it never is).
   *p++ = '{';
-  const bool any = SafeDate(*this).PutUnshadowedMembers(p);
-  static constexpr char kKey[] = ",\"timestamp\":\"";
-  char* const key = p;
-  p += any ? sizeof kKey - 1 : sizeof kKey - 2;
-  // The text goes straight after its key; it holds only digits and "-T:+Z",
-  // none of which is escaped, so it goes in as it is.
-  const std::string_view stamp = platform::clock::FormatRFC3339(
-      timestamp,
-      std::span<char, platform::clock::kRFC3339MaxSize>(p, platform::clock::kRFC3339MaxSize));
-  if (stamp.empty()) {
-    p = key;
-  } else {
-    std::memcpy(key, any ? kKey : kKey + 1, any ? sizeof kKey - 1 : sizeof kKey - 2);
-    p += stamp.size();
-    *p++ = '"';
-  }
+  if (PutMembers(p, *this)) *p++ = ',';
+  static constexpr char kKey[] = "\"timestamp\":\"";
+  std::memcpy(p, kKey, sizeof kKey - 1);
+  p += sizeof kKey - 1;
+  // The text holds only digits and "-T:+Z", none of which is escaped, so it
+  // is formatted straight into place.
+  p += platform::clock::FormatRFC3339(
+           timestamp,
+           std::span<char, platform::clock::kRFC3339MaxSize>(p, platform::clock::kRFC3339MaxSize))
+           .size();
+  *p++ = '"';
   *p++ = '}';
   return p;
-}
-
-void OutputMessage::MarshalJSON(std::string& out) const {
-  AppendInPlace(out, MaxJSONSize(), [&](char*& p) { p = PutJSON(p); });
 }
 
 }  // namespace tools::outputmessage

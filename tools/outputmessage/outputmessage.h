@@ -1,4 +1,8 @@
 // The records of one line of structured output and their JSON encoding.
+//
+// Every line of JSON that varnlet writes is one OutputMessage encoded by
+// PutJSON: the scenarios' messages and the lines that the hazard scenarios
+// bend alike (tools/varnlet/line.h holds the one buffer and writer).
 #pragma once
 
 #include <cstddef>
@@ -32,16 +36,6 @@ struct OutputMessage {
   std::vector<FakeResource> resource_body;   // "resource_body", left out when empty
   std::optional<ErrorDetail> error;          // "error_details", left out when absent
 
-  // The message's own encoding: appends one line of compact JSON (no line
-  // feed) to `out`, members in the order "version", "body",
-  // "resource_body", "error_details", "timestamp", each present only when
-  // its field allows, the timestamp as RFC 3339 text with whole seconds in
-  // the zone the instant carries (see orchard/platform/clock/rfc3339.h).
-  // Never fails: these records hold only texts, integers, lists and
-  // records, all of which encode. `out` is not cleared first, so one buffer
-  // can be reused across messages. Thread-compatible.
-  void MarshalJSON(std::string& out) const;
-
   // The most bytes PutJSON can write for this message, from the sizes of
   // its texts alone (each counted as if every byte were escaped). Cheap.
   std::size_t MaxJSONSize() const;
@@ -52,38 +46,16 @@ struct OutputMessage {
   // for a message whose worst case would be too large to allocate.
   std::size_t JSONRoom() const;
 
-  // Writes what MarshalJSON appends at `p` and returns the end of what it
-  // wrote, for callers that keep a buffer of their own. REQUIRES: `p` has
-  // room for MaxJSONSize() or JSONRoom() bytes.
+  // The message's encoding, the one every line of output goes through:
+  // writes one line of compact JSON (no line feed) at `p` and returns the
+  // end of what it wrote. Members come in the order "version", "body",
+  // "resource_body", "error_details", "timestamp", each present only when
+  // its field allows; the timestamp is RFC 3339 text with whole seconds in
+  // the zone the instant carries (see orchard/platform/clock/rfc3339.h) and
+  // is always written. Never fails: these records hold only texts,
+  // integers, lists and records, all of which encode. REQUIRES: `p` has
+  // room for MaxJSONSize() or JSONRoom() bytes. Thread-compatible.
   char* PutJSON(char* p) const;
-};
-
-// A view of an OutputMessage encoded by the plain record rules: the same
-// fields, keys and omission rules, without the message's own encoding. It
-// exists so that MarshalJSON can write the message's fields without calling
-// itself again. Holds a reference; the message must outlive the view.
-class SafeDate {
- public:
-  explicit SafeDate(const OutputMessage& message) : message_(message) {}
-
-  // Appends the view's members other than "timestamp", comma-separated and
-  // without braces, to `out`, in declaration order, each present only when
-  // its omission rule allows; returns whether it wrote any. In the message's
-  // encoding the enclosing record writes a "timestamp" text of its own, which
-  // is shallower and so wins over the view's point-in-time member: that
-  // member is never written, and its plain encoding is not offered.
-  bool AppendUnshadowedMembers(std::string& out) const;
-
-  // The most bytes PutUnshadowedMembers can write for this message.
-  std::size_t UnshadowedRoom() const;
-
-  // Writes what AppendUnshadowedMembers appends at `p`, advances `p` past it
-  // and returns whether it wrote any member. REQUIRES: `p` has room for
-  // UnshadowedRoom() bytes.
-  bool PutUnshadowedMembers(char*& p) const;
-
- private:
-  const OutputMessage& message_;
 };
 
 }  // namespace tools::outputmessage

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,12 @@ constexpr std::int32_t kPacificDaylight = -7 * 3600;
 
 const platform::clock::Time kPacificNoon{kNoonInLosAngeles, 0, kPacificDaylight};
 
+// The line PutJSON writes into room for its worst case, a buffer of
+// exactly MaxJSONSize() bytes, so that a write past the room is a heap
+// overflow that the sanitizer builds catch.
 std::string Marshal(const OutputMessage& m) {
-  std::string out;
-  m.MarshalJSON(out);
-  return out;
+  const auto room = std::make_unique_for_overwrite<char[]>(m.MaxJSONSize());
+  return std::string(room.get(), m.PutJSON(room.get()));
 }
 
 OutputMessage Message(std::string body, std::vector<FakeResource> resources,
@@ -38,7 +41,7 @@ struct MarshalCase {
   const char* want;
 };
 
-TEST(MarshalJSONTest, Lines) {
+TEST(PutJSONTest, Lines) {
   const MarshalCase cases[] = {
       {"body only", Message("An output message: 7.", {}, {}),
        R"({"version":"0.0.1","body":"An output message: 7.","timestamp":"2021-06-01T12:00:00-07:00"})"},
@@ -75,19 +78,11 @@ TEST(MarshalJSONTest, Lines) {
   for (const auto& c : cases) EXPECT_EQ(Marshal(c.message), c.want) << c.what;
 }
 
-TEST(MarshalJSONTest, AppendsToTheBuffer) {
-  std::string out = "previous\n";
-  Message("b", {}, {}).MarshalJSON(out);
-  EXPECT_EQ(out,
-            "previous\n"
-            R"({"version":"0.0.1","body":"b","timestamp":"2021-06-01T12:00:00-07:00"})");
-}
-
 // The encoding writes in place into room measured beforehand: texts that
 // escape every byte to six, and many resources with the longest numbers,
 // must come out whole, with nothing written past the room (which the
 // sanitizer builds would catch).
-TEST(MarshalJSONTest, WorstCaseEscapingFits) {
+TEST(PutJSONTest, WorstCaseEscapingFits) {
   std::string out;
   for (const std::string& worst : {std::string(64, '\x01'), std::string(64, '<'),
                                    std::string(64, '\xff'), std::string("\xe2\x80\xa8")}) {
@@ -103,9 +98,7 @@ TEST(MarshalJSONTest, WorstCaseEscapingFits) {
                              R"(,"resource_body":[)" + list + R"(],"error_details":{"error":)" +
                              quoted + R"(,"context":)" + quoted +
                              R"(},"timestamp":"2021-06-01T12:00:00-07:00"})";
-    out.clear();
-    out.shrink_to_fit();
-    m.MarshalJSON(out);
+    out = Marshal(m);
     EXPECT_EQ(out, want);
   }
 }
@@ -113,7 +106,7 @@ TEST(MarshalJSONTest, WorstCaseEscapingFits) {
 // PutJSON into room that JSONRoom measured: whole, within the room, for
 // the worst texts too; for texts with nothing to escape the room is the
 // line's size and a small constant, however long the body.
-TEST(MarshalJSONTest, MeasuredRoomFits) {
+TEST(PutJSONTest, MeasuredRoomFits) {
   std::string plain(100000, 'a');
   for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>('a' + i % 26);
   for (const std::string& text :
@@ -139,18 +132,6 @@ TEST(MarshalJSONTest, MeasuredRoomFits) {
           .size();
   EXPECT_EQ(Marshal(large).size(), line);
   EXPECT_LE(large.JSONRoom(), line + 128);
-}
-
-TEST(SafeDateTest, WritesMembersWithoutBracesOrTimestamp) {
-  const OutputMessage m = Message("b", {}, ErrorDetail{"e", ""});
-  std::string out;
-  EXPECT_TRUE(SafeDate(m).AppendUnshadowedMembers(out));
-  EXPECT_EQ(out, R"("version":"0.0.1","body":"b","error_details":{"error":"e"})");
-
-  const OutputMessage empty{"", kPacificNoon, "", {}, {}};
-  out.clear();
-  EXPECT_FALSE(SafeDate(empty).AppendUnshadowedMembers(out));
-  EXPECT_EQ(out, "");
 }
 
 }  // namespace

@@ -13,21 +13,21 @@ namespace platform = orchard::platform;
 namespace {
 
 constexpr ScenarioEntry kScenarios[] = {
-    {"SIMPLE_OUTPUT", LogSimpleOutput, "number", "one output message on stdout", "0"},
-    {"SIMPLE_RESOURCE_OUTPUT", LogSimpleResource, "number", "one message with a resource on stdout",
+    {"SIMPLE_OUTPUT", WriteSimpleOutput, "number", "one output message on stdout", "0"},
+    {"SIMPLE_RESOURCE_OUTPUT", WriteSimpleResource, "number", "one message with a resource on stdout",
      "0"},
-    {"SIMPLE_STATUS_TO_STDERR", LogStatusToStdErr, "number", "one status message on stderr", "0"},
-    {"MIXED_OUTPUT", LogMixedOutput, "number",
+    {"SIMPLE_STATUS_TO_STDERR", WriteStatusToStderr, "number", "one status message on stderr", "0"},
+    {"MIXED_OUTPUT", WriteMixedOutput, "number",
      "a status message and a raw line that is not JSON on stderr", "0"},
-    {"UNPARSEABLE", LogUnparseableOutput, "number",
+    {"UNPARSEABLE", WriteUnparseableOutput, "number",
      "one message with body, resource and error details on stdout", "0"},
     {"EXIT_WITH_ERROR", ExitWithError, "number", "one error message on stderr", "1"},
     {"EXIT_WITH_WARNING_AND_ERROR", ExitWithWarningAndError, "number",
      "a status message and an error message on stderr", "1"},
-    {"LONG_OUTPUT", LogLongOutput, "count", "n output messages on stdout", "0"},
-    {"LONG_OUTPUT_W_ERRORS", LogLongOutputWithStderr, "count",
+    {"LONG_OUTPUT", WriteLongOutput, "count", "n output messages on stdout", "0"},
+    {"LONG_OUTPUT_W_ERRORS", WriteLongOutputWithStderr, "count",
      "n output messages on stdout, a status message on stderr after each even one", "0"},
-    {"LONG_OUTPUT_W_RESOURCES", LogLongOutputWithResources, "count",
+    {"LONG_OUTPUT_W_RESOURCES", WriteLongOutputWithResources, "count",
      "as LONG_OUTPUT_W_ERRORS, and a message with three resources on stdout for every third", "0"},
     {"NO_FINAL_NEWLINE", WriteNoFinalNewline, "count",
      "n output messages on stdout, the last without its line feed", "0"},
@@ -55,7 +55,7 @@ constexpr ScenarioEntry kScenarios[] = {
      "signal -b"},
     {"CLOSE_STDOUT", CloseStdout, "count",
      "n output messages on stdout, stdout closed, then n status messages on stderr", "0"},
-    {"LIST_SCENARIOS", ListScenarios, "ignored",
+    {"LIST_SCENARIOS", WriteScenarioList, "ignored",
      "one JSON line for each scenario on stdout, this list", "0"},
 };
 
@@ -63,7 +63,7 @@ constexpr ScenarioEntry kScenarios[] = {
 
 std::span<const ScenarioEntry> Scenarios() { return kScenarios; }
 
-void ListScenarios(std::int64_t /*n*/) {
+void WriteScenarioList(std::int64_t /*n*/) {
   platform::io::Writer& out = platform::io::Stdout();
   for (const ScenarioEntry& s : kScenarios) {
     std::string line = "{\"name\":";

@@ -1,5 +1,10 @@
 // The scenarios the tool knows, by name, with what a harness author needs
 // to know of each.
+//
+// The catalog is the one list of scenarios: the dispatch looks -a up in
+// it, -a LIST_SCENARIOS writes it, and the README's scenario table, the
+// manual page and the goldens are checked against it
+// (scenario_homes_test.cc; README.md, "Adding a scenario").
 #pragma once
 
 #include <cstdint>
@@ -24,6 +29,6 @@ std::span<const ScenarioEntry> Scenarios();
 // The scenario LIST_SCENARIOS: one JSON object a line on standard output for
 // every entry of Scenarios(), in order, with the members "name", "b",
 // "writes" and "exit" holding the entry's texts. Ignores `n`.
-void ListScenarios(std::int64_t n);
+void WriteScenarioList(std::int64_t n);
 
 }  // namespace tools::varnlet

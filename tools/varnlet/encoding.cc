@@ -6,7 +6,7 @@
 #include "orchard/platform/io/io.h"
 #include "tools/varnlet/hazard_lines.h"
 #include "tools/varnlet/hazards.h"
-#include "tools/varnlet/message.h"
+#include "tools/varnlet/line.h"
 
 namespace tools::varnlet {
 
@@ -16,10 +16,10 @@ namespace {
 // Writes the line of a message whose body is `head`, then the raw `bytes`,
 // then " <n>." on standard output.
 void WriteWithRawBytes(std::string_view head, std::string_view bytes, std::int64_t n) {
-  std::string line = BodyMessageText(std::string(head) + Numbered(" ", n, "."));
-  line.insert(line.find("\"body\":\"") + 8 + head.size(), bytes);
-  line += '\n';
-  WriteIgnoringFailure(platform::io::Stdout(), line);
+  Line& line = EncodeBodyLine(std::string(head) + ' ', n, ".");
+  constexpr std::string_view kBody = "\"body\":\"";
+  line.Insert(line.Text().find(kBody) + kBody.size() + head.size(), bytes);
+  WriteLineIgnoringFailure(platform::io::Stdout(), line);
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ namespace {
 
 // One message on each stream, as ExitWithStatus and KillWithSignal write.
 void WriteBothStreams(std::int64_t n) {
-  WriteIgnoringFailure(platform::io::Stdout(), OutputText(n) + "\n");
-  WriteIgnoringFailure(platform::io::Stderr(), StatusText(n) + "\n");
+  WriteLineIgnoringFailure(platform::io::Stdout(), EncodeOutputLine(n));
+  WriteLineIgnoringFailure(platform::io::Stderr(), EncodeStatusLine(n));
 }
 
 // Whether the default action of signal `n` ends the process: the signals
@@ -79,7 +79,7 @@ void KillWithSignal(std::int64_t n) {
 void CloseStdout(std::int64_t n) {
   platform::io::Writer& out = platform::io::Stdout();
   for (std::int64_t i = 0; i < n && !out.Gone(); ++i) {
-    WriteIgnoringFailure(out, OutputText(i) + "\n");
+    WriteLineIgnoringFailure(out, EncodeOutputLine(i));
   }
   // Closing descriptor 1 alone would let the next file opened (by the launch
   // logger, say) take its number: put /dev/null there, which closes the
@@ -93,7 +93,7 @@ void CloseStdout(std::int64_t n) {
   }
   platform::io::Writer& err = platform::io::Stderr();
   for (std::int64_t i = 0; i < n && !err.Gone(); ++i) {
-    WriteIgnoringFailure(err, StatusText(i) + "\n");
+    WriteLineIgnoringFailure(err, EncodeStatusLine(i));
   }
 }
 

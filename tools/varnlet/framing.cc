@@ -1,10 +1,12 @@
 // The framing hazards: lines that end oddly, lines that are not JSON, and
 // lines with nothing on them.
-#include <string>
+#include <cstddef>
+#include <cstdint>
 
 #include "orchard/platform/io/io.h"
 #include "tools/varnlet/hazard_lines.h"
 #include "tools/varnlet/hazards.h"
+#include "tools/varnlet/line.h"
 
 namespace tools::varnlet {
 
@@ -19,9 +21,9 @@ void WriteFramed(std::int64_t n, Ending ending, Between between) {
   platform::io::Writer& out = platform::io::Stdout();
   for (std::int64_t i = 0; i < n && !out.Gone(); ++i) {
     if (i > 0) between();
-    std::string line = OutputText(i);
-    line += ending(i);
-    WriteIgnoringFailure(out, line);
+    Line& line = EncodeOutputLine(i);
+    line.Append(ending(i));
+    (void)line.WriteTo(out);
   }
 }
 
@@ -37,11 +39,13 @@ void WriteNoFinalNewline(std::int64_t n) {
 void WriteNotJson(std::int64_t n) {
   platform::io::Writer& out = platform::io::Stdout();
   for (std::int64_t i = 0; i < n && !out.Gone(); ++i) {
-    const std::string line = OutputText(i);
-    WriteIgnoringFailure(out, line + "\n");
-    // The same line cut right after its body member, comma included.
-    const std::size_t body_end = line.find("\",", line.find("\"body\":\"")) + 2;
-    WriteIgnoringFailure(out, line.substr(0, body_end) + "\n");
+    Line& line = EncodeOutputLine(i);
+    // Where the same line is cut: right after its body member, comma
+    // included.
+    const std::size_t body_end = line.Text().find("\",", line.Text().find("\"body\":\"")) + 2;
+    WriteLineIgnoringFailure(out, line);
+    line.Cut(body_end);
+    WriteLineIgnoringFailure(out, line);
     WriteIgnoringFailure(out, "garbage\n");
   }
 }

@@ -1,33 +1,35 @@
 #include "tools/varnlet/hazard_lines.h"
 
+#include <string>
+
 #include "orchard/platform/process/process.h"
-#include "orchard/platform/strconv/decimal.h"
 #include "tools/varnlet/hazards.h"
 #include "tools/varnlet/message.h"
+#include "tools/varnlet/numbered.h"
 
 namespace tools::varnlet {
 
 namespace platform = orchard::platform;
 
-std::string Numbered(std::string_view prefix, std::int64_t n, std::string_view suffix) {
-  std::string text(prefix.size() + platform::strconv::DecimalSize(n) + suffix.size(), '\0');
-  char* p = text.data();
-  p = std::copy(prefix.begin(), prefix.end(), p);
-  p = platform::strconv::PutDecimal(p, n);
-  std::copy(suffix.begin(), suffix.end(), p);
-  return text;
+Line& EncodeBodyLine(std::string_view prefix, std::int64_t n, std::string_view suffix) {
+  outputmessage::OutputMessage& msg = SetBodyOnly(prefix, n, suffix);
+  RenewOutputMessage(msg);
+  Line& line = TheLine();
+  line.Encode(msg);
+  return line;
 }
 
-std::string OutputText(std::int64_t i) {
-  return BodyMessageText(Numbered("An output message: ", i, "."));
-}
+Line& EncodeOutputLine(std::int64_t i) { return EncodeBodyLine("An output message: ", i, "."); }
 
-std::string StatusText(std::int64_t i) {
-  return BodyMessageText(Numbered("A status message: ", i, "."));
-}
+Line& EncodeStatusLine(std::int64_t i) { return EncodeBodyLine("A status message: ", i, "."); }
 
 void WriteIgnoringFailure(platform::io::Writer& stream, std::string_view text) {
   (void)stream.Write(text);
+}
+
+void WriteLineIgnoringFailure(platform::io::Writer& stream, Line& line) {
+  line.Append("\n");
+  (void)line.WriteTo(stream);
 }
 
 void RefuseNumber(std::string_view scenario, std::int64_t n, std::string_view takes) {

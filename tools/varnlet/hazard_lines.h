@@ -1,27 +1,36 @@
 // The lines that the hazard scenarios write and bend, and their one way of
 // refusing a number.
+//
+// The hazards (hazards.h) write message lines that a consumer must survive
+// next to the valid ones; each line starts as the encoder's text of a
+// message in the tool's one Line (line.h), which the hazard bends and writes.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "orchard/platform/io/io.h"
+#include "tools/varnlet/line.h"
 
 namespace tools::varnlet {
 
-// `prefix`, `n` in decimal and `suffix`: the format texts' "%d".
-std::string Numbered(std::string_view prefix, std::int64_t n, std::string_view suffix);
+// Makes the message with only the body "<prefix><n><suffix>", with the time
+// of the call, and encodes it into TheLine(), without a line ending; returns
+// the line for the caller to bend and write. Main thread only.
+Line& EncodeBodyLine(std::string_view prefix, std::int64_t n, std::string_view suffix);
 
-// The JSON text, without a line ending, of the message with the body "An
-// output message: <i>." and of the one with "A status message: <i>.", each
-// with the time of the call.
-std::string OutputText(std::int64_t i);
-std::string StatusText(std::int64_t i);
+// The line of the message with the body "An output message: <i>." and of
+// the one with "A status message: <i>.", as EncodeBodyLine makes them.
+Line& EncodeOutputLine(std::int64_t i);
+Line& EncodeStatusLine(std::int64_t i);
 
 // Writes `text` to `stream` in one Write and ignores a failure, as every
 // scenario does.
 void WriteIgnoringFailure(orchard::platform::io::Writer& stream, std::string_view text);
+
+// Ends `line` with a line feed and writes it to `stream`, ignoring a
+// failure.
+void WriteLineIgnoringFailure(orchard::platform::io::Writer& stream, Line& line);
 
 // Refuses the number of `scenario`: writes "<scenario>: -b <n> is out of
 // range: <takes>.\n" to standard error and ends the process with

@@ -59,10 +59,10 @@ inline constexpr std::int64_t kMaxBodySize = std::int64_t{256} << 20;
 // One message on standard output whose body is n bytes (0 for n <= 0, and
 // then no body member): the letters a to z over and over, cut at n. Written
 // in one write where the stream takes the line whole. Refuses n above
-// kMaxBodySize. Takes about twice n bytes of memory while it builds the
-// line; when they cannot be had, writes "LARGE_MESSAGE: -b <n>: not enough
-// memory for the line." to standard error and ends the process with
-// kNoMemoryExitStatus, having written nothing on standard output.
+// kMaxBodySize. Takes about n bytes of memory for the line, which is the
+// body's only copy; when they cannot be had, writes "LARGE_MESSAGE: -b <n>:
+// not enough memory for the line." to standard error and ends the process
+// with kNoMemoryExitStatus, having written nothing on standard output.
 void WriteLargeMessage(std::int64_t n);
 
 // --- Timing.

@@ -214,6 +214,21 @@ TEST(AddressSpaceLimitTest, LargestMessageFitsInAGibibyte) {
   EXPECT_EQ(run.err, "");
 }
 
+// The line is the body's only copy: the largest body arrives whole under a
+// limit of one and a half times its size (384 MiB), which a body and a line
+// held side by side (512 MiB) would not fit in.
+TEST(AddressSpaceLimitTest, LargestMessageTakesAboutItsOwnSize) {
+  if (testkit::kSanitizerReservesAddressSpace) {
+    GTEST_SKIP() << "a sanitizer's runtime cannot start under an address-space limit";
+  }
+  std::string line_fault = "not read";
+  const LargestRun run = RunLargestUnderAddressLimit(
+      rlim_t{384} << 20, [&](int out) { line_fault = CheckLargeLine(out, kLargest); });
+  EXPECT_EQ(line_fault, "");
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << Describe(run.status);
+  EXPECT_EQ(run.err, "");
+}
+
 // Under a limit that leaves no room for the line at all (128 MiB for a body
 // of 256 MiB), the tool says so on standard error and exits with status 1:
 // no exception escapes, no abort, nothing on standard output.

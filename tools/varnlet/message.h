@@ -1,4 +1,9 @@
 // Building and writing the tool's output messages, one JSON line each.
+//
+// Every scenario makes its messages here: the version and the timestamp
+// each one carries (the clock that VARNLET_TIME fixes included), the one
+// record that the lines of a long scenario are made from, and the writer
+// of a whole message line on the tool's one Line (line.h).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +16,7 @@
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/io/io.h"
 #include "tools/outputmessage/outputmessage.h"
+#include "tools/varnlet/numbered.h"
 
 namespace tools::varnlet {
 
@@ -43,20 +49,29 @@ void FixMessageTime(std::optional<std::int64_t> seconds);
 // when there is one, the current wall-clock time otherwise.
 orchard::platform::clock::Time MessageTime();
 
-// The JSON text of a message with only `body`, version and time set as
-// BuildOutputMessage sets them, without a line ending: the valid line that
-// the hazard scenarios bend. Built in room measured from `body` (about its
-// size, whatever its length), with room left for one more byte, so that
-// appending the line feed does not copy the text. Throws std::bad_alloc
-// when that room cannot be had. Safe from any thread.
-std::string BodyMessageText(std::string body);
+// The record that the scenarios make their messages in, one after the
+// other: each sets the body, resources and error details it needs and
+// renews the rest. Keeping one record keeps its storage, so a long scenario
+// allocates nothing per line. Main thread only; never freed.
+outputmessage::OutputMessage& TheMessage();
 
-// Encodes `msg` (as OutputMessage::MarshalJSON does) and writes the JSON
-// text and one line feed to `stream` in a single Write, which an FdWriter turns into
-// one write(2). Returns the write's error (the encoding of these records
-// cannot fail); there is no retry. Encodes into a per-thread buffer that is
-// reused from one message to the next, without filling it first. Safe from
-// any thread.
+// Makes TheMessage() a message with only the body "<prefix><n><suffix>"
+// (no resources, no error details) and returns it; its version and time are
+// left for RenewOutputMessage. Main thread only.
+inline outputmessage::OutputMessage& SetBodyOnly(std::string_view prefix, std::int64_t n,
+                                                 std::string_view suffix) {
+  outputmessage::OutputMessage& msg = TheMessage();
+  SetNumbered(msg.body, prefix, n, suffix);
+  msg.resource_body.clear();
+  msg.error.reset();
+  return msg;
+}
+
+// Encodes `msg` (OutputMessage::PutJSON) into the tool's one line
+// (TheLine()) and writes the JSON text and one line feed to `stream` in a
+// single Write, which an FdWriter turns into one write(2). Returns the
+// write's error (the encoding of these records cannot fail); there is no
+// retry. Main thread only.
 orchard::platform::errors::Error WriteOutputMessage(orchard::platform::io::Writer& stream,
                                                     const outputmessage::OutputMessage& msg);
 

@@ -1,14 +1,13 @@
 #include "tools/varnlet/scenarios.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "orchard/platform/io/io.h"
 #include "orchard/platform/process/process.h"
-#include "orchard/platform/strconv/decimal.h"
 #include "tools/varnlet/message.h"
+#include "tools/varnlet/numbered.h"
 
 namespace tools::varnlet {
 namespace {
@@ -20,32 +19,6 @@ using outputmessage::FakeResource;
 constexpr int kErrorExitStatus = 1;
 constexpr std::string_view kResourceDescription = "New Resource";
 
-// The message record that every message of a thread is written from: each
-// scenario sets its body, resources and error details, and Emit renews its
-// version and timestamp. Keeping one record keeps its storage, so that a
-// long scenario allocates nothing per line. Allocated once per thread and
-// never freed.
-outputmessage::OutputMessage& TheMessage() {
-  thread_local outputmessage::OutputMessage* const kMessage = new outputmessage::OutputMessage;
-  return *kMessage;
-}
-
-// Replaces `out` with `prefix`, `n` in decimal (a minus sign when negative)
-// and `suffix`: the format texts' "%d". Writes straight into `out`, which
-// keeps its storage from one text to the next. The texts around the number
-// are literals, so their copies are moves of known sizes.
-template <std::size_t kPrefixRoom, std::size_t kSuffixRoom>
-void SetNumbered(std::string& out, const char (&prefix)[kPrefixRoom], std::int64_t n,
-                 const char (&suffix)[kSuffixRoom]) {
-  constexpr std::size_t kPrefixSize = kPrefixRoom - 1;  // without the '\0'
-  constexpr std::size_t kSuffixSize = kSuffixRoom - 1;
-  out.resize(kPrefixSize + platform::strconv::DecimalSize(n) + kSuffixSize);
-  char* p = out.data();
-  std::memcpy(p, prefix, kPrefixSize);
-  p = platform::strconv::PutDecimal(p + kPrefixSize, n);
-  std::memcpy(p, suffix, kSuffixSize);
-}
-
 // Writes the message at once, so its timestamp is the time of writing. The
 // scenarios go on whatever the write returns; a message for a stream that is
 // gone for good is not even made, since nothing of it could arrive.
@@ -55,17 +28,11 @@ void Emit(platform::io::Writer& stream, outputmessage::OutputMessage& msg) {
   (void)WriteOutputMessage(stream, msg);
 }
 
-// Emits a message with the body SetNumbered makes and no resources or error
-// details.
-template <std::size_t kPrefixRoom, std::size_t kSuffixRoom>
-void EmitBody(platform::io::Writer& stream, const char (&prefix)[kPrefixRoom], std::int64_t n,
-              const char (&suffix)[kSuffixRoom]) {
+// Emits a message with only the body "<prefix><n><suffix>".
+void EmitBody(platform::io::Writer& stream, std::string_view prefix, std::int64_t n,
+              std::string_view suffix) {
   if (stream.Gone()) return;
-  outputmessage::OutputMessage& msg = TheMessage();
-  SetNumbered(msg.body, prefix, n, suffix);
-  msg.resource_body.clear();
-  msg.error.reset();
-  Emit(stream, msg);
+  Emit(stream, SetBodyOnly(prefix, n, suffix));
 }
 
 // Sets the message's resources to the one resource named "Resource1".
@@ -89,7 +56,7 @@ std::int64_t WrappingAdd(std::int64_t i, std::int64_t k) {
   return static_cast<std::int64_t>(static_cast<std::uint64_t>(i) + static_cast<std::uint64_t>(k));
 }
 
-void LogResourceMessage(std::int64_t i) {
+void WriteResourceMessage(std::int64_t i) {
   if (platform::io::Stdout().Gone()) return;
   outputmessage::OutputMessage& msg = TheMessage();
   SetNumbered(msg.body, "A resource message: ", i, ".");
@@ -112,11 +79,11 @@ bool AnyReader() { return !platform::io::Stdout().Gone() || !platform::io::Stder
 
 }  // namespace
 
-void LogSimpleOutput(std::int64_t n) {
+void WriteSimpleOutput(std::int64_t n) {
   EmitBody(platform::io::Stdout(), "An output message: ", n, ".");
 }
 
-void LogSimpleResource(std::int64_t n) {
+void WriteSimpleResource(std::int64_t n) {
   outputmessage::OutputMessage& msg = TheMessage();
   msg.body.assign("A status message.");
   SetResource1(msg, n);
@@ -124,16 +91,16 @@ void LogSimpleResource(std::int64_t n) {
   Emit(platform::io::Stdout(), msg);
 }
 
-void LogStatusToStdErr(std::int64_t n) {
+void WriteStatusToStderr(std::int64_t n) {
   EmitBody(platform::io::Stderr(), "A status message: ", n, ".");
 }
 
-void LogMixedOutput(std::int64_t n) {
-  LogStatusToStdErr(n);
+void WriteMixedOutput(std::int64_t n) {
+  WriteStatusToStderr(n);
   (void)platform::io::Stderr().Write("Raw Status Message.\n");
 }
 
-void LogUnparseableOutput(std::int64_t n) {
+void WriteUnparseableOutput(std::int64_t n) {
   outputmessage::OutputMessage& msg = TheMessage();
   SetNumbered(msg.body, "An output message: ", n, ".");
   SetResource1(msg, n);
@@ -159,22 +126,22 @@ void ExitWithWarningAndError(std::int64_t n) {
   ExitWithError(n);
 }
 
-void LogLongOutput(std::int64_t n) {
-  for (std::int64_t i = 0; i < n && !platform::io::Stdout().Gone(); ++i) LogSimpleOutput(i);
+void WriteLongOutput(std::int64_t n) {
+  for (std::int64_t i = 0; i < n && !platform::io::Stdout().Gone(); ++i) WriteSimpleOutput(i);
 }
 
-void LogLongOutputWithStderr(std::int64_t n) {
+void WriteLongOutputWithStderr(std::int64_t n) {
   for (std::int64_t i = 0; i < n && AnyReader(); ++i) {
-    LogSimpleOutput(i);
-    if (IsEven(i)) LogStatusToStdErr(i);
+    WriteSimpleOutput(i);
+    if (IsEven(i)) WriteStatusToStderr(i);
   }
 }
 
-void LogLongOutputWithResources(std::int64_t n) {
+void WriteLongOutputWithResources(std::int64_t n) {
   for (std::int64_t i = 0; i < n && AnyReader(); ++i) {
-    LogSimpleOutput(i);
-    if (i % 3 == 0) LogResourceMessage(i);
-    if (IsEven(i)) LogStatusToStdErr(i);
+    WriteSimpleOutput(i);
+    if (i % 3 == 0) WriteResourceMessage(i);
+    if (IsEven(i)) WriteStatusToStderr(i);
   }
 }
 

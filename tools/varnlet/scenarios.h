@@ -1,6 +1,9 @@
 // The output scenarios: fixed patterns of output that a consumer of
 // structured output has to cope with.
 //
+// These are the ten scenarios of -a that the tool was made for (the first
+// ten of the catalog, catalog.h); the hazards beside them are in hazards.h.
+//
 // Each operation takes the scenario number n and writes its messages, one
 // line each, to standard output or standard error
 // (orchard::platform::io::Stdout and Stderr, descriptors 1 and 2). A failed
@@ -15,22 +18,22 @@
 namespace tools::varnlet {
 
 // Standard output: the body "An output message: <n>.".
-void LogSimpleOutput(std::int64_t n);
+void WriteSimpleOutput(std::int64_t n);
 
 // Standard output: the body "A status message." with one resource, name
 // "Resource1", description "New Resource", int_data n (left out when 0).
-void LogSimpleResource(std::int64_t n);
+void WriteSimpleResource(std::int64_t n);
 
 // Standard error: the body "A status message: <n>.".
-void LogStatusToStdErr(std::int64_t n);
+void WriteStatusToStderr(std::int64_t n);
 
-// Standard error: LogStatusToStdErr(n), then the raw line
+// Standard error: WriteStatusToStderr(n), then the raw line
 // "Raw Status Message." which is not JSON.
-void LogMixedOutput(std::int64_t n);
+void WriteMixedOutput(std::int64_t n);
 
 // Standard output: the body "An output message: <n>." with the resource of
-// LogSimpleResource and the error details of ExitWithError, in one message.
-void LogUnparseableOutput(std::int64_t n);
+// WriteSimpleResource and the error details of ExitWithError, in one message.
+void WriteUnparseableOutput(std::int64_t n);
 
 // Standard error: a message with no body and the error details error
 // "Error", context "Exiting with error <n>."; then ends the process with
@@ -42,18 +45,18 @@ void LogUnparseableOutput(std::int64_t n);
 // return.
 [[noreturn]] void ExitWithWarningAndError(std::int64_t n);
 
-// LogSimpleOutput(i) for i = 0, 1, ... while i < n; nothing for n <= 0.
-void LogLongOutput(std::int64_t n);
+// WriteSimpleOutput(i) for i = 0, 1, ... while i < n; nothing for n <= 0.
+void WriteLongOutput(std::int64_t n);
 
-// For i = 0, 1, ... while i < n: LogSimpleOutput(i), then
-// LogStatusToStdErr(i) when i is even.
-void LogLongOutputWithStderr(std::int64_t n);
+// For i = 0, 1, ... while i < n: WriteSimpleOutput(i), then
+// WriteStatusToStderr(i) when i is even.
+void WriteLongOutputWithStderr(std::int64_t n);
 
-// For i = 0, 1, ... while i < n: LogSimpleOutput(i); when i is divisible by
+// For i = 0, 1, ... while i < n: WriteSimpleOutput(i); when i is divisible by
 // 3 a message on standard output with the body "A resource message: <i>."
 // and the three resources Resource<i>, Resource<i+1> and Resource<i+2>
 // (description "New Resource", int_data the same number); then
-// LogStatusToStdErr(i) when i is even.
-void LogLongOutputWithResources(std::int64_t n);
+// WriteStatusToStderr(i) when i is even.
+void WriteLongOutputWithResources(std::int64_t n);
 
 }  // namespace tools::varnlet

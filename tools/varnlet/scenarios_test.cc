@@ -23,8 +23,8 @@ TEST(ScenarioTest, StreamsInterleaveOnOnePipe) {
   CaptureSink both(CaptureSink::Kind::kPipe);
   {
     StdRedirect redirect(both.Fd(), both.Fd());
-    LogLongOutputWithStderr(3);
-    LogMixedOutput(4);
+    WriteLongOutputWithStderr(3);
+    WriteMixedOutput(4);
   }
   EXPECT_EQ(MaskTimestamps(both.Contents()),
             R"({"version":"0.0.1","body":"An output message: 0.","timestamp":"TS"})"
@@ -66,7 +66,7 @@ TEST(ScenarioTest, NumbersAreWrittenInDecimal) {
     CaptureSink out(CaptureSink::Kind::kPipe);
     {
       StdRedirect redirect(out.Fd(), out.Fd());
-      LogSimpleOutput(n);
+      WriteSimpleOutput(n);
     }
     EXPECT_EQ(MaskTimestamps(out.Contents()), R"({"version":"0.0.1","body":"An output message: )" +
                                                   std::to_string(n) +
@@ -81,10 +81,10 @@ TEST(ScenarioTest, EachMessageCarriesOnlyItsOwnParts) {
   CaptureSink both(CaptureSink::Kind::kPipe);
   {
     StdRedirect redirect(both.Fd(), both.Fd());
-    LogUnparseableOutput(5);
-    LogSimpleOutput(6);
-    LogSimpleResource(7);
-    LogStatusToStdErr(8);
+    WriteUnparseableOutput(5);
+    WriteSimpleOutput(6);
+    WriteSimpleResource(7);
+    WriteStatusToStderr(8);
   }
   EXPECT_EQ(
       MaskTimestamps(both.Contents()),

@@ -17,12 +17,12 @@ void WritePaced(std::int64_t n) {
   platform::io::Writer& out = platform::io::Stdout();
   for (std::int64_t i = 0; i < n && !out.Gone(); ++i) {
     if (i > 0) std::this_thread::sleep_for(kPaceInterval);
-    WriteIgnoringFailure(out, OutputText(i) + "\n");
+    WriteLineIgnoringFailure(out, EncodeOutputLine(i));
   }
 }
 
 void Hang(std::int64_t n) {
-  WriteIgnoringFailure(platform::io::Stderr(), StatusText(n) + "\n");
+  WriteLineIgnoringFailure(platform::io::Stderr(), EncodeStatusLine(n));
   if (n <= 0) {
     for (;;) ::pause();  // until a signal ends the process
   }
