@@ -317,14 +317,43 @@ def check_run(validator, tool, extra, scenario, n, zone, suffix, failures, inval
                 failures.add("%s: %s: %s" % (place, error, line))
 
 
+# The ten plain scenarios, each run with every number and zone.
+PLAIN_SCENARIOS = ["SIMPLE_OUTPUT", "SIMPLE_RESOURCE_OUTPUT", "SIMPLE_STATUS_TO_STDERR",
+                   "MIXED_OUTPUT", "UNPARSEABLE", "EXIT_WITH_ERROR",
+                   "EXIT_WITH_WARNING_AND_ERROR", "LONG_OUTPUT", "LONG_OUTPUT_W_ERRORS",
+                   "LONG_OUTPUT_W_RESOURCES"]
+
+
+def check_cases_cover_catalog(tool, extra, failures):
+    """Every scenario the tool lists has a case here, and every case names one.
+
+    The tool's catalog (-a LIST_SCENARIOS) is the one list of scenarios; a
+    scenario added to it without a row in PLAIN_SCENARIOS or HAZARDS would
+    otherwise go unchecked against the schema. A tool that has no such list
+    is not checked for it.
+    """
+    run = subprocess.run([tool, "-a", "LIST_SCENARIOS", "-b", "0"] + extra,
+                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL)
+    if run.returncode != 0:
+        return
+    listed = [json.loads(line)["name"] for line in run.stdout.decode("utf-8").splitlines()]
+    listed = [name for name in listed if name != "LIST_SCENARIOS"]
+    cases = PLAIN_SCENARIOS + [name for name, _, _, _ in HAZARDS]
+    for name in listed:
+        if name not in cases:
+            failures.add("%s: in the catalog, but no case here checks it" % name)
+    for name in sorted(set(cases)):
+        if name not in listed:
+            failures.add("%s: a case here, but not in the catalog" % name)
+
+
 def run_tool(validator, tool):
     failures = Failures()
     extra = launch_logger_off(tool)
     runs = 0
-    for scenario in ["SIMPLE_OUTPUT", "SIMPLE_RESOURCE_OUTPUT", "SIMPLE_STATUS_TO_STDERR",
-                     "MIXED_OUTPUT", "UNPARSEABLE", "EXIT_WITH_ERROR",
-                     "EXIT_WITH_WARNING_AND_ERROR", "LONG_OUTPUT", "LONG_OUTPUT_W_ERRORS",
-                     "LONG_OUTPUT_W_RESOURCES"]:
+    check_cases_cover_catalog(tool, extra, failures)
+    for scenario in PLAIN_SCENARIOS:
         numbers = LONG_NUMBERS if scenario.startswith("LONG_") else NUMBERS
         for n in numbers:
             for zone, suffix in ZONES:
