@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/varnlet/catalog.h"
@@ -33,6 +33,27 @@ std::vector<std::string> ReadLines(const std::string& path) {
   return lines;
 }
 
+// The name in a table row that starts "| `NAME` |", or a text saying the
+// row has none.
+std::string RowName(const std::string& row) {
+  constexpr std::string_view kStart = "| `";
+  const std::size_t end = row.find("` |", kStart.size());
+  if (!row.starts_with(kStart) || end == std::string::npos ||
+      row.find('`', kStart.size()) != end) {
+    return "(a row without a name: " + row + ")";
+  }
+  return row.substr(kStart.size(), end - kStart.size());
+}
+
+// Whether `text` looks like a scenario name: an upper-case letter, then
+// upper-case letters, digits and underscores.
+bool ScenarioLike(const std::string& text) {
+  return !text.empty() && text[0] >= 'A' && text[0] <= 'Z' &&
+         std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+         });
+}
+
 // The names of the rows of README.md's table under "## Scenarios".
 std::vector<std::string> ReadmeTableNames(const std::string& path) {
   const std::vector<std::string> lines = ReadLines(path);
@@ -40,11 +61,7 @@ std::vector<std::string> ReadmeTableNames(const std::string& path) {
   at = std::find_if(at, lines.end(), [](const std::string& l) { return l.starts_with("| `-a` |"); });
   std::vector<std::string> names;
   if (at == lines.end() || ++at == lines.end()) return names;
-  const std::regex row(R"(\| `([^`]*)` \|.*)");
-  for (++at; at != lines.end() && at->starts_with("|"); ++at) {
-    std::smatch m;
-    names.push_back(std::regex_match(*at, m, row) ? m[1].str() : "(a row without a name: " + *at + ")");
-  }
+  for (++at; at != lines.end() && at->starts_with("|"); ++at) names.push_back(RowName(*at));
   return names;
 }
 
@@ -67,11 +84,10 @@ std::vector<std::string> ManPageNames(const std::string& path) {
 // case, digits and underscores), with how many cases each has. The cases
 // of names that match nothing on purpose (lower case, a blank) are left out.
 std::map<std::string, int> GoldenNames(const std::string& path) {
-  const std::regex scenario_like("[A-Z][A-Z0-9_]*");
   std::map<std::string, int> names;
   for (const testing_support::GoldenCase& c : testing_support::ReadGoldens(path)) {
     for (std::size_t i = 0; i + 1 < c.args.size(); ++i) {
-      if (c.args[i] == "-a" && std::regex_match(c.args[i + 1], scenario_like)) {
+      if (c.args[i] == "-a" && ScenarioLike(c.args[i + 1])) {
         ++names[c.args[i + 1]];
       }
     }
