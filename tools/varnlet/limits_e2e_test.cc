@@ -199,34 +199,25 @@ LargestRun RunLargestUnderAddressLimit(rlim_t limit, const std::function<void(in
   return run;
 }
 
-// The largest body under an address-space limit of 1 GiB: the line, about
-// 256 MiB, is built at about its real size and arrives whole, where room for
-// the worst case (six bytes a byte of the body) would not fit.
-TEST(AddressSpaceLimitTest, LargestMessageFitsInAGibibyte) {
-  if (testkit::kSanitizerReservesAddressSpace) {
-    GTEST_SKIP() << "a sanitizer's runtime cannot start under an address-space limit";
-  }
-  std::string line_fault = "not read";
-  const LargestRun run = RunLargestUnderAddressLimit(
-      rlim_t{1} << 30, [&](int out) { line_fault = CheckLargeLine(out, kLargest); });
-  EXPECT_EQ(line_fault, "");
-  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << Describe(run.status);
-  EXPECT_EQ(run.err, "");
-}
-
-// The line is the body's only copy: the largest body arrives whole under a
-// limit of one and a half times its size (384 MiB), which a body and a line
-// held side by side (512 MiB) would not fit in.
+// The largest body arrives whole under address-space limits that leave
+// room for about its own size, and under none larger:
+// - 1 GiB: the line, about 256 MiB, is built at about its real size, where
+//   room for the worst case (six bytes a byte of the body) would not fit;
+// - 384 MiB, one and a half times the body: the line is the body's only
+//   copy, where a body and a line held side by side (512 MiB) would not fit.
 TEST(AddressSpaceLimitTest, LargestMessageTakesAboutItsOwnSize) {
   if (testkit::kSanitizerReservesAddressSpace) {
     GTEST_SKIP() << "a sanitizer's runtime cannot start under an address-space limit";
   }
-  std::string line_fault = "not read";
-  const LargestRun run = RunLargestUnderAddressLimit(
-      rlim_t{384} << 20, [&](int out) { line_fault = CheckLargeLine(out, kLargest); });
-  EXPECT_EQ(line_fault, "");
-  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << Describe(run.status);
-  EXPECT_EQ(run.err, "");
+  for (const rlim_t limit : {rlim_t{1} << 30, rlim_t{384} << 20}) {
+    SCOPED_TRACE(testing::Message() << "address-space limit " << (limit >> 20) << " MiB");
+    std::string line_fault = "not read";
+    const LargestRun run = RunLargestUnderAddressLimit(
+        limit, [&](int out) { line_fault = CheckLargeLine(out, kLargest); });
+    EXPECT_EQ(line_fault, "");
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << Describe(run.status);
+    EXPECT_EQ(run.err, "");
+  }
 }
 
 // Under a limit that leaves no room for the line at all (128 MiB for a body
