@@ -20,7 +20,11 @@ endfunction()
 # an optimised build: the product code keeps the build type's (-O3 in
 # Release), while the tests, whose bodies of assertion macros take most of
 # a build's compile time at -O2 and -O3, compile in about three quarters of
-# it at -O1. A debug build keeps -O0 for all.
+# it at -O1. A debug build keeps -O0 for all. The clang, asan and tsan
+# presets set -O0: release already compiles the tests at -O1, where gcc's
+# flow warnings look at them, and under a sanitizer a test file compiles in
+# about 60% of its -O1 time, while the product code the tests run keeps the
+# preset's optimisation.
 set(ORCHARD_TEST_CODE_OPTIMIZATION "-O1" CACHE STRING
     "Optimisation flag of the tests and test-only libraries in optimised builds")
 
