@@ -234,6 +234,34 @@ function(tool_library)
     SRCS ${ARG_SRCS} DEPS ${ARG_DEPS})
 endfunction()
 
+# The test binaries compile against one precompiled header of GoogleTest
+# and the standard headers nearly every test file includes: GoogleTest's
+# headers take about a third of a test file's compile time, and the tests
+# are most of the files each preset compiles. The header is made once, by
+# an object library of no sources of its own that has the tests' flags and
+# none of their dependencies' definitions, so every test binary can reuse
+# it (a test binary that adds definitions of its own, such as {fmt}'s, still
+# matches). Off in the lint preset, whose compile database clang-tidy reads
+# without building anything.
+option(ORCHARD_TEST_PCH "Compile the test binaries against one precompiled GoogleTest header" ON)
+
+# Makes the owner of the tests' precompiled header, orchard_test_pch; called
+# once from the top-level folder, so that the owner belongs to no package.
+function(orchard_test_pch_owner)
+  if(NOT ORCHARD_BUILD_TESTS OR NOT ORCHARD_TEST_PCH)
+    return()
+  endif()
+  set(source ${PROJECT_BINARY_DIR}/orchard_test_pch.cc)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The owner of the tests' precompiled header.\n")
+  add_library(orchard_test_pch OBJECT ${source})
+  set_target_properties(orchard_test_pch PROPERTIES ORCHARD_TEST_CODE TRUE)
+  target_link_libraries(orchard_test_pch PRIVATE GTest::gmock GTest::gtest_main)
+  orchard_warnings(orchard_test_pch)
+  _orchard_test_code_options(orchard_test_pch)
+  target_precompile_headers(orchard_test_pch PRIVATE
+    <gtest/gtest.h> <string> <string_view> <vector> <cstdint> <optional> <memory>)
+endfunction()
+
 # orchard_test(NAME name SRCS a_test.cc ... [DEPS target ...])
 # A GoogleTest binary; every test case runs as its own CTest test (and so in
 # a process of its own).
@@ -251,5 +279,8 @@ function(orchard_test)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   orchard_warnings(${ARG_NAME})
   _orchard_test_code_options(${ARG_NAME})
+  if(TARGET orchard_test_pch)
+    target_precompile_headers(${ARG_NAME} REUSE_FROM orchard_test_pch)
+  endif()
   gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST)
 endfunction()
