@@ -397,6 +397,13 @@ HAZARDS = [
     ("EXIT_WITH_STATUS", 7, 7, 0),
     ("KILL_WITH_SIGNAL", 15, -15, 0),
     ("CLOSE_STDOUT", 3, 0, 0),
+    ("SPLIT_UTF8", 2, 0, 0),
+    ("SPLIT_CRLF", 2, 0, 0),
+    ("LINE_SEPARATORS", 7, 0, 0),
+    ("ORPHAN_HOLDS_OUTPUT", 1, 0, 0),
+    ("IGNORE_SIGTERM", 1, 0, 0),
+    ("STDERR_FLOOD", 3000, 0, 0),
+    ("SLOW_START", 100, 0, 0),
 ]
 
 
@@ -408,7 +415,7 @@ def hazard_lines(name, data):
     if name == "NO_FINAL_NEWLINE":
         return lines  # the last one has no line feed
     lines = lines[:-1]
-    if name == "CRLF_OUTPUT":
+    if name in ("CRLF_OUTPUT", "SPLIT_CRLF"):
         lines = [line[:-1] if line.endswith(b"\r") else line + b"<no carriage return>"
                  for line in lines]
     if name == "BLANK_LINES":
