@@ -676,7 +676,11 @@ TEST(HazardEndingTest, OrphanHoldsTheStreamsAfterTheToolExits) {
     EXPECT_NE(ReadProcess(orphan).parent, ::getpid()) << "a child of the harness";
     const std::set<std::string> kStreamsOnly = {"1", "2"};
     const std::string fd_folder = "/proc/" + std::to_string(orphan) + "/fd";
-    for (int tries = 0; tries < 500 && FolderNames(fd_folder) != kStreamsOnly; ++tries) {
+    // It closes the others right after it starts, which may come a little
+    // after the tool's exit.
+    for (int tries = 0; tries < 500 && FolderNames(fd_folder) != kStreamsOnly &&
+                        !EndsWithin(orphan, std::chrono::seconds(0));
+         ++tries) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(FolderNames(fd_folder), kStreamsOnly);
