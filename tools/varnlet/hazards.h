@@ -39,16 +39,16 @@ void WriteCrlf(std::int64_t n);
 // between each two.
 void WriteBlankLines(std::int64_t n);
 
-// The pause between two writes of a line that SplitUtf8 and SplitCrlf write
-// in pieces.
+// The pause between two writes of a line that WriteSplitUtf8 and
+// WriteSplitCrlf write in pieces.
 inline constexpr std::chrono::milliseconds kSplitPause{20};
 
-// n messages whose body "Split UTF-8: \u00e9 \u20ac \U0001d11e <i>." holds a
-// 2-, a 3- and a 4-byte character (raw, as the encoder writes them), each
-// line in four writes kSplitPause apart: the first three cut inside the
-// three characters in turn (after their first, second and third byte), so
-// that a reader that decodes each read on its own meets a character in
-// halves.
+// n messages whose body "Split UTF-8: \xc3\xa9 \xe2\x82\xac \xf0\x9d\x84\x9e <i>."
+// holds a 2-, a 3- and a 4-byte character (raw, as the encoder writes them:
+// e acute, the euro sign, the G clef), each line in four writes kSplitPause
+// apart: the first three cut inside the three characters in turn (after
+// their first, second and third byte), so that a reader that decodes each
+// read on its own meets a character in halves.
 void WriteSplitUtf8(std::int64_t n);
 
 // The n messages, each ending in a carriage return and a line feed, the
