@@ -674,16 +674,16 @@ TEST(HazardEndingTest, OrphanHoldsTheStreamsAfterTheToolExits) {
     ASSERT_EQ(left.size(), 1U) << "no process, or more than one, holds the streams";
     const pid_t orphan = left[0];
     EXPECT_NE(ReadProcess(orphan).parent, ::getpid()) << "a child of the harness";
-    const std::set<std::string> kStreamsOnly = {"1", "2"};
+    const std::set<std::string> streams_only = {"1", "2"};
     const std::string fd_folder = "/proc/" + std::to_string(orphan) + "/fd";
     // It closes the others right after it starts, which may come a little
     // after the tool's exit.
-    for (int tries = 0; tries < 500 && FolderNames(fd_folder) != kStreamsOnly &&
+    for (int tries = 0; tries < 500 && FolderNames(fd_folder) != streams_only &&
                         !EndsWithin(orphan, std::chrono::seconds(0));
          ++tries) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_EQ(FolderNames(fd_folder), kStreamsOnly);
+    EXPECT_EQ(FolderNames(fd_folder), streams_only);
 
     if (c.kill_group) {
       ASSERT_NE(pid, ::getpgrp());
