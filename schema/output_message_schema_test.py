@@ -4,12 +4,15 @@
   output_message_schema_test.py --schema PATH samples
       The schema is a valid draft 2020-12 schema, accepts the documented
       message forms and rejects a table of malformed lines.
-  output_message_schema_test.py --schema PATH tool --tool PATH
+  output_message_schema_test.py --schema PATH tool --tool PATH [--doc PATH]...
       Runs varnlet for every scenario with several numbers and time zones,
       standard output and standard error captured apart, and validates every
       line. The raw line of MIXED_OUTPUT must be the only line of the ten
       first scenarios that fails; of the hazard scenarios, exactly the lines
-      that are malformed on purpose fail.
+      that are malformed on purpose fail; every line of LIST_SCENARIOS fails.
+      The scenarios that write lines that are not messages, so found, must
+      be the ones that the schema's description names, and those that each
+      --doc (the README, the manual page) names where it lists them.
   output_message_schema_test.py --schema PATH extremes --tool PATH [--seed N]
       Runs varnlet under extreme zones and clocks (offsets under a minute
       and of a day or more, years at and past 0000 and 9999, random zones and
@@ -348,11 +351,90 @@ def check_cases_cover_catalog(tool, extra, failures):
             failures.add("%s: a case here, but not in the catalog" % name)
 
 
-def run_tool(validator, tool):
+# Where a document lists the scenarios that write lines that are not
+# messages: from this phrase up to the next mention of the framing hazards,
+# whose lines are messages once their ending is taken off.
+NOT_MESSAGES_START = "not messages on purpose"
+NOT_MESSAGES_END = "framing"
+
+
+def listed_names(tool, extra):
+    """The names -a LIST_SCENARIOS writes, LIST_SCENARIOS included; None for
+    a tool that has no such list."""
+    run = subprocess.run([tool, "-a", "LIST_SCENARIOS", "-b", "0"] + extra,
+                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL)
+    if run.returncode != 0:
+        return None
+    return [json.loads(line)["name"] for line in run.stdout.decode("utf-8").splitlines()]
+
+
+def not_message_scenarios():
+    """The scenarios that write lines that are not messages, as the checks
+    here find them: MIXED_OUTPUT, every hazard with lines malformed on
+    purpose, and LIST_SCENARIOS."""
+    names = {"MIXED_OUTPUT", "LIST_SCENARIOS"}
+    names.update(name for name, _, _, malformed in HAZARDS if malformed > 0)
+    return names
+
+
+def names_in_list(text, where, catalog, failures):
+    """The scenario names in the part of `text` that lists the scenarios that
+    write lines that are not messages; a name there that the catalog lacks
+    is a failure."""
+    start = text.find(NOT_MESSAGES_START)
+    if start < 0:
+        failures.add("%s: no list of the lines that are %r" % (where, NOT_MESSAGES_START))
+        return set()
+    end = text.find(NOT_MESSAGES_END, start)
+    part = text[start:end if end >= 0 else len(text)]
+    names = set()
+    for word in re.findall(r"[A-Z][A-Z0-9]*(?:_[A-Z0-9]+)+", part.replace("\\", "")):
+        if word not in catalog:
+            failures.add("%s: %s is named among the lines that are not messages, but is "
+                         "not in the catalog" % (where, word))
+        names.add(word)
+    return names
+
+
+def check_not_message_lists(validator, tool, extra, schema_path, docs, failures):
+    """Every line of LIST_SCENARIOS fails the schema, and the schema's
+    description and each document name exactly the scenarios that write
+    lines that are not messages."""
+    catalog = listed_names(tool, extra)
+    if catalog is None:
+        return
+    run = subprocess.run([tool, "-a", "LIST_SCENARIOS", "-b", "0"] + extra,
+                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL)
+    for i, line in enumerate(run.stdout.decode("utf-8").splitlines(), 1):
+        if not schema_errors(validator, line):
+            failures.add("LIST_SCENARIOS line %d validates as a message: %s" % (i, line))
+    want = not_message_scenarios()
+    for name in sorted(want - set(catalog)):
+        failures.add("%s: writes lines that are not messages here, but is not in the catalog"
+                     % name)
+    with open(schema_path, encoding="utf-8") as f:
+        texts = [("the schema's description", json.load(f)["description"])]
+    for path in docs:
+        with open(path, encoding="utf-8") as f:
+            texts.append((path, f.read()))
+    for where, text in texts:
+        named = names_in_list(text, where, catalog, failures)
+        for name in sorted(want - named):
+            failures.add("%s: does not name %s among the lines that are not messages"
+                         % (where, name))
+        for name in sorted(named - want):
+            failures.add("%s: names %s among the lines that are not messages, but its "
+                         "lines all validate" % (where, name))
+
+
+def run_tool(validator, tool, schema_path, docs):
     failures = Failures()
     extra = launch_logger_off(tool)
     runs = 0
     check_cases_cover_catalog(tool, extra, failures)
+    check_not_message_lists(validator, tool, extra, schema_path, docs, failures)
     for scenario in PLAIN_SCENARIOS:
         numbers = LONG_NUMBERS if scenario.startswith("LONG_") else NUMBERS
         for n in numbers:
@@ -380,14 +462,15 @@ def run_tool(validator, tool):
 
 
 # The hazard scenarios: (name, -b, exit status or -signal, how many lines are
-# malformed on purpose). Their framing (a carriage return before each line
-# feed, empty and blank lines, a last line without its line feed) is taken
-# off first; every other line must be a valid message.
+# malformed on purpose: the empty and blank lines of BLANK_LINES are among
+# them). Their framing (a carriage return before each line feed, a last line
+# without its line feed) is taken off first; every other line must be a
+# valid message.
 HAZARDS = [
     ("NO_FINAL_NEWLINE", 3, 0, 0),
     ("NOT_JSON", 3, 0, 6),
     ("CRLF_OUTPUT", 3, 0, 0),
-    ("BLANK_LINES", 3, 0, 0),
+    ("BLANK_LINES", 3, 0, 4),
     ("INVALID_UTF8", 7, 0, 1),
     ("NUL_BYTE", 7, 0, 1),
     ("LARGE_MESSAGE", 70000, 0, 0),
@@ -397,6 +480,13 @@ HAZARDS = [
     ("EXIT_WITH_STATUS", 7, 7, 0),
     ("KILL_WITH_SIGNAL", 15, -15, 0),
     ("CLOSE_STDOUT", 3, 0, 0),
+    ("SPLIT_UTF8", 2, 0, 0),
+    ("SPLIT_CRLF", 2, 0, 0),
+    ("LINE_SEPARATORS", 7, 0, 0),
+    ("ORPHAN_HOLDS_OUTPUT", 1, 0, 0),
+    ("IGNORE_SIGTERM", 1, 0, 0),
+    ("STDERR_FLOOD", 3000, 0, 0),
+    ("SLOW_START", 100, 0, 0),
 ]
 
 
@@ -408,11 +498,9 @@ def hazard_lines(name, data):
     if name == "NO_FINAL_NEWLINE":
         return lines  # the last one has no line feed
     lines = lines[:-1]
-    if name == "CRLF_OUTPUT":
+    if name in ("CRLF_OUTPUT", "SPLIT_CRLF"):
         lines = [line[:-1] if line.endswith(b"\r") else line + b"<no carriage return>"
                  for line in lines]
-    if name == "BLANK_LINES":
-        lines = [line for line in lines if line.strip(b" \t")]
     return lines
 
 
@@ -511,6 +599,8 @@ def main():
     sub.add_parser("samples")
     tool = sub.add_parser("tool")
     tool.add_argument("--tool", required=True)
+    tool.add_argument("--doc", action="append", default=[],
+                      help="a document that lists the lines that are not messages")
     extremes = sub.add_parser("extremes")
     extremes.add_argument("--tool", required=True)
     extremes.add_argument("--seed", type=int, default=20210601,
@@ -521,7 +611,7 @@ def main():
         return run_samples(validator)
     if args.mode == "extremes":
         return run_extremes(validator, args.tool, args.seed)
-    return run_tool(validator, args.tool)
+    return run_tool(validator, args.tool, args.schema, args.doc)
 
 
 if __name__ == "__main__":

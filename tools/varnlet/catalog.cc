@@ -55,6 +55,26 @@ constexpr ScenarioEntry kScenarios[] = {
      "signal -b"},
     {"CLOSE_STDOUT", CloseStdout, "count",
      "n output messages on stdout, stdout closed, then n status messages on stderr", "0"},
+    {"SPLIT_UTF8", WriteSplitUtf8, "count",
+     "n output messages on stdout with multi-byte characters, each line in writes 20 ms apart "
+     "that cut inside a character",
+     "0"},
+    {"SPLIT_CRLF", WriteSplitCrlf, "count",
+     "n output messages on stdout ending in CR LF, the LF in a write of its own 20 ms later", "0"},
+    {"LINE_SEPARATORS", WriteLineSeparators, "number",
+     "one message on stdout whose body holds U+2028 and U+2029 raw", "0"},
+    {"ORPHAN_HOLDS_OUTPUT", OrphanHoldsOutput, "seconds",
+     "an output message on stdout, then a process of its own holds stdout and stderr open for n "
+     "seconds after the tool exits",
+     "0"},
+    {"IGNORE_SIGTERM", IgnoreSigterm, "seconds",
+     "a status message on stderr, then ignores SIGTERM, SIGINT and SIGHUP for n seconds, or until "
+     "killed when n is 0 or less",
+     "0"},
+    {"STDERR_FLOOD", WriteStderrFlood, "count",
+     "n status messages on stderr, then one output message on stdout", "0"},
+    {"SLOW_START", SlowStart, "milliseconds", "nothing for n ms, then one output message on stdout",
+     "0"},
     {"LIST_SCENARIOS", WriteScenarioList, "ignored",
      "one JSON line for each scenario on stdout, this list", "0"},
 };

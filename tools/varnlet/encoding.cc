@@ -1,5 +1,6 @@
 // The encoding hazards: bytes in a JSON string that a strict reader refuses,
-// written raw, past the encoder that would escape or replace them.
+// or that some readers take for the end of a line, written raw, past the
+// encoder that would escape or replace them.
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,11 @@ void WriteWithRawBytes(std::string_view head, std::string_view bytes, std::int64
 }
 
 }  // namespace
+
+void WriteLineSeparators(std::int64_t n) {
+  // U+2028 LINE SEPARATOR and U+2029 PARAGRAPH SEPARATOR.
+  WriteWithRawBytes("Line separators: ", "\xe2\x80\xa8 \xe2\x80\xa9", n);
+}
 
 void WriteInvalidUtf8(std::int64_t n) {
   // A byte that is never UTF-8, a lead byte followed by no continuation

@@ -1,5 +1,6 @@
-// The ending hazards: a chosen exit status, death by a signal, and a stream
-// closed while the other goes on.
+// The ending hazards: a chosen exit status, death by a signal, a stream
+// closed while the other goes on, and a process that ignores the signals
+// that ask it to end.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -95,6 +96,13 @@ void CloseStdout(std::int64_t n) {
   for (std::int64_t i = 0; i < n && !err.Gone(); ++i) {
     WriteLineIgnoringFailure(err, EncodeStatusLine(i));
   }
+}
+
+void IgnoreSigterm(std::int64_t n) {
+  // Before the status line: a harness that has read it may signal at once.
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_IGN);
+  WriteLineIgnoringFailure(platform::io::Stderr(), EncodeStatusLine(n));
+  WaitSecondsOrForever(n);
 }
 
 }  // namespace tools::varnlet

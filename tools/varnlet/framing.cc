@@ -1,7 +1,9 @@
-// The framing hazards: lines that end oddly, lines that are not JSON, and
-// lines with nothing on them.
+// The framing hazards: lines that end oddly, lines that are not JSON, lines
+// with nothing on them, and lines that arrive in pieces.
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "orchard/platform/io/io.h"
 #include "tools/varnlet/hazard_lines.h"
@@ -62,6 +64,34 @@ void WriteBlankLines(std::int64_t n) {
         WriteIgnoringFailure(platform::io::Stdout(), "\n");
         WriteIgnoringFailure(platform::io::Stdout(), "  \t\n");
       });
+}
+
+void WriteSplitUtf8(std::int64_t n) {
+  // A 2-, a 3- and a 4-byte character (e acute, the euro sign, the G
+  // clef), each cut after one byte more than the one before.
+  constexpr std::string_view kChars[] = {"\xc3\xa9", "\xe2\x82\xac", "\xf0\x9d\x84\x9e"};
+  platform::io::Writer& out = platform::io::Stdout();
+  for (std::int64_t i = 0; i < n && !out.Gone(); ++i) {
+    Line& line = EncodeBodyLine("Split UTF-8: \xc3\xa9 \xe2\x82\xac \xf0\x9d\x84\x9e ", i, ".");
+    std::array<std::size_t, std::size(kChars)> cuts{};
+    std::size_t at = 0;
+    for (std::size_t c = 0; c < cuts.size(); ++c) {
+      at = line.Text().find(kChars[c], at);
+      cuts[c] = at + c + 1;
+    }
+    line.Append("\n");
+    WriteInPieces(out, line, cuts, kSplitPause);
+  }
+}
+
+void WriteSplitCrlf(std::int64_t n) {
+  platform::io::Writer& out = platform::io::Stdout();
+  for (std::int64_t i = 0; i < n && !out.Gone(); ++i) {
+    Line& line = EncodeOutputLine(i);
+    line.Append("\r\n");
+    const std::size_t cuts[] = {line.Text().size() - 1};
+    WriteInPieces(out, line, cuts, kSplitPause);
+  }
 }
 
 }  // namespace tools::varnlet

@@ -1,6 +1,10 @@
 #include "tools/varnlet/hazard_lines.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <string>
+#include <thread>
 
 #include "orchard/platform/process/process.h"
 #include "tools/varnlet/hazards.h"
@@ -30,6 +34,28 @@ void WriteIgnoringFailure(platform::io::Writer& stream, std::string_view text) {
 void WriteLineIgnoringFailure(platform::io::Writer& stream, Line& line) {
   line.Append("\n");
   (void)line.WriteTo(stream);
+}
+
+void WriteInPieces(platform::io::Writer& stream, const Line& line,
+                   std::span<const std::size_t> cuts, std::chrono::milliseconds pause) {
+  std::size_t from = 0;
+  for (std::size_t i = 0; i <= cuts.size() && !stream.Gone(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(pause);
+    const std::size_t to = i < cuts.size() ? cuts[i] : line.Text().size();
+    (void)line.WritePieceTo(stream, from, to);
+    from = to;
+  }
+}
+
+void WaitSecondsOrForever(std::int64_t n) {
+  if (n <= 0) {
+    for (;;) ::pause();  // until a signal ends the process
+  }
+  // In steps of a day at most, so that no duration overflows.
+  constexpr std::int64_t kStep = 86400;
+  for (std::int64_t left = n; left > 0; left -= std::min(left, kStep)) {
+    std::this_thread::sleep_for(std::chrono::seconds(std::min(left, kStep)));
+  }
 }
 
 void RefuseNumber(std::string_view scenario, std::int64_t n, std::string_view takes) {

@@ -6,7 +6,10 @@
 // message in the tool's one Line (line.h), which the hazard bends and writes.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "orchard/platform/io/io.h"
@@ -31,6 +34,16 @@ void WriteIgnoringFailure(orchard::platform::io::Writer& stream, std::string_vie
 // Ends `line` with a line feed and writes it to `stream`, ignoring a
 // failure.
 void WriteLineIgnoringFailure(orchard::platform::io::Writer& stream, Line& line);
+
+// Writes the text of `line` to `stream` in pieces cut at `cuts` (ascending
+// positions inside the text), one Write per piece, with `pause` between two
+// writes. A failed write is ignored; once the stream is gone nothing more
+// is written or waited for.
+void WriteInPieces(orchard::platform::io::Writer& stream, const Line& line,
+                   std::span<const std::size_t> cuts, std::chrono::milliseconds pause);
+
+// Waits n seconds when n > 0; until a signal ends the process when n <= 0.
+void WaitSecondsOrForever(std::int64_t n);
 
 // Refuses the number of `scenario`: writes "<scenario>: -b <n> is out of
 // range: <takes>.\n" to standard error and ends the process with

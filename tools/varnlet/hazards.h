@@ -39,6 +39,22 @@ void WriteCrlf(std::int64_t n);
 // between each two.
 void WriteBlankLines(std::int64_t n);
 
+// The pause between two writes of a line that WriteSplitUtf8 and
+// WriteSplitCrlf write in pieces.
+inline constexpr std::chrono::milliseconds kSplitPause{20};
+
+// n messages whose body "Split UTF-8: \xc3\xa9 \xe2\x82\xac \xf0\x9d\x84\x9e <i>."
+// holds a 2-, a 3- and a 4-byte character (raw, as the encoder writes them:
+// e acute, the euro sign, the G clef), each line in four writes kSplitPause
+// apart: the first three cut inside the three characters in turn (after
+// their first, second and third byte), so that a reader that decodes each
+// read on its own meets a character in halves.
+void WriteSplitUtf8(std::int64_t n);
+
+// The n messages, each ending in a carriage return and a line feed, the
+// line feed in a write of its own kSplitPause after the rest.
+void WriteSplitCrlf(std::int64_t n);
+
 // --- Encoding: n is the number in the message's body; one line on standard
 // output, written byte for byte as shown, not through the JSON encoder.
 
@@ -50,6 +66,12 @@ void WriteInvalidUtf8(std::int64_t n);
 // {"version":"0.0.1","body":"A NUL byte: \x00 <n>.",...}: a raw NUL byte in
 // the string (which JSON does not allow unescaped).
 void WriteNulByte(std::int64_t n);
+
+// {"version":"0.0.1","body":"Line separators: \xe2\x80\xa8 \xe2\x80\xa9 <n>.",...}:
+// U+2028 and U+2029 raw in the string (which the encoder would escape):
+// valid JSON on one line, which a reader that splits lines at them, as
+// some JavaScript readers do, cuts in three.
+void WriteLineSeparators(std::int64_t n);
 
 // --- Size.
 
@@ -65,6 +87,13 @@ inline constexpr std::int64_t kMaxBodySize = std::int64_t{256} << 20;
 // with kNoMemoryExitStatus, having written nothing on standard output.
 void WriteLargeMessage(std::int64_t n);
 
+// n status messages ("A status message: <i>." for i = 0 ... n-1) on
+// standard error, then "An output message: <n>." on standard output. With
+// n of a few thousand, standard error holds more than a pipe takes, so a
+// reader that reads standard output to its end before standard error
+// never sees it end: the tool waits for standard error to be read.
+void WriteStderrFlood(std::int64_t n);
+
 // --- Timing.
 
 // The interval between the messages of WritePaced.
@@ -79,6 +108,13 @@ void WritePaced(std::int64_t n);
 // nothing: for n seconds when n > 0, after which it returns (exit status 0);
 // until a signal ends the process when n <= 0.
 void Hang(std::int64_t n);
+
+// The longest wait SlowStart takes: an hour, in milliseconds.
+inline constexpr std::int64_t kMaxSlowStart = 3600000;
+
+// Nothing for n milliseconds, then "An output message: <n>." on standard
+// output. Refuses n outside 0 to kMaxSlowStart.
+void SlowStart(std::int64_t n);
 
 // --- Ending.
 
@@ -99,5 +135,27 @@ void Hang(std::int64_t n);
 // /dev/null), then n status messages ("A status message: <i>.") on standard
 // error.
 void CloseStdout(std::int64_t n);
+
+// The longest hold OrphanHoldsOutput takes: an hour, in seconds.
+inline constexpr std::int64_t kMaxOrphanHold = 3600;
+
+// "An output message: <n>." on standard output, then starts a process of
+// its own that holds standard output and standard error (and no other
+// descriptor, not even standard input) for n seconds and then exits, and
+// returns at once: the tool exits 0 while its readers see the end of the
+// streams only n seconds later. The process stays in the tool's process
+// group, so killing the group kills it too; whatever happens to the tool,
+// it ends within n seconds, and once the tool has ended it is no child of
+// the tool's parent. When no process can be started, the tool holds the
+// streams itself for the n seconds and then exits 0, so that the readers
+// still see the end n seconds later. Refuses n outside 1 to kMaxOrphanHold.
+void OrphanHoldsOutput(std::int64_t n);
+
+// Ignores SIGTERM, SIGINT and SIGHUP, then writes the status message "A
+// status message: <n>." on standard error (so a harness that has read it
+// knows the signals are ignored), then waits: n seconds when n > 0, after
+// which it returns (exit status 0); until a signal it does not ignore
+// (SIGKILL) ends the process when n <= 0.
+void IgnoreSigterm(std::int64_t n);
 
 }  // namespace tools::varnlet

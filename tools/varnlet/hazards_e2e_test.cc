@@ -1,15 +1,22 @@
 // The hazard scenarios run as a harness runs them, one table of cases per
 // family: the bytes (from the goldens), how many writes carry them, when
 // they arrive, and how the process ends.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -18,6 +25,8 @@
 #include "tools/varnlet/hazards.h"
 #include "tools/varnlet/testing_support/goldens.h"
 #include "orchard/testkit/child.h"
+
+extern char** environ;
 
 namespace tools::varnlet {
 namespace {
@@ -172,6 +181,71 @@ TEST(HazardFramingTest, EveryLineIsOneWriteOfItsGoldenBytes) {
   }
 }
 
+// The width of the UTF-8 character whose lead byte is `b`, or 0 for a byte
+// that leads none.
+std::size_t Utf8Width(unsigned char b) {
+  if (b >= 0xc2 && b <= 0xdf) return 2;
+  if (b >= 0xe0 && b <= 0xef) return 3;
+  if (b >= 0xf0 && b <= 0xf4) return 4;
+  return 0;
+}
+
+// The width of the character that `piece` ends inside, or 0 when it ends
+// between two characters.
+std::size_t CutCharacterWidth(std::string_view piece) {
+  for (std::size_t back = 1; back <= std::min<std::size_t>(3, piece.size()); ++back) {
+    const auto b = static_cast<unsigned char>(piece[piece.size() - back]);
+    if ((b & 0xc0) == 0x80) continue;  // a continuation byte: look further back
+    const std::size_t width = Utf8Width(b);
+    return width > back ? width : 0;
+  }
+  return 0;
+}
+
+// A line written in pieces reaches the reader as those pieces, one write
+// each, a pause apart: SPLIT_UTF8 cuts inside a 2-, a 3- and a 4-byte
+// character in turn, SPLIT_CRLF between the carriage return and the line
+// feed. Joined, the pieces are the golden lines. Piece k of a run cannot
+// arrive before the tool has paused as many times as there are pieces of
+// the same line before it, and the ones of earlier lines (a lower bound
+// only, as in the timing tests).
+TEST(HazardFramingTest, SplitLinesArriveInTheirPieces) {
+  const struct {
+    Case run;
+    std::vector<std::size_t> cut_widths;  // per piece of a line: the width of
+                                          // the character it ends inside, 0
+                                          // for none
+  } cases[] = {
+      {{"SPLIT_UTF8", 2}, {2, 3, 4, 0}},
+      {{"SPLIT_CRLF", 2}, {0, 0}},
+      {{"SPLIT_UTF8", 0}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Name(c.run));
+    const PacketRun run = RunWithPackets(c.run.scenario, c.run.n);
+    const std::vector<std::string> lines = GoldenWrites(Golden(c.run.scenario, c.run.n));
+    const std::size_t per_line = c.cut_widths.size();
+    ASSERT_EQ(run.out.size(), lines.size() * per_line);
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+      std::string joined;
+      for (std::size_t k = 0; k < per_line; ++k) {
+        const Record& piece = run.out[line * per_line + k];
+        SCOPED_TRACE("line " + std::to_string(line) + ", piece " + std::to_string(k));
+        joined += piece.bytes;
+        EXPECT_EQ(CutCharacterWidth(piece.bytes), c.cut_widths[k]);
+        EXPECT_GE(piece.at, static_cast<int>(line * (per_line - 1) + k) * kSplitPause);
+      }
+      EXPECT_EQ(joined, lines[line]);
+      if (std::string_view(c.run.scenario) == "SPLIT_CRLF") {
+        EXPECT_TRUE(run.out[line * per_line].bytes.ends_with("}\r"));
+        EXPECT_EQ(run.out[line * per_line + 1].bytes, "\n");
+      }
+    }
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+  }
+}
+
 // The bad bytes are really there, raw, in an otherwise well-formed line.
 TEST(HazardEncodingTest, RawBytesInOneWrite) {
   const struct {
@@ -181,6 +255,8 @@ TEST(HazardEncodingTest, RawBytesInOneWrite) {
       {{"INVALID_UTF8", 7}, "\xff \xc3\x28 \xed\xa0\x80"},
       {{"NUL_BYTE", 7}, std::string_view("\0", 1)},
       {{"NUL_BYTE", -1}, std::string_view("\0", 1)},
+      // Valid JSON, but a line break to some readers.
+      {{"LINE_SEPARATORS", 7}, "\xe2\x80\xa8 \xe2\x80\xa9"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Name(c.run));
@@ -190,6 +266,7 @@ TEST(HazardEncodingTest, RawBytesInOneWrite) {
     EXPECT_NE(run.out[0].bytes.find(c.raw), std::string::npos);
     EXPECT_TRUE(run.out[0].bytes.starts_with("{\"version\":\"0.0.1\",\"body\":\""));
     EXPECT_TRUE(run.out[0].bytes.ends_with(std::string("\",\"timestamp\":\"") + kStamp + "\"}\n"));
+    EXPECT_EQ(std::count(run.out[0].bytes.begin(), run.out[0].bytes.end(), '\n'), 1);
   }
 }
 
@@ -306,6 +383,11 @@ TEST(HazardEndingTest, NumbersItCannotUseAreRefused) {
       {{"KILL_WITH_SIGNAL", -15}, "the number of a signal that ends a process"},
       {{"KILL_WITH_SIGNAL", 1000}, "the number of a signal that ends a process"},
       {{"LARGE_MESSAGE", 268435457}, "a body size of at most 268435456 bytes"},
+      {{"ORPHAN_HOLDS_OUTPUT", 0}, "a number of seconds from 1 to 3600"},
+      {{"ORPHAN_HOLDS_OUTPUT", -1}, "a number of seconds from 1 to 3600"},
+      {{"ORPHAN_HOLDS_OUTPUT", 3601}, "a number of seconds from 1 to 3600"},
+      {{"SLOW_START", -1}, "a wait from 0 to 3600000 milliseconds"},
+      {{"SLOW_START", 3600001}, "a wait from 0 to 3600000 milliseconds"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Name(c.run));
@@ -350,6 +432,280 @@ TEST(HazardEndingTest, StdoutClosesWhileStderrGoesOn) {
   }
   EXPECT_EQ(stdout_text, want_out);
   EXPECT_EQ(stderr_text, want_err);
+}
+
+// The text of a message line with `body`, under the fixed clock.
+std::string MessageLine(const std::string& body) {
+  return "{\"version\":\"0.0.1\",\"body\":\"" + body + "\",\"timestamp\":\"" + kStamp + "\"}\n";
+}
+
+// Reads both pipes of `child` to their ends together, as a careful harness
+// does, so that neither can fill while the reader waits on the other.
+void ReadBoth(const PipedChild& child, std::string& out, std::string& err) {
+  pollfd fds[] = {{.fd = child.out, .events = POLLIN, .revents = 0},
+                  {.fd = child.err, .events = POLLIN, .revents = 0}};
+  std::string* texts[] = {&out, &err};
+  char buf[65536];
+  for (int open = 2; open > 0;) {
+    if (::poll(fds, 2, -1) < 0) return;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        texts[i]->append(buf, static_cast<std::size_t>(n));
+      } else {
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+}
+
+// A flood of status lines on standard error before the one output line: a
+// reader of both streams gets every line, however many more than a pipe
+// holds.
+TEST(HazardSizeTest, StderrFloodReachesAReaderOfBothStreams) {
+  for (const long long n : {0LL, 1LL, 5000LL}) {
+    SCOPED_TRACE(n);
+    const PipedChild child = StartWithPipes("STDERR_FLOOD", n);
+    ASSERT_GT(child.pid, 0);
+    const int pipe_size = ::fcntl(child.err, F_GETPIPE_SZ);
+    std::string out;
+    std::string err;
+    ReadBoth(child, out, err);
+    ::close(child.out);
+    ::close(child.err);
+    const int status = testkit::WaitForChild(child.pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::string want_err;
+    for (long long i = 0; i < n; ++i) {
+      want_err += MessageLine("A status message: " + std::to_string(i) + ".");
+    }
+    EXPECT_EQ(err, want_err);
+    EXPECT_EQ(out, MessageLine("An output message: " + std::to_string(n) + "."));
+    if (n == 5000) {
+      EXPECT_GT(err.size(), static_cast<std::size_t>(pipe_size));
+    }
+  }
+}
+
+// Nothing reaches the reader before the wait is over: the one line cannot
+// arrive sooner than n ms after the start (a lower bound only).
+TEST(HazardTimingTest, SlowStartWritesNothingBeforeItsWait) {
+  for (const long long n : {0LL, 100LL, 400LL}) {
+    SCOPED_TRACE(n);
+    const PacketRun run = RunWithPackets("SLOW_START", n);
+    ASSERT_EQ(run.out.size(), 1U);
+    EXPECT_GE(run.out[0].at, std::chrono::milliseconds(n));
+    EXPECT_EQ(run.out[0].bytes, MessageLine("An output message: " + std::to_string(n) + "."));
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+  }
+}
+
+// Reads `fd` up to and including its first line feed, a byte at a time.
+std::string ReadLine(int fd) {
+  std::string line;
+  char c;
+  while (::read(fd, &c, 1) == 1) {
+    line += c;
+    if (c == '\n') break;
+  }
+  return line;
+}
+
+// Signals that ask a process to end leave it running: with n > 0 it ends by
+// itself, with status 0, no sooner than n seconds after it started; with n
+// <= 0 only SIGKILL (or a signal it does not ignore) ends it.
+TEST(HazardEndingTest, IgnoreSigtermSurvivesTheSignalsThatAskItToEnd) {
+  for (const long long n : {1LL, 0LL, -1LL}) {
+    SCOPED_TRACE(n);
+    const Clock::time_point start = Clock::now();
+    const PipedChild child = StartWithPipes("IGNORE_SIGTERM", n);
+    ASSERT_GT(child.pid, 0);
+    // Written once the signals are ignored.
+    EXPECT_EQ(ReadLine(child.err), MessageLine("A status message: " + std::to_string(n) + "."));
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::kill(child.pid, signal);
+    int status = 0;
+    if (n > 0) {
+      status = testkit::WaitForChild(child.pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      EXPECT_GE(Clock::now() - start, std::chrono::seconds(n));
+    } else {
+      pollfd fds[] = {{.fd = child.out, .events = POLLIN, .revents = 0},
+                      {.fd = child.err, .events = POLLIN, .revents = 0}};
+      EXPECT_EQ(::poll(fds, 2, 300), 0) << "wrote or closed a stream after the signals";
+      EXPECT_EQ(::waitpid(child.pid, &status, WNOHANG), 0) << "ended by a signal it ignores";
+      ::kill(child.pid, SIGKILL);
+      status = testkit::WaitForChild(child.pid);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    }
+    std::string out;
+    std::string err;
+    ReadBoth(child, out, err);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
+    ::close(child.out);
+    ::close(child.err);
+  }
+}
+
+// What /proc shows of a process: its state letter ('\0' when it is gone),
+// its parent and its process group.
+struct ProcessInfo {
+  char state = '\0';
+  pid_t parent = 0;
+  pid_t group = 0;
+};
+
+ProcessInfo ReadProcess(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t paren = text.rfind(')');
+  ProcessInfo info;
+  if (paren == std::string::npos || paren + 2 >= text.size()) return info;
+  long parent = 0;
+  long group = 0;
+  if (std::sscanf(text.c_str() + paren + 2, "%c %ld %ld", &info.state, &parent, &group) != 3) {
+    return {};
+  }
+  info.parent = static_cast<pid_t>(parent);
+  info.group = static_cast<pid_t>(group);
+  return info;
+}
+
+// The names in the folder `path` but "." and "..".
+std::set<std::string> FolderNames(const std::string& path) {
+  std::set<std::string> names;
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") names.insert(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+// The live processes (not zombies) in the process group `group`.
+std::vector<pid_t> ProcessesInGroup(pid_t group) {
+  std::vector<pid_t> pids;
+  for (const std::string& name : FolderNames("/proc")) {
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    const ProcessInfo info = ReadProcess(pid);
+    if (info.group == group && info.state != '\0' && info.state != 'Z') pids.push_back(pid);
+  }
+  return pids;
+}
+
+// Whether `pid` has ended (gone, or a zombie) within `limit`.
+bool EndsWithin(pid_t pid, std::chrono::seconds limit) {
+  const Clock::time_point until = Clock::now() + limit;
+  for (;;) {
+    const char state = ReadProcess(pid).state;
+    if (state == '\0' || state == 'Z') return true;
+    if (Clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// Starts the tool as SpawnTool does, but as the leader of a process group of
+// its own, which the test may kill whole.
+pid_t SpawnToolInOwnGroup(const std::vector<std::string>& args, int out_fd, int err_fd) {
+  std::vector<std::string> argv = {kTool};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  env.insert(env.end(), kFixedClock.begin(), kFixedClock.end());
+  std::vector<char*> arg_ptrs;
+  for (std::string& a : argv) arg_ptrs.push_back(a.data());
+  arg_ptrs.push_back(nullptr);
+  std::vector<char*> env_ptrs;
+  for (std::string& e : env) env_ptrs.push_back(e.data());
+  env_ptrs.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+  posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attr, 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, kTool.c_str(), &actions, &attr, arg_ptrs.data(), env_ptrs.data()) != 0) {
+    pid = -1;
+  }
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// The tool exits 0 at once, but its readers see the end of both streams
+// only when the process it left behind ends, no sooner than n seconds after
+// the start; that process holds descriptors 1 and 2 and no other, is no
+// child of the harness, and is gone by n seconds whatever happens to the
+// tool: here, when the tool's whole process group is killed, at once.
+TEST(HazardEndingTest, OrphanHoldsTheStreamsAfterTheToolExits) {
+  const struct {
+    long long n;
+    bool kill_group;  // kill the tool's process group once the tool exited
+  } cases[] = {{2, false}, {30, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + (c.kill_group ? ", group killed" : ""));
+    int out[2];
+    int err[2];
+    ASSERT_EQ(::pipe(out), 0);
+    ASSERT_EQ(::pipe(err), 0);
+    CloseOnExec(out);
+    CloseOnExec(err);
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = SpawnToolInOwnGroup(Args("ORPHAN_HOLDS_OUTPUT", c.n), out[1], err[1]);
+    ::close(out[1]);
+    ::close(err[1]);
+    ASSERT_GT(pid, 0);
+    const PipedChild child{.pid = pid, .out = out[0], .err = err[0]};
+    EXPECT_EQ(ReadLine(child.out), MessageLine("An output message: " + std::to_string(c.n) + "."));
+    const int status = testkit::WaitForChild(pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    const std::vector<pid_t> left = ProcessesInGroup(pid);
+    ASSERT_EQ(left.size(), 1U) << "no process, or more than one, holds the streams";
+    const pid_t orphan = left[0];
+    EXPECT_NE(ReadProcess(orphan).parent, ::getpid()) << "a child of the harness";
+    const std::set<std::string> streams_only = {"1", "2"};
+    const std::string fd_folder = "/proc/" + std::to_string(orphan) + "/fd";
+    // It closes the others right after it starts, which may come a little
+    // after the tool's exit.
+    for (int tries = 0; tries < 500 && FolderNames(fd_folder) != streams_only &&
+                        !EndsWithin(orphan, std::chrono::seconds(0));
+         ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(FolderNames(fd_folder), streams_only);
+
+    if (c.kill_group) {
+      ASSERT_NE(pid, ::getpgrp());
+      ::kill(-pid, SIGKILL);
+      EXPECT_TRUE(EndsWithin(orphan, std::chrono::seconds(20)))
+          << "outlived the kill of its process group";
+    } else {
+      pollfd p{.fd = child.out, .events = POLLIN, .revents = 0};
+      EXPECT_EQ(::poll(&p, 1, 0), 0) << "the stream ended with the tool";
+    }
+    std::string rest_out;
+    std::string rest_err;
+    ReadBoth(child, rest_out, rest_err);
+    if (!c.kill_group) {
+      EXPECT_GE(Clock::now() - start, std::chrono::seconds(c.n));
+      EXPECT_TRUE(EndsWithin(orphan, std::chrono::seconds(20)));
+    }
+    EXPECT_EQ(rest_out, "");
+    EXPECT_EQ(rest_err, "");
+    ::close(child.out);
+    ::close(child.err);
+  }
 }
 
 }  // namespace

@@ -67,6 +67,14 @@ class Line {
     return stream.Write(Text());
   }
 
+  // Writes the bytes from `from` up to `to` of the text to `stream` in one
+  // Write, for a line written in pieces (REQUIRES: from <= to <=
+  // Text().size()). Returns the write's error, as WriteTo does.
+  orchard::platform::errors::Error WritePieceTo(orchard::platform::io::Writer& stream,
+                                                std::size_t from, std::size_t to) const {
+    return stream.Write(Text().substr(from, to - from));
+  }
+
  private:
   // Makes room for a text of `size` bytes and kEndingRoom, keeping the text.
   void Reserve(std::size_t size);

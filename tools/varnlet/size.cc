@@ -1,4 +1,5 @@
-// The size hazard: one message far larger than a pipe's buffer.
+// The size hazards: one message far larger than a pipe's buffer, and more
+// lines on standard error than a pipe holds.
 #include <cstddef>
 #include <new>
 #include <optional>
@@ -58,6 +59,14 @@ void WriteLargeMessage(std::int64_t n) {
     platform::process::Exit(kNoMemoryExitStatus);
   }
   (void)line->WriteTo(platform::io::Stdout());
+}
+
+void WriteStderrFlood(std::int64_t n) {
+  platform::io::Writer& err = platform::io::Stderr();
+  for (std::int64_t i = 0; i < n && !err.Gone(); ++i) {
+    WriteLineIgnoringFailure(err, EncodeStatusLine(i));
+  }
+  WriteLineIgnoringFailure(platform::io::Stdout(), EncodeOutputLine(n));
 }
 
 }  // namespace tools::varnlet

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -50,19 +51,24 @@ testkit::ChildResult RunWithoutThreads(const std::string& tool,
   });
 }
 
+// A copy of the built tool in `temp` that anyone may run, so that the user
+// without an account reaches it wherever the build tree is; empty when it
+// cannot be made.
+std::string CopyForAnyone(const testkit::TempDir& temp) {
+  if (temp.Path().empty() || ::chmod(temp.Path().c_str(), 0755) != 0) return "";
+  const std::string tool = temp / "varnlet";
+  testkit::WriteFile(tool, testkit::ReadFile(VARNLET_BINARY));
+  return ::chmod(tool.c_str(), 0755) == 0 ? tool : "";
+}
+
 // With no thread to be had, neither the start-up flusher nor the launch
 // logger runs, and every scenario writes its lines and ends as it always
 // does, with the launch logger's flag on or off.
 TEST(VarnletLimitsE2eTest, EveryScenarioRunsWhenNoThreadCanStart) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to take on a user held to a process limit";
-  // The user without an account must reach the tool, wherever the build
-  // tree is: a copy in a folder that anyone may enter.
   testkit::TempDir temp;
-  ASSERT_FALSE(temp.Path().empty());
-  ASSERT_EQ(::chmod(temp.Path().c_str(), 0755), 0);
-  const std::string tool = temp / "varnlet";
-  testkit::WriteFile(tool, testkit::ReadFile(VARNLET_BINARY));
-  ASSERT_EQ(::chmod(tool.c_str(), 0755), 0);
+  const std::string tool = CopyForAnyone(temp);
+  ASSERT_FALSE(tool.empty());
   for (const bool logger : {false, true}) {
     for (const GoldenCase& golden : ReadGoldens(VARNLET_GOLDENS)) {
       std::vector<std::string> args = golden.args;
@@ -76,6 +82,26 @@ TEST(VarnletLimitsE2eTest, EveryScenarioRunsWhenNoThreadCanStart) {
       EXPECT_EQ(r.status, golden.signal != 0 ? 128 + golden.signal : golden.exit_status);
     }
   }
+}
+
+// With no process to be had for the one that should hold the streams, the
+// tool holds them itself: its readers still see their end no sooner than n
+// seconds after the start (a lower bound only), and it exits 0.
+TEST(VarnletLimitsE2eTest, OrphanWithNoProcessToBeHadHoldsTheStreamsItself) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to take on a user held to a process limit";
+  testkit::TempDir temp;
+  const std::string tool = CopyForAnyone(temp);
+  ASSERT_FALSE(tool.empty());
+  const auto start = std::chrono::steady_clock::now();
+  const testkit::ChildResult r =
+      RunWithoutThreads(tool, {"-nosyslog_on_start", "-a", "ORPHAN_HOLDS_OUTPUT", "-b", "2"});
+  if (r.out == kNoAccess) GTEST_SKIP() << "the built tool is not reachable by other users";
+  ASSERT_NE(r.out, kNoLimit);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(r.out, std::string("{\"version\":\"0.0.1\",\"body\":\"An output message: 2.\","
+                               "\"timestamp\":\"") + kStamp + "\"}\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
 }
 
 }  // namespace

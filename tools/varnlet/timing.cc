@@ -1,8 +1,6 @@
-// The timing hazards: lines that arrive over time, and a process that stops
-// writing without ending.
-#include <unistd.h>
-
-#include <algorithm>
+// The timing hazards: lines that arrive over time, a process that stops
+// writing without ending, and one that starts writing late.
+#include <chrono>
 #include <thread>
 
 #include "orchard/platform/io/io.h"
@@ -23,14 +21,15 @@ void WritePaced(std::int64_t n) {
 
 void Hang(std::int64_t n) {
   WriteLineIgnoringFailure(platform::io::Stderr(), EncodeStatusLine(n));
-  if (n <= 0) {
-    for (;;) ::pause();  // until a signal ends the process
+  WaitSecondsOrForever(n);
+}
+
+void SlowStart(std::int64_t n) {
+  if (n < 0 || n > kMaxSlowStart) {
+    RefuseNumber("SLOW_START", n, "a wait from 0 to 3600000 milliseconds");
   }
-  // In steps of a day at most, so that no duration overflows.
-  constexpr std::int64_t kStep = 86400;
-  for (std::int64_t left = n; left > 0; left -= std::min(left, kStep)) {
-    std::this_thread::sleep_for(std::chrono::seconds(std::min(left, kStep)));
-  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(n));
+  WriteLineIgnoringFailure(platform::io::Stdout(), EncodeOutputLine(n));
 }
 
 }  // namespace tools::varnlet
