@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "orchard/base/flag/internal/flag_file_reader.h"
@@ -33,6 +34,15 @@ class FlagFileValue final : public Value {
   bool ListsDefaultQuoted() const override { return true; }
 
  private:
+  // Puts back only the text that the flag shows: a testing component that
+  // restores flags after a test must not read files or the environment.
+  bool Restore(const DynamicValue& saved) override {
+    const std::string* text = std::get_if<std::string>(&saved);
+    if (text == nullptr) return false;
+    last_ = *text;
+    return true;
+  }
+
   FlagSet* set_;
   std::string last_;
 };

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "orchard/base/flag/internal/state.h"
 #include "orchard/base/flag/testing_support/sets.h"
 #include "orchard/base/flag_testing/catch_exit.h"
+#include "orchard/base/flag_testing/flag_saver.h"
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/io/io.h"
 #include "orchard/testkit/temp.h"
@@ -231,6 +233,27 @@ TEST_F(FlagFileCommandLineTest, UndefokToleratesNamesFromTheFile) {
             std::nullopt);
   EXPECT_EQ(*n, 6);
   undefok = undefok_before;
+}
+
+// A FlagSaver puts -flagfile back without reading any file again: the
+// set's arguments stay as they are.
+TEST(FlagFileSaverTest, RestoringReadsNoFile) {
+  testkit::TempDir dir;
+  testkit::WriteFile(dir / "a", "-n=1");
+  testkit::WriteFile(dir / "b", "-n=3");
+  flag_testing::FlagSaver outer;
+  EnableFlagFiles();
+  std::int64_t* n = CommandLine().Int("n", 0, "a number");
+  EXPECT_FALSE(CommandLine().Parse({"-flagfile=" + (dir / "a")}));
+  {
+    flag_testing::FlagSaver saver;
+    EXPECT_FALSE(CommandLine().Parse({"-flagfile=" + (dir / "b")}));
+    EXPECT_EQ(*n, 3);
+    testkit::WriteFile(dir / "a", "-n=2\nextra");
+  }
+  EXPECT_EQ(*n, 1);
+  EXPECT_EQ(CommandLine().Lookup("flagfile")->value->String(), dir / "a");
+  EXPECT_EQ(std::count(CommandLine().Args().begin(), CommandLine().Args().end(), "extra"), 0);
 }
 
 }  // namespace

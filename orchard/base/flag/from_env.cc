@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "orchard/base/flag/internal/state.h"
 #include "orchard/platform/callstack/callstack.h"
@@ -46,6 +47,15 @@ class FromEnvValue final : public Value {
   }
 
  private:
+  // Puts back only the text that the flag shows: a testing component that
+  // restores flags after a test must not read files or the environment.
+  bool Restore(const DynamicValue& saved) override {
+    const std::string* text = std::get_if<std::string>(&saved);
+    if (text == nullptr) return false;
+    last_ = *text;
+    return true;
+  }
+
   Error SetFromEnv(const std::string& name) const {
     if (name == "fromenv" || name == "tryfromenv") {
       return platform::errors::Errorf("-{} cannot be set from the environment", name);
