@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "orchard/base/flag/flag.h"
+#include "orchard/base/flag/internal/state.h"
 #include "orchard/base/flag/testing_support/sets.h"
 #include "orchard/base/flag_testing/catch_exit.h"
 #include "orchard/platform/errors/errors.h"
@@ -110,6 +111,25 @@ TEST(CheckedExitTest, ExitsWithStatusTwo) {
   EXPECT_EQ(flag_testing::CatchExit([&] { (void)set->Parse({}); }), std::optional<int>(2));
   EXPECT_EQ(out.Str(), "invalid flag values: -yes is required\nUsage of s:\n  -yes=false: say yes\n");
   EXPECT_EQ(flag_testing::CatchExit([&] { (void)set->Parse({"-yes=false"}); }), std::nullopt);
+}
+
+// -only_check_args judges the checks too: a run that only checks its
+// arguments fails on a required flag left unset.
+TEST(CheckedExitTest, OnlyCheckArgsJudgesChecks) {
+  bool& only_check_args = internal::PackageState().only_check_args;
+  const bool before = only_check_args;
+  platform::io::StringWriter out;
+  std::unique_ptr<FlagSet> set = NewFlagSet("s", ErrorHandling::kOnErrorReturn);
+  set->SetOutput(&out);
+  (void)Required(set->Int("n", 0, "a number"));
+  std::optional<int> status = flag_testing::CatchExit([&] {
+    platform::errors::Error err = set->Parse({"-only_check_args"});
+    EXPECT_EQ(err ? err.Message() : "", "invalid flag values: -n is required");
+  });
+  EXPECT_EQ(status, std::nullopt);
+  EXPECT_EQ(flag_testing::CatchExit([&] { (void)set->Parse({"-only_check_args", "-n=1"}); }),
+            std::optional<int>(0));
+  only_check_args = before;
 }
 
 // Mistakes in a checked declaration are refused at once, like a flag

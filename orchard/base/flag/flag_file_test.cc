@@ -184,9 +184,9 @@ TEST_F(FlagFileTest, PipeIsRefusedAtOnce) {
                                ": not a regular file");
 }
 
-// The flag is the library's own and only where a program asks for it: a
-// set without EnableFlagFiles knows no -flagfile; -helpxml-style listings
-// of short help skip it.
+// The flag is only where a program asks for it (a set without
+// EnableFlagFiles knows no -flagfile), and it is the library's own, so -help
+// does not list it.
 TEST(FlagFileOptInTest, OnlyWhereAsked) {
   platform::io::StringWriter out;
   std::unique_ptr<FlagSet> set = NewFlagSet("s", ErrorHandling::kOnErrorReturn);

@@ -10,7 +10,7 @@
 // The names are split at ","; empty pieces are skipped. Each variable's
 // value is given to the flag as the text of "-NAME=VALUE" would be, at the
 // place where -fromenv stands: later arguments override it, and the flag
-// counts as set (a required flag is satisfied, flag::checked.h). The first
+// counts as set (a required flag is satisfied; see checked.h). The first
 // problem ends the flag's work and is the flag's own error, handled as the
 // set handles a bad argument ("invalid value "a,b" for flag -fromenv:
 // REASON"):
