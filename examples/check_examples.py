@@ -43,7 +43,7 @@ def build_examples(source, prefix, libdir, work):
     env = dict(os.environ)
     env["PKG_CONFIG_PATH"] = os.path.join(prefix, libdir, "pkgconfig")
     bins = {}
-    for name in ("greet", "subcommands", "consumer", "fetch"):
+    for name in ("greet", "subcommands", "consumer", "fetch", "serve"):
         out = os.path.join(work, name + "-cmake")
         run(["cmake", "-S", os.path.join(source, "examples", name), "-B", out, "-G", "Ninja",
              "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_PREFIX_PATH=" + prefix], env=env)
@@ -109,7 +109,7 @@ def check_programs(bins, work):
 def check_guide(source, bins, work):
     guide_path = os.path.join(source, "doc", "library.md")
     guide_lines = transcript.read_lines(guide_path)
-    path = [bins["greet"], bins["subcommands"], bins["fetch"]]
+    path = [bins["greet"], bins["subcommands"], bins["fetch"], bins["serve"]]
     count = 0
     for opening, language, first, block in transcript.markdown_blocks(guide_path):
         count += 1

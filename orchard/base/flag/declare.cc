@@ -7,6 +7,7 @@
 #include "orchard/base/flag/flag.h"
 #include "orchard/base/flag/internal/declaration_checks.h"
 #include "orchard/base/flag/internal/never_parsed.h"
+#include "orchard/base/flag/internal/value_checks.h"
 #include "orchard/base/flag/internal/state.h"
 #include "orchard/base/importpath/importpath.h"
 #include "orchard/platform/callstack/callstack.h"
@@ -49,6 +50,7 @@ void FlagSet::DeclareFlag(std::shared_ptr<flag::Value> value, const std::string&
   flag->usage = usage;
   flag->value = std::move(value);
   flag->hidden = false;
+  internal::NoteDeclared(*this, flag);
   Install(std::move(flag));
 }
 

@@ -46,6 +46,12 @@ struct DeclaringPackage {
   const char* import_path;
 };
 
+// A check of a flag's current value, attached by flag::Checked (checked.h).
+struct ValueCheck {
+  std::function<bool()> holds;  // whether the variable's value passes
+  std::string want;             // what a passing value is, as messages show it
+};
+
 // One declared flag.
 struct Flag {
   std::string name;                    // as written on the command line, without dashes
@@ -55,6 +61,8 @@ struct Flag {
   std::string import_path;             // declaring package; "imported" for platform flags
   bool hidden = false;                 // listings and help skip it; parsing accepts it
   bool important = false;              // true exactly when ImportPath is "main"
+  std::vector<ValueCheck> checks;      // judged after parsing (checked.h)
+  bool required = false;               // parsing must set it (checked.h)
 };
 
 // What a set does with a parse error.

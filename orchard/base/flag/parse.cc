@@ -14,6 +14,7 @@
 #include "orchard/base/flag/flag.h"
 #include "orchard/base/flag/internal/standard_flag.h"
 #include "orchard/base/flag/internal/state.h"
+#include "orchard/base/flag/internal/value_checks.h"
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/io/io.h"
 #include "orchard/platform/panic/panic.h"
@@ -216,6 +217,11 @@ Error FlagSet::Parse(std::vector<std::string> arguments) {
   // or after the flags it tolerates.
   if (std::string listed = UntoleratedNames(undefineds_); !listed.empty()) {
     return HandleError(Errorf("flags provided but not defined:" + listed));
+  }
+  // Checked values and required flags are judged once every argument is in,
+  // all in one message.
+  if (std::string refused = internal::RefusedValues(*this); !refused.empty()) {
+    return HandleError(Errorf(std::move(refused)));
   }
   if (internal::PackageState().only_check_args) platform::process::Exit(0);
   return {};

@@ -63,6 +63,10 @@ class Value : public platform::stdflag::Value {
   // internal::ValueAccess by the library's testing component, which puts
   // every flag back as it was after a test.
   virtual bool Restore(const DynamicValue& /*saved*/) { return false; }
+  // The address of the variable that the value views, or nullptr (the
+  // default) when it does not say; the checks of checked.h use it to find
+  // the flag of a variable.
+  virtual const void* Variable() const { return nullptr; }
 };
 
 // What a flag's Set does when parse refuses a text.
@@ -164,6 +168,7 @@ class TypedValue final : public Value {
     }
     return false;
   }
+  const void* Variable() const override { return p_; }
 
   T* p_;
   Conversions<T> conversions_;

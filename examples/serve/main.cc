@@ -1,0 +1,40 @@
+// serve: a tool that takes its flags from files and the environment too,
+// and whose flags say which values they accept.
+//
+//   serve -root=DIR [-port=N] [-workers=N] [-flagfile=FILE] [-fromenv=NAMES]
+#include <bit>
+#include <cstdint>
+#include <iostream>
+#include <string>
+
+#include "orchard/base/flag/checked.h"
+#include "orchard/base/flag/flag.h"
+#include "orchard/base/flag/flag_file.h"
+#include "orchard/base/flag/from_env.h"
+#include "orchard/base/grove/grove.h"
+
+namespace flag = orchard::base::flag;
+
+namespace {
+
+std::int64_t* port = flag::Checked(flag::Int("port", 8080, "port to listen on"),
+                                   flag::InRange<std::int64_t>(1, 65535));
+// A check of the program's own: a test of the value and what it wants.
+std::uint64_t* workers = flag::Checked(
+    flag::Uint64("workers", 4, "threads that answer requests"),
+    flag::Check<std::uint64_t>{.holds = [](const std::uint64_t& n) { return std::has_single_bit(n); },
+                               .want = "want a power of two"});
+// No default will do: the command line must give it.
+std::string* root = flag::Required(flag::String("root", "", "folder to serve"));
+
+}  // namespace
+
+int main() {
+  // -flagfile, -fromenv and -tryfromenv, for this program only.
+  flag::EnableFlagFiles();
+  flag::EnableFromEnv();
+  orchard::base::grove::Init();
+  std::cout << "serving " << *root << " on port " << *port << " with " << *workers
+            << " workers\n";
+  return 0;
+}

@@ -1,0 +1,34 @@
+// Flag values from the environment, for a program that asks for them:
+// -fromenv=a,b sets each named flag from the environment variable FLAGS_a,
+// FLAGS_b; -tryfromenv=a,b does the same but skips a variable that is not
+// set.
+//
+// A program opts in with one line in main, before grove::Init, as for flag
+// files (flag_file.h), so that no other program's flags or listings change:
+//   flag::EnableFromEnv();  // CommandLine; or EnableFromEnv(*set)
+//
+// The names are split at ","; empty pieces are skipped. Each variable's
+// value is given to the flag as the text of "-NAME=VALUE" would be, at the
+// place where -fromenv stands: later arguments override it, and the flag
+// counts as set (a required flag is satisfied; see checked.h). The first
+// problem ends the flag's work and is the flag's own error, handled as the
+// set handles a bad argument ("invalid value "a,b" for flag -fromenv:
+// REASON"):
+//   "flag -NAME is not defined"   a name that the set does not declare
+//   "FLAGS_NAME is not set"       -fromenv only
+//   "-NAME cannot be set from the environment"  fromenv and tryfromenv
+//   "FLAGS_NAME: invalid value "TEXT" for flag -NAME: ERROR"
+// The environment is read when the flag is parsed, with getenv.
+#pragma once
+
+#include "orchard/base/flag/flag.h"
+
+namespace orchard::base::flag {
+
+// Declares the flags -fromenv and -tryfromenv into `set`, as the flag
+// library's own flags (so -help does not list them; -helpfull does). Call
+// once per set, before it is parsed; a second call is refused as a flag
+// declared twice.
+void EnableFromEnv(FlagSet& set = CommandLine());
+
+}  // namespace orchard::base::flag

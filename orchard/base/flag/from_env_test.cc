@@ -1,0 +1,136 @@
+#include "orchard/base/flag/from_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "orchard/base/flag/checked.h"
+#include "orchard/base/flag/flag.h"
+#include "orchard/platform/errors/errors.h"
+#include "orchard/platform/io/io.h"
+
+namespace orchard::base::flag {
+namespace {
+
+using Args = std::vector<std::string>;
+
+// Sets the FLAGS_ variables of a case and puts back what was there before.
+class ScopedEnv {
+ public:
+  explicit ScopedEnv(const std::map<std::string, std::optional<std::string>>& vars) {
+    for (const auto& [name, value] : vars) {
+      const char* old = std::getenv(name.c_str());
+      saved_[name] = old == nullptr ? std::nullopt : std::optional<std::string>(old);
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  }
+  ~ScopedEnv() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST(FromEnvTest, Table) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::optional<std::string>> env;
+    Args args;
+    const char* error;  // "" for none
+    std::int64_t n;
+    std::string text;
+    bool v;
+  };
+  const std::optional<std::string> unset;
+  const Case cases[] = {
+      {"each named flag from its variable",
+       {{"FLAGS_n", "7"}, {"FLAGS_text", "a,b c"}, {"FLAGS_v", "true"}},
+       {"-fromenv=n,text,v"}, "", 7, "a,b c", true},
+      {"empty pieces skipped", {{"FLAGS_n", "7"}}, {"-fromenv=,n,"}, "", 7, "", false},
+      {"later arguments override, earlier ones are overridden",
+       {{"FLAGS_n", "7"}, {"FLAGS_text", "env"}}, {"-text=cmd", "-fromenv=n,text", "-n=8"}, "", 8,
+       "env", false},
+      {"an unset variable is an error for -fromenv", {{"FLAGS_n", "7"}, {"FLAGS_text", unset}},
+       {"-fromenv=n,text"}, "invalid value \"n,text\" for flag -fromenv: FLAGS_text is not set",
+       7, "", false},
+      {"an empty variable is set", {{"FLAGS_text", ""}}, {"-text=x", "-fromenv=text"}, "", 0, "",
+       false},
+      {"-tryfromenv skips unset variables", {{"FLAGS_n", unset}, {"FLAGS_text", "t"}},
+       {"-tryfromenv=n,text"}, "", 0, "t", false},
+      {"an unknown name", {}, {"-tryfromenv=nope"},
+       "invalid value \"nope\" for flag -tryfromenv: flag -nope is not defined", 0, "", false},
+      {"a refused value names the variable", {{"FLAGS_n", "x"}}, {"-fromenv=n"},
+       "invalid value \"n\" for flag -fromenv: FLAGS_n: invalid value \"x\" for flag -n: "
+       "strconv.ParseInt: parsing \"x\": invalid syntax",
+       0, "", false},
+      {"no loop through its own variable", {{"FLAGS_fromenv", "fromenv"}}, {"-fromenv=fromenv"},
+       "invalid value \"fromenv\" for flag -fromenv: -fromenv cannot be set from the environment",
+       0, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedEnv env(c.env);
+    platform::io::StringWriter out;
+    std::unique_ptr<FlagSet> set = NewFlagSet("s", ErrorHandling::kOnErrorReturn);
+    set->SetOutput(&out);
+    EnableFromEnv(*set);
+    std::int64_t* n = set->Int("n", 0, "a number");
+    std::string* text = set->String("text", "", "a text");
+    bool* v = set->Bool("v", false, "a switch");
+    platform::errors::Error err = set->Parse(c.args);
+    EXPECT_EQ(err ? err.Message() : "", c.error);
+    EXPECT_EQ(*n, c.n);
+    EXPECT_EQ(*text, c.text);
+    EXPECT_EQ(*v, c.v);
+  }
+}
+
+// A flag set from the environment counts as set: a required flag is
+// satisfied, and its checks are judged.
+TEST(FromEnvTest, CountsAsSet) {
+  ScopedEnv env({{"FLAGS_port", "70000"}, {"FLAGS_input", "in"}});
+  platform::io::StringWriter out;
+  std::unique_ptr<FlagSet> set = NewFlagSet("s", ErrorHandling::kOnErrorReturn);
+  set->SetOutput(&out);
+  EnableFromEnv(*set);
+  (void)Required(set->String("input", "", "file to read"));
+  (void)Checked(set->Int("port", 1, "port"), InRange<std::int64_t>(1, 65535));
+  EXPECT_FALSE(set->Parse({"-fromenv=input"}));
+  EXPECT_NE(set->LookupActual("input"), nullptr);
+  platform::errors::Error err = set->Parse({"-fromenv=port"});
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.Message(), "invalid flag values: -port=70000 (want 1 to 65535)");
+}
+
+// Only a set that asks has the two flags, as the library's own.
+TEST(FromEnvTest, OnlyWhereAsked) {
+  std::unique_ptr<FlagSet> set = NewFlagSet("s", ErrorHandling::kOnErrorReturn);
+  EXPECT_EQ(set->Lookup("fromenv"), nullptr);
+  EnableFromEnv(*set);
+  for (const char* name : {"fromenv", "tryfromenv"}) {
+    ASSERT_NE(set->Lookup(name), nullptr) << name;
+    EXPECT_EQ(set->Lookup(name)->import_path, "orchard/base/flag");
+  }
+}
+
+}  // namespace
+}  // namespace orchard::base::flag

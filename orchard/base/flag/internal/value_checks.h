@@ -1,0 +1,24 @@
+// The library's side of checked.h: which flag a check belongs to, and the
+// one message that reports every failed check and unset required flag after
+// parsing.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "orchard/base/flag/flag.h"
+
+namespace orchard::base::flag::internal {
+
+// Records `flag`, about to enter `set`, as the flag declared last, which
+// flag::Checked and flag::Required attach to. Called by FlagSet::DeclareFlag.
+void NoteDeclared(FlagSet& set, const std::shared_ptr<Flag>& flag);
+
+// After a parse of `set` without other errors: the message that names, in
+// flag-name order, each declared flag whose value fails one of its checks
+// ("-NAME=VALUE (WANT)", VALUE as listings print it) and each required flag
+// that parsing did not set ("-NAME is required"), joined with "; " after
+// "invalid flag values: "; "" when there is none.
+std::string RefusedValues(const FlagSet& set);
+
+}  // namespace orchard::base::flag::internal
