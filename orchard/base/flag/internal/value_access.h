@@ -1,8 +1,11 @@
-// What the library's testing component reaches inside a value: putting a
-// saved value back exactly, which no text can do for every value (the empty
-// list and the list of one empty text print alike, and an element holding
-// "," splits).
+// What the library reaches inside a value: putting a saved value back
+// exactly, for the testing component (no text can do it for every value: the
+// empty list and the list of one empty text print alike, and an element
+// holding "," splits), and the conversion a value lacks, for the
+// declaration checks.
 #pragma once
+
+#include <string_view>
 
 #include "orchard/base/flag/value.h"
 
@@ -12,6 +15,10 @@ struct ValueAccess {
   // Stores `saved`, which `value`'s Get returned, back into its variable
   // exactly; false, changing nothing, when the value cannot.
   static bool Restore(Value& value, const DynamicValue& saved) { return value.Restore(saved); }
+  // The conversion that `value` lacks ("parse" or "format"), or "".
+  static std::string_view MissingConversion(const Value& value) {
+    return value.MissingConversion();
+  }
 };
 
 }  // namespace orchard::base::flag::internal
