@@ -129,6 +129,58 @@ function(_orchard_library_target)
   endif()
 endfunction()
 
+# Makes the static library `target` position-independent, and lets the
+# compiler inline calls between its functions as it would without -fPIC
+# (no program replaces them through another shared object).
+function(_orchard_position_independent target)
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_compile_options(${target} PRIVATE -fno-semantic-interposition)
+endfunction()
+
+# _orchard_position_independent_copy(TARGET orchard_<name> NAME name
+#     PACKAGE path [TEST_CODE] [SRCS ...] [HDRS ...] [DEPS ...]
+#     [PRIVATE_DEPS ...])
+# The installed copy of the library TARGET, made from the same arguments:
+# `TARGET_pic`, position-independent, its archive named as TARGET's (in a
+# folder of its own) and exported as orchard::NAME, linked with the
+# installed copies of the orchard libraries it depends on. Nothing of this
+# build links it; it is compiled for installing, and left out of the
+# compile commands that the lint reads.
+function(_orchard_position_independent_copy)
+  cmake_parse_arguments(ARG "TEST_CODE" "TARGET;NAME;PACKAGE" "SRCS;HDRS;DEPS;PRIVATE_DEPS"
+                        ${ARGN})
+  set(deps "")
+  foreach(dep IN LISTS ARG_DEPS)
+    if(dep MATCHES "^orchard_")
+      list(APPEND deps ${dep}_pic)
+    else()
+      list(APPEND deps ${dep})
+    endif()
+  endforeach()
+  set(private_deps "")
+  foreach(dep IN LISTS ARG_PRIVATE_DEPS)
+    if(dep MATCHES "^orchard_")
+      list(APPEND private_deps ${dep}_pic)
+    else()
+      list(APPEND private_deps ${dep})
+    endif()
+  endforeach()
+  set(test_code "")
+  if(ARG_TEST_CODE)
+    set(test_code TEST_CODE)
+  endif()
+  set(copy ${ARG_TARGET}_pic)
+  _orchard_library_target(TARGET ${copy} PACKAGE ${ARG_PACKAGE} ${test_code}
+    SRCS ${ARG_SRCS} HDRS ${ARG_HDRS} DEPS ${deps} PRIVATE_DEPS ${private_deps})
+  set_target_properties(${copy} PROPERTIES EXPORT_NAME ${ARG_NAME}
+    EXPORT_COMPILE_COMMANDS OFF)
+  if(ARG_SRCS)
+    set_target_properties(${copy} PROPERTIES OUTPUT_NAME ${ARG_TARGET}
+      ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/position_independent)
+    _orchard_position_independent(${copy})
+  endif()
+endfunction()
+
 # orchard_library(NAME name [TESTONLY | TESTING] [SRCS a.cc ...] [HDRS a.h ...]
 #                 [DEPS target ...] [PRIVATE_DEPS target ...])
 # Creates the static library `orchard_<name>`, also known as
@@ -139,7 +191,9 @@ endfunction()
 # as their package. A library under orchard/ is installed with the headers
 # named in HDRS (its public face), exported to the CMake package `orchard`
 # and described by a pkg-config module `orchard-<name>` (underscores as
-# dashes); its installs follow ORCHARD_INSTALL. A TESTONLY library (test
+# dashes); its installs follow ORCHARD_INSTALL. The installed archive is
+# position-independent (in a build of the tree's programs, a copy of the
+# library that only the install takes). A TESTONLY library (test
 # support of this tree) is neither installed nor exported, and builds as the
 # tests do; a TESTING library is a testing component that is installed for
 # the tests of tool authors. No product target may link either (see
@@ -159,10 +213,34 @@ function(orchard_library)
   add_library(orchard::${ARG_NAME} ALIAS ${target})
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${ARG_NAME})
 
-  if(ARG_TESTONLY OR NOT package MATCHES "^orchard/" OR NOT ORCHARD_INSTALL)
+  if(ARG_TESTONLY OR NOT package MATCHES "^orchard/")
     return()
   endif()
-  install(TARGETS ${target} EXPORT orchardTargets
+  # The libraries that users link are position-independent, so that a
+  # shared library of theirs can take them in. The programs of this tree
+  # link copies that are not: position-independent code reaches its
+  # thread-local variables in more instructions, which the tool, whose
+  # every output line reads the clock's, would pay for. So a build of the
+  # programs compiles the installed libraries a second time
+  # (_orchard_position_independent_copy); one without them (this tree as a
+  # subproject) makes its only copy position-independent.
+  set(installed ${target})
+  if(PROJECT_IS_TOP_LEVEL AND ORCHARD_BUILD_TOOLS)
+    if(NOT ORCHARD_INSTALL)
+      return()
+    endif()
+    set(installed ${target}_pic)
+    _orchard_position_independent_copy(TARGET ${target} NAME ${ARG_NAME} PACKAGE ${package}
+      ${test_code} SRCS ${ARG_SRCS} HDRS ${ARG_HDRS} DEPS ${ARG_DEPS}
+      PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
+  elseif(ARG_SRCS)
+    _orchard_position_independent(${target})
+  endif()
+
+  if(NOT ORCHARD_INSTALL)
+    return()
+  endif()
+  install(TARGETS ${installed} EXPORT orchardTargets
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
           FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
   _orchard_pkg_config_file(TARGET ${target} PACKAGE ${package}

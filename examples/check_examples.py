@@ -38,12 +38,13 @@ def install_libdir(build):
 
 def build_examples(source, prefix, libdir, work):
     """Builds the examples in WORK on the libraries installed in PREFIX (with
-    LIBDIR as their library folder): greet, notes and quiet through the CMake
-    package, greet through pkg-config. Returns the folders of the programs."""
+    LIBDIR as their library folder): greet, notes, quiet, fetch, serve and report
+    through the CMake package, greet through pkg-config. Returns the folders
+    of the programs."""
     env = dict(os.environ)
     env["PKG_CONFIG_PATH"] = os.path.join(prefix, libdir, "pkgconfig")
     bins = {}
-    for name in ("greet", "subcommands", "consumer", "fetch", "serve"):
+    for name in ("greet", "subcommands", "consumer", "fetch", "serve", "report"):
         out = os.path.join(work, name + "-cmake")
         run(["cmake", "-S", os.path.join(source, "examples", name), "-B", out, "-G", "Ninja",
              "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_PREFIX_PATH=" + prefix], env=env)
@@ -109,7 +110,7 @@ def check_programs(bins, work):
 def check_guide(source, bins, work):
     guide_path = os.path.join(source, "doc", "library.md")
     guide_lines = transcript.read_lines(guide_path)
-    path = [bins["greet"], bins["subcommands"], bins["fetch"], bins["serve"]]
+    path = [bins["greet"], bins["subcommands"], bins["fetch"], bins["serve"], bins["report"]]
     count = 0
     for opening, language, first, block in transcript.markdown_blocks(guide_path):
         count += 1
@@ -142,7 +143,9 @@ def check_guide(source, bins, work):
 
 def main():
     source, build, work = sys.argv[1:4]
-    prefix = install_fresh(build, work)
+    # A blank in the prefix, which the CMake package and the pkg-config
+    # script must both take.
+    prefix = install_fresh(build, work, "install prefix")
     bins = build_examples(source, prefix, install_libdir(build), work)
     check_programs(bins, work)
     check_guide(source, bins, work)

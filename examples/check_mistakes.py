@@ -34,6 +34,13 @@ PRINTED = "first line from std::cout\nsecond line from printf\n"
 CASES = [
     (["./no_value"], "",
      refused("no_value", 'flag declared without a value: -n declared at: "main"'), 2),
+    (["./no_format"], "",
+     refused("no_format", 'flag declared without a format function: -level declared at: "main"'),
+     2),
+    (["./throwing_parse", "-nosyslog_on_start", "-port=8080"], "port=8080\n", "", 0),
+    (["./throwing_parse", "-nosyslog_on_start", "-port=x"], "",
+     'invalid value "x" for flag -port: stoi\nUsage of ./throwing_parse:\n  -port=80: the port\n',
+     2),
     (["./unsettable_name", ""], "", unsettable("", "it is empty"), 2),
     (["./unsettable_name", "a=b"], "", unsettable("a=b", 'it holds "="'), 2),
     (["./unsettable_name", "-dash"], "", unsettable("-dash", 'it starts with "-"'), 2),

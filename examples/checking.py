@@ -15,12 +15,12 @@ def run(cmd, **kw):
     return result.stdout
 
 
-def install_fresh(build, work):
-    """Empties WORK and installs the build BUILD into WORK/prefix, which it
+def install_fresh(build, work, name="prefix"):
+    """Empties WORK and installs the build BUILD into WORK/NAME, which it
     returns."""
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    prefix = os.path.join(work, "prefix")
+    prefix = os.path.join(work, name)
     run(["cmake", "--install", build, "--prefix", prefix])
     return prefix
 

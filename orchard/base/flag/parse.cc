@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "orchard/base/flag/flag.h"
+#include "orchard/base/flag/internal/set_value.h"
 #include "orchard/base/flag/internal/standard_flag.h"
 #include "orchard/base/flag/internal/state.h"
 #include "orchard/base/flag/internal/value_checks.h"
@@ -163,12 +164,12 @@ std::pair<bool, Error> FlagSet::ParseOne() {
   if (IsBoolean(flag.get())) {
     // A boolean flag never takes the next argument as its value.
     if (arg.has_value) {
-      if (Error err = flag->value->Set(arg.value)) {
+      if (Error err = internal::SetValue(*flag->value, arg.value)) {
         return {false,
                 Errorf(fmt::format("invalid boolean value {} for  -{}: {}",
                                    platform::strconv::Quote(arg.value), arg.name, err.Message()))};
       }
-    } else if (Error err = flag->value->Set("true")) {
+    } else if (Error err = internal::SetValue(*flag->value, "true")) {
       return {false, Errorf(fmt::format("invalid boolean flag {}: {}", arg.name, err.Message()))};
     }
   } else {
@@ -176,7 +177,7 @@ std::pair<bool, Error> FlagSet::ParseOne() {
       if (!HasArg()) return {false, Errorf("flag needs an argument: -" + arg.name)};
       arg.value = TakeArg();
     }
-    if (Error err = flag->value->Set(arg.value)) {
+    if (Error err = internal::SetValue(*flag->value, arg.value)) {
       return {false,
               Errorf(fmt::format("invalid value {} for flag -{}: {}",
                                  platform::strconv::Quote(arg.value), arg.name, err.Message()))};

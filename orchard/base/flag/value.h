@@ -67,6 +67,11 @@ class Value : public platform::stdflag::Value {
   // default) when it does not say; the checks of checked.h use it to find
   // the flag of a variable.
   virtual const void* Variable() const { return nullptr; }
+  // The conversion that the value lacks and needs ("parse" or "format"), or
+  // "" when it lacks none (the default). Reached through
+  // internal::ValueAccess by the declaration checks, which refuse such a
+  // value before anything calls it.
+  virtual std::string_view MissingConversion() const { return {}; }
 };
 
 // What a flag's Set does when parse refuses a text.
@@ -127,8 +132,8 @@ inline constexpr bool kHeldByDynamicValue = IsHeldBy<T, DynamicValue>::value;
 // library is one, with the kind's own record. A view onto one variable that
 // it does not own; Set parses into it (see Refusal for a refused text),
 // String formats it. Get gives the variable itself when a DynamicValue can
-// hold its type, else its text. REQUIRES: T is copyable; parse and format
-// are set.
+// hold its type, else its text. REQUIRES: T is copyable. A value whose parse
+// or format is unset is refused when it is declared.
 template <typename T>
 class TypedValue final : public Value {
  public:
@@ -169,6 +174,11 @@ class TypedValue final : public Value {
     return false;
   }
   const void* Variable() const override { return p_; }
+  std::string_view MissingConversion() const override {
+    if (!conversions_.parse) return "parse";
+    if (!conversions_.format) return "format";
+    return {};
+  }
 
   T* p_;
   Conversions<T> conversions_;

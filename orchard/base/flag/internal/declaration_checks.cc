@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "orchard/base/flag/internal/state.h"
+#include "orchard/base/flag/internal/value_access.h"
 #include "orchard/platform/panic/panic.h"
 #include "orchard/platform/strconv/strconv.h"
 
@@ -36,6 +37,10 @@ void CheckDeclaration(FlagSet& set, const Value* value, const std::string& flag_
   if (value == nullptr) {
     Refuse(set, fmt::format("{} flag declared without a value: -{} declared at: {}", set.Name(),
                             flag_name, declared_at));
+  }
+  if (std::string_view missing = ValueAccess::MissingConversion(*value); !missing.empty()) {
+    Refuse(set, fmt::format("{} flag declared without a {} function: -{} declared at: {}",
+                            set.Name(), missing, flag_name, declared_at));
   }
   if (std::string_view why = UnsettableNameReason(flag_name); !why.empty()) {
     Refuse(set, fmt::format("{} flag name can never be set from a command line: {} ({}) "

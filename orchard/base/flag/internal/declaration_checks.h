@@ -15,10 +15,13 @@ namespace orchard::base::flag::internal {
 std::string_view UnsettableNameReason(std::string_view flag_name);
 
 // Checks a declaration of `flag_name` into `set` by the package
-// `import_path` before anything of it is entered. A null `value` or an
-// unsettable name is written to set.Output() as one line and panics with
-// the same text:
+// `import_path` before anything of it is entered. A null `value`, a value
+// without its parse or format function (a Conversions record left
+// incomplete) or an unsettable name is written to set.Output() as one line
+// and panics with the same text:
 //   "SET flag declared without a value: -NAME declared at: "PKG""
+//   "SET flag declared without a parse function: -NAME declared at: "PKG""
+//   ("format" in place of "parse" for a missing format function)
 //   "SET flag name can never be set from a command line: "NAME" (WHY)
 //    declared at: "PKG"" (one line)
 // A flag declared into CommandLine after the command line was parsed is
