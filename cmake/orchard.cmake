@@ -319,9 +319,12 @@ endfunction()
 # an object library of no sources of its own that has the tests' flags and
 # none of their dependencies' definitions, so every test binary can reuse
 # it (a test binary that adds definitions of its own, such as {fmt}'s, still
-# matches). Off in the lint preset, whose compile database clang-tidy reads
-# without building anything.
-option(ORCHARD_TEST_PCH "Compile the test binaries against one precompiled GoogleTest header" ON)
+# matches). On in the presets that compile the tests at -O0 (clang, asan,
+# tsan). Off elsewhere: g++ loses the system-header status of what it reads
+# from a precompiled header, so at -O1 and above its flow warnings
+# (-Warray-bounds) fire inside the standard library; and the lint preset's
+# compile database is read by clang-tidy without building anything.
+option(ORCHARD_TEST_PCH "Compile the test binaries against one precompiled GoogleTest header" OFF)
 
 # Makes the owner of the tests' precompiled header, orchard_test_pch; called
 # once from the top-level folder, so that the owner belongs to no package.
