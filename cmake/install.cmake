@@ -30,6 +30,6 @@ if(ORCHARD_BUILD_TESTS)
             -DSCHEMADIR=${ORCHARD_SCHEMA_INSTALL_DIR}
             -DMANDIR=${CMAKE_INSTALL_MANDIR}
             -DINCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR}
-            -DTESTING_COMPONENT=orchard/base/flag_testing
+            -DTESTING_COMPONENT=$<IF:$<BOOL:${ORCHARD_INSTALL}>,orchard/base/flag_testing,>
             -P ${PROJECT_SOURCE_DIR}/cmake/install_check.cmake)
 endif()

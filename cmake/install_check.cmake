@@ -3,7 +3,7 @@
 # Installs the build into a fresh prefix and checks what arrived: the schema
 # and the manual page as in the sources, a tool that runs a scenario, and
 # the documented testing component (TESTING_COMPONENT, a folder under
-# INCLUDEDIR). That no other test code ships is checked when the build is
+# INCLUDEDIR, when the build installs the libraries). That no other test code ships is checked when the build is
 # configured (cmake/test_code_check.cmake), for every target that could.
 string(RANDOM LENGTH 8 suffix)
 set(prefix ${BUILD_DIR}/install-check-${suffix})
@@ -51,8 +51,9 @@ if(NOT status EQUAL 0 OR NOT out MATCHES "^{\"version\":\"0.0.1\",\"body\":\"An 
        "stdout: ${out}\nstderr: ${err}")
 endif()
 
-# The testing component holds what a tool author's tests need.
-if(NOT EXISTS ${prefix}/${INCLUDEDIR}/${TESTING_COMPONENT})
+# The testing component holds what a tool author's tests need (a build
+# that installs only the tool names none).
+if(TESTING_COMPONENT AND NOT EXISTS ${prefix}/${INCLUDEDIR}/${TESTING_COMPONENT})
   fail("not installed: the testing component ${INCLUDEDIR}/${TESTING_COMPONENT}")
 endif()
 
