@@ -1,12 +1,16 @@
-// report: prints the size of a few things, as much of it as -detail asks
-// for. Built without run-time type information and without exceptions.
+// report: prints the size of what -of names, as much of it as -detail asks
+// for; its flags may come from flag files and the environment too. Built
+// without run-time type information and without exceptions.
 #include <cstdint>
 #include <iostream>
 #include <string>
 #include <string_view>
 
 #include "core/core.h"
+#include "orchard/base/flag/checked.h"
 #include "orchard/base/flag/flag.h"
+#include "orchard/base/flag/flag_file.h"
+#include "orchard/base/flag/from_env.h"
 #include "orchard/base/grove/grove.h"
 #include "orchard/platform/errors/errors.h"
 
@@ -35,11 +39,21 @@ std::string FormatDetail(const Detail& detail) {
 Detail* detail = flag::Var("detail", Detail::kSummary, "summary or full",
                            flag::Conversions<Detail>{"detail", ParseDetail, FormatDetail});
 
+// What to report on: a name, not a path, which the command line (or a flag
+// file, or the environment) must give.
+std::string* of = flag::Required(flag::Checked(
+    flag::String("of", "", "what to report on"),
+    flag::Check<std::string>{
+        .holds = [](const std::string& name) { return name.find('/') == std::string::npos; },
+        .want = "want a name, not a path"}));
+
 }  // namespace
 
 int main() {
+  flag::EnableFlagFiles();
+  flag::EnableFromEnv();
   orchard::base::grove::Init();
-  std::cout << core::Line("total", 3 * 1024 * 1024) << "\n";
+  std::cout << *of << "\n" << core::Line("total", 3 * 1024 * 1024) << "\n";
   if (*detail == Detail::kFull) {
     std::cout << core::Line("logs", 2 * 1024 * 1024) << "\n"
               << core::Line("cache", 1024 * 1024) << "\n";
