@@ -65,10 +65,13 @@ Check<std::string> NonEmpty();
 // Attaches `check` to the flag just declared, whose variable is `variable`,
 // and returns `variable`. Call it around the declaration, as above; more
 // than one check may be attached, each judged after parsing. The default
-// must pass: a default that fails, a check without `holds`, or a variable
-// that is not that of the flag declared last (into any set) is refused
-// like a flag declared twice: one line on the set's output, then a panic
-// with the same text:
+// must pass, unless the flag is already required (Required inside Checked,
+// `Checked(Required(flag::String("input", "", "file")), NonEmpty())`): a
+// successful parse never leaves a required flag's default, and one left
+// unset is reported as required alone. A default that fails, a check
+// without `holds`, or a variable that is not that of the flag declared last
+// (into any set) is refused like a flag declared twice: one line on the
+// set's output, then a panic with the same text:
 //   "SET flag default fails its check: -NAME=DEFAULT (WANT) declared at: "PKG""
 //   "SET flag check without a test: -NAME declared at: "PKG""
 //   "flag::Checked or flag::Required: not the variable of the flag declared

@@ -179,6 +179,21 @@ TEST_F(CheckedDeclarationTest, MistakesAreRefused) {
   }
 }
 
+// A required flag's default is never judged: with Required inside Checked
+// an empty text may be required and checked non-empty, and left unset it is
+// reported as required alone.
+TEST_F(CheckedDeclarationTest, RequiredFlagsDefaultIsNotJudged) {
+  std::string* input = Checked(Required(set_->String("input", "", "u")), NonEmpty());
+  platform::errors::Error err = set_->Parse({});
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.Message(), "invalid flag values: -input is required");
+  err = set_->Parse({"-input="});
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.Message(), "invalid flag values: -input=\"\" (want a non-empty text)");
+  EXPECT_FALSE(set_->Parse({"-input=a"}));
+  EXPECT_EQ(*input, "a");
+}
+
 // Checks work on CommandLine's package-level declarations too, and more
 // than one may be attached.
 TEST_F(CheckedDeclarationTest, SeveralChecksOnOneFlag) {

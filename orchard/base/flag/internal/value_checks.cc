@@ -66,7 +66,9 @@ void AttachCheck(const void* variable, bool has_test, ValueCheck check) {
     Refuse(set, fmt::format("{} flag check without a test: -{} declared at: {}", set.Name(),
                             flag->name, declared_at));
   }
-  if (!check.holds()) {
+  // A required flag's default is never what a successful parse leaves, so
+  // only a value that the command line gives is judged.
+  if (!flag->required && !check.holds()) {
     Refuse(set, fmt::format("{} flag default fails its check: -{}={} ({}) declared at: {}",
                             set.Name(), flag->name, ListedValue(*flag), check.want, declared_at));
   }
@@ -83,10 +85,13 @@ std::string RefusedValues(const FlagSet& set) {
   };
   const FlagMap& actual = FlagSetAccess::Actual(set);
   for (const auto& [name, flag] : FlagSetAccess::Formal(set)) {
+    if (flag->required && !actual.contains(name)) {
+      add(fmt::format("-{} is required", name));
+      continue;  // its default is not judged
+    }
     for (const ValueCheck& check : flag->checks) {
       if (!check.holds()) add(fmt::format("-{}={} ({})", name, ListedValue(*flag), check.want));
     }
-    if (flag->required && !actual.contains(name)) add(fmt::format("-{} is required", name));
   }
   return pieces;
 }
