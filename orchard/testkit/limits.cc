@@ -8,10 +8,15 @@
 namespace orchard::testkit {
 namespace {
 
-// A user id and group id without an account or group, looked up downwards
-// from a high number that account tools do not hand out by default.
+// A user id and group id without an account or group, of this process
+// alone: the search starts from a number made of the process id, far above
+// the ids that account tools hand out, so that two tests that do this at
+// the same time (CTest runs them in parallel) never share a user, whose
+// process limit would then count the other's processes.
 bool FindUnusedId(uid_t* id) {
-  for (uid_t candidate = 59'999; candidate > 50'000; --candidate) {
+  constexpr uid_t kBase = 1'500'000'000;
+  const uid_t start = kBase + static_cast<uid_t>(::getpid());
+  for (uid_t candidate = start; candidate > start - 1000; --candidate) {
     if (::getpwuid(candidate) == nullptr && ::getgrgid(candidate) == nullptr) {
       *id = candidate;
       return true;

@@ -7,8 +7,9 @@ namespace orchard::testkit {
 // Makes every later thread or process start of the calling process fail
 // (clone returns EAGAIN), as a process limit of one does for an ordinary
 // user: sets RLIMIT_NPROC to 1, drops the supplementary groups and takes on
-// a user and group id that no account has, so that no other process counts
-// against the limit and no privilege lifts it. Irreversible: for a forked
+// a user and group id that no account has, made of the process id so that
+// no other process (another test doing this at the same time included)
+// counts against the limit, and no privilege lifts it. Irreversible: for a forked
 // child (RunInChild) or a child about to exec only. Returns true when all of
 // it took; false when the process is not root (only root can take on another
 // user id), no unused id is found (both change nothing) or a step failed.
