@@ -1,0 +1,582 @@
+#include "tools/transcript/transcript.h"
+
+#include <csignal>
+#include <string>
+#include <utility>
+
+#include "tools/outputmessage/json.h"
+
+namespace tools::transcript {
+namespace {
+
+// A name or a text as the refusals show it: in double quotes, escaped as
+// JSON, so that the refusal stays one line whatever the text holds.
+std::string Quoted(std::string_view text) {
+  std::string out;
+  outputmessage::AppendJSONString(out, text);
+  return out;
+}
+
+// Appends code point `c` (REQUIRES: a scalar value) to `out` in UTF-8.
+void AppendUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xc0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3f));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xe0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (c & 0x3f));
+  } else {
+    out += static_cast<char>(0xf0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (c & 0x3f));
+  }
+}
+
+// The length of the valid UTF-8 sequence at the start of `s` (which starts
+// with a byte of 0x80 or more), or 0 when there is none: no overlong form,
+// no surrogate, nothing above U+10FFFF.
+std::size_t Utf8SequenceSize(std::string_view s) {
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  std::size_t size = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xbf;
+  if (b0 >= 0xc2 && b0 <= 0xdf) {
+    size = 2;
+  } else if (b0 >= 0xe0 && b0 <= 0xef) {
+    size = 3;
+    if (b0 == 0xe0) low = 0xa0;
+    if (b0 == 0xed) high = 0x9f;
+  } else if (b0 >= 0xf0 && b0 <= 0xf4) {
+    size = 4;
+    if (b0 == 0xf0) low = 0x90;
+    if (b0 == 0xf4) high = 0x8f;
+  } else {
+    return 0;
+  }
+  if (s.size() < size) return 0;
+  for (std::size_t i = 1; i < size; ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xbf)) return 0;
+  }
+  return size;
+}
+
+// The value of a base64 digit, or -1.
+int Base64Digit(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+// Appends the bytes that `text`, standard base64 with its padding, stands
+// for to `out`; false (and `out` unspecified) when `text` is not that.
+bool DecodeBase64(std::string_view text, std::string& out) {
+  if (text.size() % 4 != 0) return false;
+  std::size_t padding = 0;
+  if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    std::uint32_t group = 0;
+    const bool last = i + 4 == text.size();
+    const std::size_t digits = last ? 4 - padding : 4;
+    for (std::size_t j = 0; j < 4; ++j) {
+      int d = 0;
+      if (j < digits) {
+        d = Base64Digit(text[i + j]);
+        if (d < 0) return false;
+      }
+      group = (group << 6) | static_cast<std::uint32_t>(d);
+    }
+    out += static_cast<char>(group >> 16);
+    if (digits > 2) out += static_cast<char>((group >> 8) & 0xff);
+    if (digits > 3) out += static_cast<char>(group & 0xff);
+  }
+  return true;
+}
+
+// The parser of one line: a cursor over its bytes that reads exactly the
+// JSON the steps take and says what is wrong at the first thing that is
+// not.
+class LineParser {
+ public:
+  LineParser(std::string_view line, Transcript& out) : s_(line), out_(out) {}
+
+  // Parses the line's step into the transcript. Returns false with What()
+  // set when the line is not a step.
+  bool ParseStep();
+
+  const std::string& What() const { return what_; }
+
+ private:
+  bool Fail(std::string what) {
+    what_ = std::move(what);
+    return false;
+  }
+  // A JSON syntax error at the cursor.
+  bool NotJson(std::string_view reason) {
+    return Fail("not JSON at column " + std::to_string(pos_ + 1) + ": " + std::string(reason));
+  }
+  bool AtEnd() const { return pos_ >= s_.size(); }
+  char Peek() const { return AtEnd() ? '\0' : s_[pos_]; }
+  void SkipBlanks() {
+    while (!AtEnd() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r' ||
+                        s_[pos_] == '\n')) {
+      ++pos_;
+    }
+  }
+  // Skips blanks and takes `c`, or fails with a syntax error.
+  bool Take(char c) {
+    SkipBlanks();
+    if (Peek() != c) {
+      return NotJson(AtEnd() ? std::string("the line ends where '") + c + "' belongs"
+                             : std::string("'") + c + "' expected");
+    }
+    ++pos_;
+    return true;
+  }
+
+  // The kind of JSON value at the cursor, as the refusals name it; empty
+  // when no value starts there.
+  std::string_view KindHere() const;
+  // Fails with "<member> takes <want>, not <kind>" for the value at the
+  // cursor, or a syntax error when no value starts there.
+  bool WrongType(std::string_view member, std::string_view want) {
+    SkipBlanks();
+    const std::string_view kind = KindHere();
+    if (kind.empty()) return NotJson("a value expected");
+    return Fail(Quoted(member) + " takes " + std::string(want) + ", not " + std::string(kind));
+  }
+
+  // Reads the string at the cursor (after blanks) and appends its decoded
+  // UTF-8 bytes to `text`; fails as WrongType for another value.
+  bool String(std::string_view member, std::string& text);
+  bool StringBody(std::string& text);
+  bool Escape(std::string& text);
+  bool Hex4(std::uint32_t* value);
+  // Reads an integer from `low` to `high` at the cursor into `value`.
+  bool Integer(std::string_view member, std::int64_t low, std::int64_t high, std::int64_t* value);
+  // Reads "stdout" or "stderr" into `fd`.
+  bool Stream(std::string_view member, int* fd);
+
+  // Reads an object whose members `member(key)` reads, one each: a key
+  // twice or a key that `member` does not take (it returns false with no
+  // What()) is refused, naming `where`.
+  template <typename Member>
+  bool Object(std::string_view where, Member member);
+
+  bool Message(Step& step);
+  bool Resources(outputmessage::OutputMessage& msg);
+  bool Write(int fd, bool base64, Step& step);
+
+  std::string_view s_;
+  std::size_t pos_ = 0;
+  Transcript& out_;
+  std::string what_;
+  std::string scratch_;  // the text of a base64 string, kept from line to line
+};
+
+std::string_view LineParser::KindHere() const {
+  switch (Peek()) {
+    case '"':
+      return "a string";
+    case '{':
+      return "an object";
+    case '[':
+      return "an array";
+    case 't':
+    case 'f':
+      return "a boolean";
+    case 'n':
+      return "null";
+    default:
+      return (Peek() == '-' || (Peek() >= '0' && Peek() <= '9')) ? "a number" : "";
+  }
+}
+
+bool LineParser::String(std::string_view member, std::string& text) {
+  SkipBlanks();
+  if (Peek() != '"') return WrongType(member, "a string");
+  ++pos_;
+  return StringBody(text);
+}
+
+bool LineParser::StringBody(std::string& text) {
+  for (;;) {
+    if (AtEnd()) return NotJson("a string is not closed");
+    const char c = s_[pos_];
+    if (c == '"') {
+      ++pos_;
+      return true;
+    }
+    if (c == '\\') {
+      if (!Escape(text)) return false;
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20) return NotJson("a raw control character in a string");
+    if (b < 0x80) {
+      // Copy the run of plain ASCII at once.
+      std::size_t end = pos_ + 1;
+      while (end < s_.size() && s_[end] != '"' && s_[end] != '\\' &&
+             static_cast<unsigned char>(s_[end]) >= 0x20 &&
+             static_cast<unsigned char>(s_[end]) < 0x80) {
+        ++end;
+      }
+      text.append(s_.substr(pos_, end - pos_));
+      pos_ = end;
+      continue;
+    }
+    const std::size_t size = Utf8SequenceSize(s_.substr(pos_));
+    if (size == 0) return NotJson("a byte that is not UTF-8");
+    text.append(s_.substr(pos_, size));
+    pos_ += size;
+  }
+}
+
+bool LineParser::Hex4(std::uint32_t* value) {
+  *value = 0;
+  for (int i = 0; i < 4; ++i, ++pos_) {
+    if (AtEnd()) return NotJson("a \\u escape needs four hexadecimal digits");
+    const char c = s_[pos_];
+    int d = -1;
+    if (c >= '0' && c <= '9') d = c - '0';
+    if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    if (d < 0) return NotJson("a \\u escape needs four hexadecimal digits");
+    *value = (*value << 4) | static_cast<std::uint32_t>(d);
+  }
+  return true;
+}
+
+bool LineParser::Escape(std::string& text) {
+  ++pos_;  // the backslash
+  if (AtEnd()) return NotJson("a string is not closed");
+  const char c = s_[pos_++];
+  switch (c) {
+    case '"':
+    case '\\':
+    case '/':
+      text += c;
+      return true;
+    case 'b':
+      text += '\b';
+      return true;
+    case 'f':
+      text += '\f';
+      return true;
+    case 'n':
+      text += '\n';
+      return true;
+    case 'r':
+      text += '\r';
+      return true;
+    case 't':
+      text += '\t';
+      return true;
+    case 'u':
+      break;
+    default:
+      --pos_;
+      return NotJson("an unknown escape in a string");
+  }
+  const std::size_t start = pos_ - 2;
+  std::uint32_t code = 0;
+  if (!Hex4(&code)) return false;
+  if (code >= 0xdc00 && code <= 0xdfff) {
+    pos_ = start;
+    return NotJson("a lone surrogate in a string");
+  }
+  if (code >= 0xd800 && code <= 0xdbff) {
+    std::uint32_t low = 0;
+    if (s_.substr(pos_, 2) != "\\u") {
+      pos_ = start;
+      return NotJson("a lone surrogate in a string");
+    }
+    pos_ += 2;
+    if (!Hex4(&low)) return false;
+    if (low < 0xdc00 || low > 0xdfff) {
+      pos_ = start;
+      return NotJson("a lone surrogate in a string");
+    }
+    code = 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00);
+  }
+  AppendUtf8(text, code);
+  return true;
+}
+
+bool LineParser::Integer(std::string_view member, std::int64_t low, std::int64_t high,
+                         std::int64_t* value) {
+  SkipBlanks();
+  if (KindHere() != "a number") return WrongType(member, "an integer");
+  const std::size_t start = pos_;
+  const bool negative = Peek() == '-';
+  if (negative) ++pos_;
+  if (Peek() < '0' || Peek() > '9') return NotJson("a digit expected");
+  const std::size_t digits = pos_;
+  while (Peek() >= '0' && Peek() <= '9') ++pos_;
+  if (s_[digits] == '0' && pos_ - digits > 1) {
+    pos_ = digits;
+    return NotJson("a number with a leading zero");
+  }
+  const std::size_t digits_end = pos_;
+  bool fraction = false;
+  if (Peek() == '.') {
+    ++pos_;
+    if (Peek() < '0' || Peek() > '9') return NotJson("a digit expected");
+    while (Peek() >= '0' && Peek() <= '9') ++pos_;
+    fraction = true;
+  }
+  if (Peek() == 'e' || Peek() == 'E') {
+    ++pos_;
+    if (Peek() == '+' || Peek() == '-') ++pos_;
+    if (Peek() < '0' || Peek() > '9') return NotJson("a digit expected");
+    while (Peek() >= '0' && Peek() <= '9') ++pos_;
+    fraction = true;
+  }
+  const std::string literal(s_.substr(start, pos_ - start));
+  if (fraction) return Fail(Quoted(member) + " takes an integer, not " + literal);
+  // Accumulate towards the sign, so that the most negative value fits.
+  std::int64_t v = 0;
+  bool in_range = true;
+  for (std::size_t i = digits; i < digits_end && in_range; ++i) {
+    const int d = s_[i] - '0';
+    if (negative) {
+      in_range = v >= (INT64_MIN + d) / 10;
+      if (in_range) v = v * 10 - d;
+    } else {
+      in_range = v <= (INT64_MAX - d) / 10;
+      if (in_range) v = v * 10 + d;
+    }
+  }
+  if (!in_range || v < low || v > high) {
+    return Fail(Quoted(member) + ": " + literal + " is out of range: " + std::to_string(low) +
+                " to " + std::to_string(high));
+  }
+  *value = v;
+  return true;
+}
+
+bool LineParser::Stream(std::string_view member, int* fd) {
+  std::string name;
+  if (!String(member, name)) return false;
+  if (name == "stdout") {
+    *fd = 1;
+  } else if (name == "stderr") {
+    *fd = 2;
+  } else {
+    return Fail(Quoted(member) + " takes \"stdout\" or \"stderr\", not " + Quoted(name));
+  }
+  return true;
+}
+
+template <typename Member>
+bool LineParser::Object(std::string_view where, Member member) {
+  SkipBlanks();
+  if (Peek() != '{') return WrongType(where, "an object");
+  ++pos_;
+  std::vector<std::string> seen;
+  SkipBlanks();
+  if (Peek() == '}') {
+    ++pos_;
+    return true;
+  }
+  for (;;) {
+    SkipBlanks();
+    if (Peek() != '"') return NotJson(AtEnd() ? "the line ends inside an object" : "a key expected");
+    ++pos_;
+    std::string key;
+    if (!StringBody(key) || !Take(':')) return false;
+    for (const std::string& k : seen) {
+      if (k == key) return Fail("duplicate member " + Quoted(key) + " in " + Quoted(where));
+    }
+    if (!member(key)) {
+      return what_.empty() ? Fail("unknown member " + Quoted(key) + " in " + Quoted(where))
+                           : false;
+    }
+    seen.push_back(std::move(key));
+    SkipBlanks();
+    if (Peek() == ',') {
+      ++pos_;
+      continue;
+    }
+    return Take('}');
+  }
+}
+
+bool LineParser::Resources(outputmessage::OutputMessage& msg) {
+  SkipBlanks();
+  if (Peek() != '[') return WrongType("resource_body", "an array");
+  ++pos_;
+  SkipBlanks();
+  if (Peek() == ']') {
+    ++pos_;
+    return true;
+  }
+  for (;;) {
+    outputmessage::FakeResource& r = msg.resource_body.emplace_back();
+    const bool ok = Object("resource", [&](const std::string& key) {
+      if (key == "name") return String(key, r.name);
+      if (key == "description") return String(key, r.description);
+      if (key == "int_data") return Integer(key, INT64_MIN, INT64_MAX, &r.int_data);
+      return false;
+    });
+    if (!ok) return false;
+    SkipBlanks();
+    if (Peek() == ',') {
+      ++pos_;
+      continue;
+    }
+    return Take(']');
+  }
+}
+
+bool LineParser::Message(Step& step) {
+  step.kind = StepKind::kMessage;
+  step.offset = out_.messages.size();
+  outputmessage::OutputMessage& msg = out_.messages.emplace_back();
+  bool has_stream = false;
+  const bool ok = Object("message", [&](const std::string& key) {
+    if (key == "stream") return has_stream = Stream(key, &step.fd);
+    if (key == "body") return String(key, msg.body);
+    if (key == "resource_body") return Resources(msg);
+    if (key == "error_details") {
+      outputmessage::ErrorDetail& e = msg.error.emplace();
+      return Object(key, [&](const std::string& k) {
+        if (k == "error") return String(k, e.error);
+        if (k == "context") return String(k, e.context);
+        return false;
+      });
+    }
+    return false;
+  });
+  if (!ok) return false;
+  if (!has_stream) return Fail("\"message\" needs a \"stream\"");
+  return true;
+}
+
+bool LineParser::Write(int fd, bool base64, Step& step) {
+  const char* member = fd == 1 ? (base64 ? "out_base64" : "out") : (base64 ? "err_base64" : "err");
+  step.kind = StepKind::kWrite;
+  step.fd = fd;
+  step.offset = out_.bytes.size();
+  if (!base64) {
+    if (!String(member, out_.bytes)) return false;
+  } else {
+    scratch_.clear();
+    if (!String(member, scratch_)) return false;
+    if (!DecodeBase64(scratch_, out_.bytes)) {
+      return Fail(Quoted(member) + " is not standard base64 with its padding");
+    }
+  }
+  step.size = out_.bytes.size() - step.offset;
+  return true;
+}
+
+bool LineParser::ParseStep() {
+  SkipBlanks();
+  if (Peek() != '{') return Fail("not a JSON object");
+  ++pos_;
+  SkipBlanks();
+  if (Peek() == '}') return Fail("a step has exactly one member, not none");
+  if (Peek() != '"') return NotJson("a key expected");
+  ++pos_;
+  std::string key;
+  if (!StringBody(key) || !Take(':')) return false;
+  Step step;
+  bool ok = false;
+  if (key == "out" || key == "err") {
+    ok = Write(key == "out" ? 1 : 2, false, step);
+  } else if (key == "out_base64" || key == "err_base64") {
+    ok = Write(key == "out_base64" ? 1 : 2, true, step);
+  } else if (key == "sleep_ms") {
+    step.kind = StepKind::kSleep;
+    ok = Integer(key, 0, kMaxSleepMs, &step.number);
+  } else if (key == "close") {
+    step.kind = StepKind::kClose;
+    ok = Stream(key, &step.fd);
+  } else if (key == "exit") {
+    step.kind = StepKind::kExit;
+    ok = Integer(key, 0, 255, &step.number);
+  } else if (key == "signal") {
+    step.kind = StepKind::kSignal;
+    ok = Integer(key, INT64_MIN, INT64_MAX, &step.number);
+    if (ok && !EndsTheProcess(step.number)) {
+      ok = Fail("\"signal\": " + std::to_string(step.number) +
+                " is not a signal whose default action ends a process");
+    }
+  } else if (key == "message") {
+    ok = Message(step);
+  } else {
+    return Fail("unknown step " + Quoted(key));
+  }
+  if (!ok) return false;
+  SkipBlanks();
+  if (Peek() == ',') return Fail("a step has exactly one member, not more");
+  if (!Take('}')) return false;
+  SkipBlanks();
+  if (!AtEnd()) return NotJson("text after the object");
+  out_.steps.push_back(step);
+  return true;
+}
+
+bool IsBlank(std::string_view line) {
+  return line.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<ParseError> Parse(std::string_view text, Transcript& out) {
+  out.bytes.clear();
+  out.messages.clear();
+  out.steps.clear();
+  std::size_t line_number = 0;
+  std::string_view ended_by;
+  while (!text.empty()) {
+    ++line_number;
+    const std::size_t feed = text.find('\n');
+    const std::string_view line = text.substr(0, feed);
+    text.remove_prefix(feed == std::string_view::npos ? text.size() : feed + 1);
+    if (IsBlank(line)) continue;
+    if (!ended_by.empty()) {
+      return ParseError{line_number, "a step after " + Quoted(ended_by) + " is never reached"};
+    }
+    LineParser parser(line, out);
+    if (!parser.ParseStep()) return ParseError{line_number, parser.What()};
+    const StepKind kind = out.steps.back().kind;
+    if (kind == StepKind::kExit) ended_by = "exit";
+    if (kind == StepKind::kSignal) ended_by = "signal";
+  }
+  if (out.steps.empty()) return ParseError{0, "no steps"};
+  return std::nullopt;
+}
+
+bool EndsTheProcess(std::int64_t n) {
+  constexpr int kEnding[] = {
+      SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,    SIGKILL, SIGUSR1,
+      SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+      SIGSTKFLT,
+#endif
+#ifdef SIGPOLL
+      SIGPOLL,
+#endif
+#ifdef SIGPWR
+      SIGPWR,
+#endif
+  };
+  for (int s : kEnding) {
+    if (n == s) return true;
+  }
+#ifdef SIGRTMIN
+  if (n >= SIGRTMIN && n <= SIGRTMAX) return true;
+#endif
+  return false;
+}
+
+}  // namespace tools::transcript
