@@ -1,6 +1,6 @@
 # cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DBINDIR=... -DSCHEMADIR=... -DMANDIR=...
 #       -DINCLUDEDIR=... -DTESTING_COMPONENT=... -P install_check.cmake
-# Installs the build into a fresh prefix and checks what arrived: the schema
+# Installs the build into a fresh prefix and checks what arrived: the schemas
 # and the manual page as in the sources, a tool that runs a scenario, and
 # the documented testing component (TESTING_COMPONENT, a folder under
 # INCLUDEDIR). That no other test code ships is checked when the build is
@@ -23,6 +23,7 @@ endif()
 
 foreach(pair IN ITEMS
     "${SCHEMADIR}/output-message.schema.json|schema/output-message.schema.json"
+    "${SCHEMADIR}/replay-transcript.schema.json|schema/replay-transcript.schema.json"
     "${MANDIR}/man1/varnlet.1|doc/varnlet.1")
   string(REPLACE "|" ";" pair "${pair}")
   list(GET pair 0 installed)
