@@ -1,5 +1,6 @@
 #include "tools/transcript/transcript.h"
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <utility>
@@ -535,6 +536,10 @@ std::optional<ParseError> Parse(std::string_view text, Transcript& out) {
   out.bytes.clear();
   out.messages.clear();
   out.steps.clear();
+  // One allocation each: a step takes a line, and a write's bytes are never
+  // more than the text of its string.
+  out.bytes.reserve(text.size());
+  out.steps.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   std::size_t line_number = 0;
   std::string_view ended_by;
   while (!text.empty()) {

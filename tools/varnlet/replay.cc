@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -41,14 +42,18 @@ std::string ReadTranscriptFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) Refuse({path, ": cannot be read: ", std::strerror(errno)});
   struct stat st {};
-  std::string text;
+  std::size_t expected = 0;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    text.reserve(std::min<std::size_t>(static_cast<std::size_t>(st.st_size),
-                                       transcript::kMaxFileSize) + 1);
+    expected = std::min<std::size_t>(static_cast<std::size_t>(st.st_size),
+                                     transcript::kMaxFileSize);
   }
-  char buf[65536];
+  // Read straight into the text, one byte past the size the file claims
+  // (or a page), so that a file read whole takes one allocation and no copy.
+  std::string text;
+  std::size_t size = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (size == text.size()) text.resize(std::max<std::size_t>(size == 0 ? expected + 1 : 2 * size, 4096));
+    const ssize_t n = ::read(fd, text.data() + size, text.size() - size);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -56,12 +61,13 @@ std::string ReadTranscriptFile(const std::string& path) {
       ::close(fd);
       Refuse({path, ": cannot be read: ", std::strerror(failure)});
     }
-    text.append(buf, static_cast<std::size_t>(n));
-    if (text.size() > transcript::kMaxFileSize) {
+    size += static_cast<std::size_t>(n);
+    if (size > transcript::kMaxFileSize) {
       ::close(fd);
       Refuse({path, ": larger than ", std::to_string(transcript::kMaxFileSize), " bytes"});
     }
   }
+  text.resize(size);
   ::close(fd);
   return text;
 }
