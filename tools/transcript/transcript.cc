@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "tools/outputmessage/json.h"
+#include "tools/transcript/utf8.h"
 
 namespace tools::transcript {
 namespace {
@@ -35,35 +36,6 @@ void AppendUtf8(std::string& out, std::uint32_t c) {
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
     out += static_cast<char>(0x80 | (c & 0x3f));
   }
-}
-
-// The length of the valid UTF-8 sequence at the start of `s` (which starts
-// with a byte of 0x80 or more), or 0 when there is none: no overlong form,
-// no surrogate, nothing above U+10FFFF.
-std::size_t Utf8SequenceSize(std::string_view s) {
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  std::size_t size = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xbf;
-  if (b0 >= 0xc2 && b0 <= 0xdf) {
-    size = 2;
-  } else if (b0 >= 0xe0 && b0 <= 0xef) {
-    size = 3;
-    if (b0 == 0xe0) low = 0xa0;
-    if (b0 == 0xed) high = 0x9f;
-  } else if (b0 >= 0xf0 && b0 <= 0xf4) {
-    size = 4;
-    if (b0 == 0xf0) low = 0x90;
-    if (b0 == 0xf4) high = 0x8f;
-  } else {
-    return 0;
-  }
-  if (s.size() < size) return 0;
-  for (std::size_t i = 1; i < size; ++i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xbf)) return 0;
-  }
-  return size;
 }
 
 // The value of a base64 digit, or -1.

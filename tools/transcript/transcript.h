@@ -89,7 +89,7 @@ struct ParseError {
 // Parses the text of a transcript file into `out` (replacing what it held).
 // Returns nothing when every line is a valid step and there is at least
 // one; otherwise the first line that is not, and `out` is unspecified.
-// Strings take the whole JSON string syntax, \uXXXX escapes and surrogate
+// Strings take the whole JSON string syntax, \u escapes and surrogate
 // pairs included; a lone surrogate, a raw byte that is not UTF-8, a
 // duplicate member, a number that is not an integer in range (1e3, 1.0,
 // an overflow) and any member the step does not take are refused. Safe
