@@ -93,7 +93,7 @@ void CheckSteps(const transcript::Transcript& t, std::string_view input) {
     const bool last = i + 1 == t.steps.size();
     switch (s.kind) {
       case transcript::StepKind::kWrite:
-        FUZZ_CHECK(s.offset + s.size <= t.bytes.size(), Shown(input));
+        FUZZ_CHECK(s.offset + s.size <= t.bytes.Size(), Shown(input));
         FUZZ_CHECK(s.fd == 1 || s.fd == 2, Shown(input));
         break;
       case transcript::StepKind::kSleep:

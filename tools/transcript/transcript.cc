@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -19,23 +20,47 @@ std::string Quoted(std::string_view text) {
   return out;
 }
 
-// Appends code point `c` (REQUIRES: a scalar value) to `out` in UTF-8.
-void AppendUtf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xc0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xe0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
+// Where the bytes of a decoded string go: appended to a text of its own (a
+// key, a message's text)...
+struct AppendTo {
+  std::string& text;
+  void Put(char c) { text += c; }
+  void Put(std::string_view bytes) { text.append(bytes); }
+};
+
+// ... or written at a place in a buffer with room for them: the
+// transcript's bytes, which are as large as its text, and a decoded string
+// is never longer than its JSON text.
+struct Into {
+  char* at;
+  void Put(char c) { *at++ = c; }
+  void Put(std::string_view bytes) {
+    std::memcpy(at, bytes.data(), bytes.size());
+    at += bytes.size();
   }
+};
+
+// Puts code point `c` (REQUIRES: a scalar value) in UTF-8.
+template <typename Sink>
+void PutUtf8(Sink& sink, std::uint32_t c) {
+  char b[4];
+  std::size_t n = 0;
+  if (c < 0x80) {
+    b[n++] = static_cast<char>(c);
+  } else if (c < 0x800) {
+    b[n++] = static_cast<char>(0xc0 | (c >> 6));
+    b[n++] = static_cast<char>(0x80 | (c & 0x3f));
+  } else if (c < 0x10000) {
+    b[n++] = static_cast<char>(0xe0 | (c >> 12));
+    b[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+    b[n++] = static_cast<char>(0x80 | (c & 0x3f));
+  } else {
+    b[n++] = static_cast<char>(0xf0 | (c >> 18));
+    b[n++] = static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+    b[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+    b[n++] = static_cast<char>(0x80 | (c & 0x3f));
+  }
+  sink.Put(std::string_view(b, n));
 }
 
 // The value of a base64 digit, or -1.
@@ -48,12 +73,16 @@ int Base64Digit(char c) {
   return -1;
 }
 
-// Appends the bytes that `text`, standard base64 with its padding, stands
-// for to `out`; false (and `out` unspecified) when `text` is not that.
-bool DecodeBase64(std::string_view text, std::string& out) {
+// Replaces the `*size` bytes at `p`, standard base64 with its padding, by
+// the bytes they stand for, and sets `*size` to their number; false (and
+// the bytes unspecified) when they are not that. Each group of four digits
+// is read before its three bytes are written over it.
+bool DecodeBase64InPlace(char* p, std::size_t* size) {
+  const std::string_view text(p, *size);
   if (text.size() % 4 != 0) return false;
   std::size_t padding = 0;
   if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
+  char* out = p;
   for (std::size_t i = 0; i < text.size(); i += 4) {
     std::uint32_t group = 0;
     const bool last = i + 4 == text.size();
@@ -66,10 +95,11 @@ bool DecodeBase64(std::string_view text, std::string& out) {
       }
       group = (group << 6) | static_cast<std::uint32_t>(d);
     }
-    out += static_cast<char>(group >> 16);
-    if (digits > 2) out += static_cast<char>((group >> 8) & 0xff);
-    if (digits > 3) out += static_cast<char>(group & 0xff);
+    *out++ = static_cast<char>(group >> 16);
+    if (digits > 2) *out++ = static_cast<char>((group >> 8) & 0xff);
+    if (digits > 3) *out++ = static_cast<char>(group & 0xff);
   }
+  *size = static_cast<std::size_t>(out - p);
   return true;
 }
 
@@ -129,8 +159,10 @@ class LineParser {
   // Reads the string at the cursor (after blanks) and appends its decoded
   // UTF-8 bytes to `text`; fails as WrongType for another value.
   bool String(std::string_view member, std::string& text);
-  bool StringBody(std::string& text);
-  bool Escape(std::string& text);
+  template <typename Sink>
+  bool StringBody(Sink& sink);
+  template <typename Sink>
+  bool Escape(Sink& sink);
   bool Hex4(std::uint32_t* value);
   // Reads an integer from `low` to `high` at the cursor into `value`.
   bool Integer(std::string_view member, std::int64_t low, std::int64_t high, std::int64_t* value);
@@ -151,7 +183,6 @@ class LineParser {
   std::size_t pos_ = 0;
   Transcript& out_;
   std::string what_;
-  std::string scratch_;  // the text of a base64 string, kept from line to line
 };
 
 std::string_view LineParser::KindHere() const {
@@ -176,10 +207,12 @@ bool LineParser::String(std::string_view member, std::string& text) {
   SkipBlanks();
   if (Peek() != '"') return WrongType(member, "a string");
   ++pos_;
-  return StringBody(text);
+  AppendTo sink{text};
+  return StringBody(sink);
 }
 
-bool LineParser::StringBody(std::string& text) {
+template <typename Sink>
+bool LineParser::StringBody(Sink& sink) {
   for (;;) {
     if (AtEnd()) return NotJson("a string is not closed");
     const char c = s_[pos_];
@@ -188,7 +221,7 @@ bool LineParser::StringBody(std::string& text) {
       return true;
     }
     if (c == '\\') {
-      if (!Escape(text)) return false;
+      if (!Escape(sink)) return false;
       continue;
     }
     const auto b = static_cast<unsigned char>(c);
@@ -201,13 +234,13 @@ bool LineParser::StringBody(std::string& text) {
              static_cast<unsigned char>(s_[end]) < 0x80) {
         ++end;
       }
-      text.append(s_.substr(pos_, end - pos_));
+      sink.Put(s_.substr(pos_, end - pos_));
       pos_ = end;
       continue;
     }
     const std::size_t size = Utf8SequenceSize(s_.substr(pos_));
     if (size == 0) return NotJson("a byte that is not UTF-8");
-    text.append(s_.substr(pos_, size));
+    sink.Put(s_.substr(pos_, size));
     pos_ += size;
   }
 }
@@ -227,7 +260,8 @@ bool LineParser::Hex4(std::uint32_t* value) {
   return true;
 }
 
-bool LineParser::Escape(std::string& text) {
+template <typename Sink>
+bool LineParser::Escape(Sink& sink) {
   ++pos_;  // the backslash
   if (AtEnd()) return NotJson("a string is not closed");
   const char c = s_[pos_++];
@@ -235,22 +269,22 @@ bool LineParser::Escape(std::string& text) {
     case '"':
     case '\\':
     case '/':
-      text += c;
+      sink.Put(c);
       return true;
     case 'b':
-      text += '\b';
+      sink.Put('\b');
       return true;
     case 'f':
-      text += '\f';
+      sink.Put('\f');
       return true;
     case 'n':
-      text += '\n';
+      sink.Put('\n');
       return true;
     case 'r':
-      text += '\r';
+      sink.Put('\r');
       return true;
     case 't':
-      text += '\t';
+      sink.Put('\t');
       return true;
     case 'u':
       break;
@@ -279,7 +313,7 @@ bool LineParser::Escape(std::string& text) {
     }
     code = 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00);
   }
-  AppendUtf8(text, code);
+  PutUtf8(sink, code);
   return true;
 }
 
@@ -364,7 +398,8 @@ bool LineParser::Object(std::string_view where, Member member) {
     if (Peek() != '"') return NotJson(AtEnd() ? "the line ends inside an object" : "a key expected");
     ++pos_;
     std::string key;
-    if (!StringBody(key) || !Take(':')) return false;
+    AppendTo key_sink{key};
+    if (!StringBody(key_sink) || !Take(':')) return false;
     for (const std::string& k : seen) {
       if (k == key) return Fail("duplicate member " + Quoted(key) + " in " + Quoted(where));
     }
@@ -437,17 +472,19 @@ bool LineParser::Write(int fd, bool base64, Step& step) {
   const char* member = fd == 1 ? (base64 ? "out_base64" : "out") : (base64 ? "err_base64" : "err");
   step.kind = StepKind::kWrite;
   step.fd = fd;
-  step.offset = out_.bytes.size();
-  if (!base64) {
-    if (!String(member, out_.bytes)) return false;
-  } else {
-    scratch_.clear();
-    if (!String(member, scratch_)) return false;
-    if (!DecodeBase64(scratch_, out_.bytes)) {
-      return Fail(Quoted(member) + " is not standard base64 with its padding");
-    }
+  SkipBlanks();
+  if (Peek() != '"') return WrongType(member, "a string");
+  ++pos_;
+  char* const start = out_.bytes.Data() + out_.bytes.Size();
+  Into sink{start};
+  if (!StringBody(sink)) return false;
+  std::size_t size = static_cast<std::size_t>(sink.at - start);
+  if (base64 && !DecodeBase64InPlace(start, &size)) {
+    return Fail(Quoted(member) + " is not standard base64 with its padding");
   }
-  step.size = out_.bytes.size() - step.offset;
+  step.offset = out_.bytes.Size();
+  step.size = size;
+  out_.bytes.SetSize(step.offset + size);
   return true;
 }
 
@@ -460,7 +497,8 @@ bool LineParser::ParseStep() {
   if (Peek() != '"') return NotJson("a key expected");
   ++pos_;
   std::string key;
-  if (!StringBody(key) || !Take(':')) return false;
+  AppendTo key_sink{key};
+  if (!StringBody(key_sink) || !Take(':')) return false;
   Step step;
   bool ok = false;
   if (key == "out" || key == "err") {
@@ -505,20 +543,18 @@ bool IsBlank(std::string_view line) {
 }  // namespace
 
 std::optional<ParseError> Parse(std::string_view text, Transcript& out) {
-  out.bytes.clear();
+  out.bytes = WriteBytes(text.size());
   out.messages.clear();
   out.steps.clear();
-  // One allocation each: a step takes a line, and a write's bytes are never
-  // more than the text of its string.
-  out.bytes.reserve(text.size());
-  out.steps.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  const std::string_view all = text;
+  out.steps.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
   std::size_t line_number = 0;
   std::string_view ended_by;
-  while (!text.empty()) {
+  for (std::size_t start = 0; start < all.size();) {
     ++line_number;
-    const std::size_t feed = text.find('\n');
-    const std::string_view line = text.substr(0, feed);
-    text.remove_prefix(feed == std::string_view::npos ? text.size() : feed + 1);
+    const std::size_t feed = std::min(all.find('\n', start), all.size());
+    const std::string_view line = all.substr(start, feed - start);
+    start = feed + 1;
     if (IsBlank(line)) continue;
     if (!ended_by.empty()) {
       return ParseError{line_number, "a step after " + Quoted(ended_by) + " is never reached"};

@@ -29,6 +29,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,16 +67,38 @@ struct Step {
   std::int64_t number = 0;  // kSleep: milliseconds; kExit: the status; kSignal: the signal
 };
 
+// The bytes of a transcript's writes, in one buffer that is not cleared
+// when made, since the parser fills it. Thread-compatible.
+class WriteBytes {
+ public:
+  WriteBytes() = default;
+  // Room for `capacity` bytes, holding none yet.
+  explicit WriteBytes(std::size_t capacity)
+      : data_(std::make_unique_for_overwrite<char[]>(capacity)), capacity_(capacity) {}
+
+  char* Data() { return data_.get(); }
+  std::size_t Size() const { return size_; }
+  std::size_t Capacity() const { return capacity_; }
+  std::string_view View() const { return {data_.get(), size_}; }
+  // Says how many of the bytes are in use (REQUIRES: size <= Capacity()).
+  void SetSize(std::size_t size) { size_ = size; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 // A parsed transcript: its steps in order, never empty, none after a kExit
 // or kSignal step.
 struct Transcript {
-  std::string bytes;                                   // every write's bytes, one after the other
+  WriteBytes bytes;  // every write's bytes, one after the other
   std::vector<outputmessage::OutputMessage> messages;  // the message steps' contents
   std::vector<Step> steps;
 
   // The bytes of write step `step`.
   std::string_view Bytes(const Step& step) const {
-    return std::string_view(bytes).substr(step.offset, step.size);
+    return bytes.View().substr(step.offset, step.size);
   }
 };
 
@@ -86,7 +109,9 @@ struct ParseError {
   std::string what;
 };
 
-// Parses the text of a transcript file into `out` (replacing what it held).
+// Parses the text of a transcript file into `out` (replacing what it held):
+// the writes' bytes go to one buffer the size of the text, so that a
+// transcript takes one allocation for them and a step a line.
 // Returns nothing when every line is a valid step and there is at least
 // one; otherwise the first line that is not, and `out` is unspecified.
 // Strings take the whole JSON string syntax, \u escapes and surrogate

@@ -1,5 +1,6 @@
 // The replay scenario: a transcript file read whole, checked, then played.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,24 +37,56 @@ namespace {
   platform::process::Exit(kRefusedNumberExitStatus);
 }
 
-// The text of the file at `path`, read whole; refuses a file that cannot be
-// read or is larger than kMaxFileSize.
-std::string ReadTranscriptFile(const std::string& path) {
+// The text of a transcript file: mapped, for a regular file (the parser
+// reads it once, and a copy would cost as much again), or read whole.
+class FileText {
+ public:
+  FileText() = default;
+  FileText(const FileText&) = delete;
+  FileText& operator=(const FileText&) = delete;
+  ~FileText() {
+    if (map_ != nullptr) ::munmap(map_, map_size_);
+  }
+
+  std::string_view View() const {
+    return map_ != nullptr ? std::string_view(static_cast<const char*>(map_), map_size_)
+                           : std::string_view(read_);
+  }
+
+  // Reads the file at `path`; refuses one that cannot be read or is larger
+  // than kMaxFileSize.
+  void Load(const std::string& path);
+
+ private:
+  void* map_ = nullptr;
+  std::size_t map_size_ = 0;
+  std::string read_;
+};
+
+void FileText::Load(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) Refuse({path, ": cannot be read: ", std::strerror(errno)});
   struct stat st {};
-  std::size_t expected = 0;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    expected = std::min<std::size_t>(static_cast<std::size_t>(st.st_size),
-                                     transcript::kMaxFileSize);
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (size > transcript::kMaxFileSize) {
+      ::close(fd);
+      Refuse({path, ": larger than ", std::to_string(transcript::kMaxFileSize), " bytes"});
+    }
+    if (size > 0) {
+      void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      if (map != MAP_FAILED) {
+        map_ = map;
+        map_size_ = size;
+        ::close(fd);
+        return;
+      }
+    }
   }
-  // Read straight into the text, one byte past the size the file claims
-  // (or a page), so that a file read whole takes one allocation and no copy.
-  std::string text;
-  std::size_t size = 0;
+  // Not a regular file (a pipe, say), or one that cannot be mapped.
+  char buf[65536];
   for (;;) {
-    if (size == text.size()) text.resize(std::max<std::size_t>(size == 0 ? expected + 1 : 2 * size, 4096));
-    const ssize_t n = ::read(fd, text.data() + size, text.size() - size);
+    const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -61,15 +94,13 @@ std::string ReadTranscriptFile(const std::string& path) {
       ::close(fd);
       Refuse({path, ": cannot be read: ", std::strerror(failure)});
     }
-    size += static_cast<std::size_t>(n);
-    if (size > transcript::kMaxFileSize) {
+    read_.append(buf, static_cast<std::size_t>(n));
+    if (read_.size() > transcript::kMaxFileSize) {
       ::close(fd);
       Refuse({path, ": larger than ", std::to_string(transcript::kMaxFileSize), " bytes"});
     }
   }
-  text.resize(size);
   ::close(fd);
-  return text;
 }
 
 platform::io::Writer& StreamOf(int fd) {
@@ -114,11 +145,14 @@ void Replay(std::int64_t n) {
   if (*path == '\0') {
     Refuse({kScriptVariable, " is empty: it names the transcript to play"});
   }
-  const std::string text = ReadTranscriptFile(path);
   transcript::Transcript t;
-  if (const std::optional<transcript::ParseError> err = transcript::Parse(text, t)) {
-    const std::string line = std::to_string(err->line);
-    Refuse({path, err->line > 0 ? ":" : "", err->line > 0 ? line : "", ": ", err->what});
+  {
+    FileText text;
+    text.Load(path);
+    if (const std::optional<transcript::ParseError> err = transcript::Parse(text.View(), t)) {
+      const std::string line = std::to_string(err->line);
+      Refuse({path, err->line > 0 ? ":" : "", err->line > 0 ? line : "", ": ", err->what});
+    }
   }
   for (std::int64_t i = 0; i < std::max<std::int64_t>(n, 1); ++i) Play(t);
 }

@@ -1,6 +1,7 @@
 // REPLAY run as a harness runs it: the refusals, one line each, and the
 // steps as a reader sees them, one write per write step.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -8,12 +9,15 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "orchard/testkit/child.h"
 #include "orchard/testkit/temp.h"
+#include "orchard/testkit/user.h"
 
 namespace tools::varnlet {
 namespace {
@@ -85,15 +89,34 @@ TEST(ReplayE2eTest, RefusalsWriteOneLineAndExit2) {
 }
 
 // A file that cannot be read for want of permission is refused with its
-// reason; root reads any file, so this needs another user.
+// reason. Root reads a file of mode 000, so as root the tool runs as a
+// temporary user of its own.
 TEST(ReplayE2eTest, UnreadableFileIsRefused) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads a file of mode 000; shown with a directory";
   testkit::TempDir dir;
-  testkit::WriteFile(dir / "t.jsonl", "{\"out\":\"a\"}\n");
-  ASSERT_EQ(::chmod((dir / "t.jsonl").c_str(), 0), 0);
-  const testkit::ChildResult r = RunReplay(1, {"VARNLET_SCRIPT=" + (dir / "t.jsonl")});
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  const std::string file = dir / "t.jsonl";
+  testkit::WriteFile(file, "{\"out\":\"a\"}\n");
+  ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+  // A copy of the tool that any user can run, wherever the build lies.
+  const std::string tool = dir / "varnlet";
+  testkit::WriteFile(tool, testkit::ReadFile(kTool));
+  ASSERT_EQ(::chmod(tool.c_str(), 0755), 0);
+  std::optional<testkit::TempUser> user;
+  if (::geteuid() == 0) {
+    user.emplace();
+    if (!user->Ok()) GTEST_SKIP() << "as root, and no user could be made: " << user->Error();
+  }
+  const testkit::ChildResult r = testkit::RunInChild([&] {
+    if (user && (::setgroups(0, nullptr) != 0 || ::setgid(user->Gid()) != 0 ||
+                 ::setuid(user->Uid()) != 0)) {
+      std::_Exit(126);
+    }
+    ::setenv("VARNLET_SCRIPT", file.c_str(), 1);
+    ::execl(tool.c_str(), tool.c_str(), "-nosyslog_on_start", "-a", "REPLAY", nullptr);
+    std::_Exit(127);
+  });
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "REPLAY: " + (dir / "t.jsonl") + ": cannot be read: Permission denied\n");
+  EXPECT_EQ(r.err, "REPLAY: " + file + ": cannot be read: Permission denied\n");
   EXPECT_EQ(r.status, 2);
 }
 
