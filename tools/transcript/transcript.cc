@@ -1,6 +1,7 @@
 #include "tools/transcript/transcript.h"
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -62,6 +63,14 @@ void PutUtf8(Sink& sink, std::uint32_t c) {
   }
   sink.Put(std::string_view(b, n));
 }
+
+// The bytes a string holds as they are: printable ASCII but the double
+// quote and the backslash.
+constexpr auto kPlainAscii = [] {
+  std::array<bool, 256> plain{};
+  for (int b = 0x20; b < 0x80; ++b) plain[static_cast<std::size_t>(b)] = b != '"' && b != '\\';
+  return plain;
+}();
 
 // The value of a base64 digit, or -1.
 int Base64Digit(char c) {
@@ -227,15 +236,11 @@ bool LineParser::StringBody(Sink& sink) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x20) return NotJson("a raw control character in a string");
     if (b < 0x80) {
-      // Copy the run of plain ASCII at once.
-      std::size_t end = pos_ + 1;
-      while (end < s_.size() && s_[end] != '"' && s_[end] != '\\' &&
-             static_cast<unsigned char>(s_[end]) >= 0x20 &&
-             static_cast<unsigned char>(s_[end]) < 0x80) {
-        ++end;
-      }
-      sink.Put(s_.substr(pos_, end - pos_));
-      pos_ = end;
+      // The run of plain ASCII, byte by byte: the runs between escapes are
+      // short, and a call a run would cost more than the copying.
+      do {
+        sink.Put(s_[pos_++]);
+      } while (pos_ < s_.size() && kPlainAscii[static_cast<unsigned char>(s_[pos_])]);
       continue;
     }
     const std::size_t size = Utf8SequenceSize(s_.substr(pos_));
@@ -543,11 +548,11 @@ bool IsBlank(std::string_view line) {
 }  // namespace
 
 std::optional<ParseError> Parse(std::string_view text, Transcript& out) {
-  out.bytes = WriteBytes(text.size());
+  if (out.bytes.Capacity() < text.size()) out.bytes = WriteBytes(text.size());
+  out.bytes.SetSize(0);
   out.messages.clear();
   out.steps.clear();
   const std::string_view all = text;
-  out.steps.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
   std::size_t line_number = 0;
   std::string_view ended_by;
   for (std::size_t start = 0; start < all.size();) {

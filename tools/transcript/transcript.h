@@ -111,7 +111,10 @@ struct ParseError {
 
 // Parses the text of a transcript file into `out` (replacing what it held):
 // the writes' bytes go to one buffer the size of the text, so that a
-// transcript takes one allocation for them and a step a line.
+// transcript takes one allocation for them and a step a line. Keeps the
+// storage `out` holds where it is large enough (out.bytes with a capacity of
+// text.size(), the capacity of out.steps), so that a caller can make it
+// ready beforehand.
 // Returns nothing when every line is a valid step and there is at least
 // one; otherwise the first line that is not, and `out` is unspecified.
 // Strings take the whole JSON string syntax, \u escapes and surrogate

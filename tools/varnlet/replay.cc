@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -35,6 +36,42 @@ namespace {
   line += '\n';
   WriteIgnoringFailure(platform::io::Stderr(), line);
   platform::process::Exit(kRefusedNumberExitStatus);
+}
+
+// Maps the pages of [p, p + size) at once where the system can, rather
+// than a fault at a time as they are first written: for a transcript of
+// many megabytes the faults cost about as much as the parsing. Best effort;
+// the memory works the same without.
+void Prefault(const void* p, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t first = (begin + page - 1) / page * page;
+  const std::uintptr_t last = (begin + size) / page * page;
+  if (last > first) {
+    (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+  }
+#else
+  (void)p;
+  (void)size;
+#endif
+}
+
+// Makes `t` ready for the parser to fill from `text`: room for the writes'
+// bytes and for a step a line, its pages mapped.
+void MakeRoom(std::string_view text, transcript::Transcript& t) {
+  t.bytes = transcript::WriteBytes(text.size());
+  Prefault(t.bytes.Data(), t.bytes.Capacity());
+  std::size_t lines = 1;
+  // memchr, which the C library makes the fastest scan there is.
+  for (const char* p = text.data(), *end = text.data() + text.size();
+       (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) !=
+       nullptr;
+       ++p) {
+    ++lines;
+  }
+  t.steps.reserve(lines);
+  Prefault(t.steps.data(), t.steps.capacity() * sizeof(transcript::Step));
 }
 
 // The text of a transcript file: mapped, for a regular file (the parser
@@ -149,6 +186,7 @@ void Replay(std::int64_t n) {
   {
     FileText text;
     text.Load(path);
+    MakeRoom(text.View(), t);
     if (const std::optional<transcript::ParseError> err = transcript::Parse(text.View(), t)) {
       const std::string line = std::to_string(err->line);
       Refuse({path, err->line > 0 ? ":" : "", err->line > 0 ? line : "", ": ", err->what});
