@@ -46,7 +46,7 @@ TEST(TranscriptWriteTest, StepTexts) {
 TEST(TranscriptWriteTest, WritesReadBackByteForByte) {
   const std::string writes[] = {
       "plain line\n",
-      std::string("nul \0 and \x01\x1f\x7f", 14),
+      std::string("nul \0 and \x01\x1f\x7f", 13),
       "<>&\"\\/\t\r",
       "\xe2\x80\xa8 \xe2\x80\xa9",
       "\xf0\x9d\x84\x9e",

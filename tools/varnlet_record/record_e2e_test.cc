@@ -96,7 +96,7 @@ struct FidelityCase {
 TEST(RecordE2eTest, ReplayedRecordingWritesTheSameBytesAndEndsTheSame) {
   const FidelityCase cases[] = {
       {{"-a", "LONG_OUTPUT_W_ERRORS", "-b", "200"}, 0, 0, false, transcript::StepKind::kExit},
-      {{"-a", "SPLIT_CRLF", "-b", "3"}, 0, 3 * 20, false, transcript::StepKind::kExit},
+      {{"-a", "SPLIT_CRLF", "-b", "3"}, 0, 60, false, transcript::StepKind::kExit},
       {{"-a", "SLOW_START", "-b", "300"}, 0, 300, true, transcript::StepKind::kExit},
       {{"-a", "INVALID_UTF8", "-b", "7"}, 0, 0, false, transcript::StepKind::kExit},
       {{"-a", "EXIT_WITH_STATUS", "-b", "7"}, 7, 0, false, transcript::StepKind::kExit},
