@@ -52,7 +52,8 @@ enum class StepKind {
   kClose,    // closes its stream
   kExit,     // ends the process with exit status `number`
   kSignal,   // ends the process by signal `number`
-  kMessage,  // writes message `index` to its stream, as the tool writes one
+  kMessage,  // writes message `offset` of Transcript::messages to its stream, as the
+             // tool writes a message
 };
 
 // One step. Plain data: the bytes of a write and the message of a message

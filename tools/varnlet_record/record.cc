@@ -153,7 +153,7 @@ std::vector<Event> ReadStreams(int out, int err) {
 
 // The transcript of `events` and the ending `status` (a wait status), the
 // command having started at `start` and ended at `end`.
-std::string Transcript(const std::vector<Event>& events, Clock::time_point start,
+std::string TranscriptText(const std::vector<Event>& events, Clock::time_point start,
                        Clock::time_point end, int status) {
   std::string text;
   std::int64_t written_ms = 0;
@@ -255,7 +255,7 @@ int Record(const Options& options, std::string* error) {
   }
   const Clock::time_point end = Clock::now();
   child_pid = 0;
-  const std::string text = Transcript(events, start, end, status);
+  const std::string text = TranscriptText(events, start, end, status);
   platform::io::FdWriter writer(file, options.output);
   if (const platform::errors::Error failure = writer.Write(text)) {
     *error = options.output + ": cannot be written: " + failure.Message();
