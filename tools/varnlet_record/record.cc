@@ -154,7 +154,7 @@ std::vector<Event> ReadStreams(int out, int err) {
 // The transcript of `events` and the ending `status` (a wait status), the
 // command having started at `start` and ended at `end`.
 std::string TranscriptText(const std::vector<Event>& events, Clock::time_point start,
-                       Clock::time_point end, int status) {
+                           Clock::time_point end, int status) {
   std::string text;
   std::int64_t written_ms = 0;
   // Pauses up to `at`, rounded to whole milliseconds from the start, so that
