@@ -1,7 +1,9 @@
 # What ships with the tool, and where `cmake --install BUILD --prefix DIR`
 # puts it:
 #   DIR/bin/varnlet                                   the tool
+#   DIR/bin/varnlet-record                            its recorder of transcripts
 #   DIR/share/varnlet/output-message.schema.json      JSON Schema of one output line
+#   DIR/share/varnlet/replay-transcript.schema.json   JSON Schema of one transcript line
 #   DIR/share/man/man1/varnlet.1                      the manual page
 # (bin, share and share/man follow GNUInstallDirs.) Also adds the folders of
 # the schema and the manual page, with their tests, and a test of the layout.
@@ -15,8 +17,9 @@ add_subdirectory(${PROJECT_SOURCE_DIR}/doc)
 
 set(ORCHARD_SCHEMA_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/varnlet)
 
-install(TARGETS varnlet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
+install(TARGETS varnlet varnlet-record RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
 install(FILES ${PROJECT_SOURCE_DIR}/schema/output-message.schema.json
+              ${PROJECT_SOURCE_DIR}/schema/replay-transcript.schema.json
         DESTINATION ${ORCHARD_SCHEMA_INSTALL_DIR} COMPONENT tool)
 install(FILES ${PROJECT_SOURCE_DIR}/doc/varnlet.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)

@@ -25,7 +25,9 @@ Each command runs through "sh -c", with the tool's directory first on PATH
 (so that "varnlet" is the tool and its usage header reads "Usage of
 varnlet:"), in a fresh directory per block, with TZ=America/Los_Angeles and,
 unless the command fixes the clock itself (faketime, VARNLET_TIME), under
-"faketime -f '2021-06-01 12:00:00'". The output is compared byte for byte;
+"faketime -f '2021-06-01 12:00:00'", and with VARNLET_SCRIPT naming
+replay.jsonl beside the goldens (the transcript the REPLAY row and golden
+cases play). The output is compared byte for byte;
 a difference is shown as a diff. Exits 0 when every example holds, 1
 otherwise.
 """
@@ -44,6 +46,9 @@ FROZEN = "2021-06-01 12:00:00"
 # Every timestamp under the frozen clock, and what the goldens write for it.
 FROZEN_STAMP = "2021-06-01T12:00:00-07:00"
 GOLDEN_STAMP = "TS"
+# The transcript that VARNLET_SCRIPT names for every command: replay.jsonl
+# beside the goldens, set from --goldens.
+SCRIPT = {"path": ""}
 
 class Row:
     """One row of the scenario table: the scenario, the -b it is shown with,
@@ -130,6 +135,7 @@ def run(command, directory, tool_dir):
     env["PATH"] = tool_dir + os.pathsep + env.get("PATH", "")
     env["TZ"] = ZONE
     env["LC_ALL"] = "C"
+    env["VARNLET_SCRIPT"] = SCRIPT["path"]
     # faketime preloads its library ahead of a sanitizer runtime, which
     # AddressSanitizer refuses unless told not to check the order.
     env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
@@ -248,6 +254,7 @@ def main():
     if os.path.basename(args.tool) != "varnlet":
         sys.exit("FAIL: the examples call the tool varnlet; --tool %s is not" % args.tool)
     tool_dir = os.path.dirname(os.path.abspath(args.tool))
+    SCRIPT["path"] = os.path.join(os.path.dirname(os.path.abspath(args.goldens)), "replay.jsonl")
     try:
         readme = markdown_sessions(args.readme)
         page = page_sessions(args.page)

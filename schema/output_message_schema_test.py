@@ -4,7 +4,7 @@
   output_message_schema_test.py --schema PATH samples
       The schema is a valid draft 2020-12 schema, accepts the documented
       message forms and rejects a table of malformed lines.
-  output_message_schema_test.py --schema PATH tool --tool PATH [--doc PATH]...
+  output_message_schema_test.py --schema PATH tool --tool PATH --script PATH [--doc PATH]...
       Runs varnlet for every scenario with several numbers and time zones,
       standard output and standard error captured apart, and validates every
       line. The raw line of MIXED_OUTPUT must be the only line of the ten
@@ -12,7 +12,8 @@
       that are malformed on purpose fail; every line of LIST_SCENARIOS fails.
       The scenarios that write lines that are not messages, so found, must
       be the ones that the schema's description names, and those that each
-      --doc (the README, the manual page) names where it lists them.
+      --doc (the README, the manual page) names where it lists them. REPLAY
+      plays the transcript --script names.
   output_message_schema_test.py --schema PATH extremes --tool PATH [--seed N]
       Runs varnlet under extreme zones and clocks (offsets under a minute
       and of a day or more, years at and past 0000 and 9999, random zones and
@@ -389,7 +390,11 @@ def names_in_list(text, where, catalog, failures):
     end = text.find(NOT_MESSAGES_END, start)
     part = text[start:end if end >= 0 else len(text)]
     names = set()
-    for word in re.findall(r"[A-Z][A-Z0-9]*(?:_[A-Z0-9]+)+", part.replace("\\", "")):
+    for word in re.findall(r"[A-Z][A-Z0-9]*(?:_[A-Z0-9]+)*", part.replace("\\", "")):
+        # A word without an underscore (JSON, UTF) is a name only when the
+        # catalog has it (REPLAY).
+        if "_" not in word and word not in catalog:
+            continue
         if word not in catalog:
             failures.add("%s: %s is named among the lines that are not messages, but is "
                          "not in the catalog" % (where, word))
@@ -487,6 +492,7 @@ HAZARDS = [
     ("IGNORE_SIGTERM", 1, 0, 0),
     ("STDERR_FLOOD", 3000, 0, 0),
     ("SLOW_START", 100, 0, 0),
+    ("REPLAY", 2, 0, 4),
 ]
 
 
@@ -504,11 +510,16 @@ def hazard_lines(name, data):
     return lines
 
 
+# The environment of the hazards' runs: REPLAY plays the transcript that
+# --script names.
+SCRIPT_ENV = dict(os.environ)
+
+
 def check_hazards(validator, tool, extra, failures):
     for name, n, ending, malformed in HAZARDS:
         where = "%s -b %d" % (name, n)
         run = subprocess.run([tool, "-a", name, "-b", str(n)] + extra, stdin=subprocess.DEVNULL,
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=SCRIPT_ENV)
         if run.returncode != ending:
             failures.add("%s: ended with %d, want %d" % (where, run.returncode, ending))
         bad = 0
@@ -601,6 +612,8 @@ def main():
     tool.add_argument("--tool", required=True)
     tool.add_argument("--doc", action="append", default=[],
                       help="a document that lists the lines that are not messages")
+    tool.add_argument("--script", required=True,
+                      help="the transcript that REPLAY plays (VARNLET_SCRIPT)")
     extremes = sub.add_parser("extremes")
     extremes.add_argument("--tool", required=True)
     extremes.add_argument("--seed", type=int, default=20210601,
@@ -611,6 +624,7 @@ def main():
         return run_samples(validator)
     if args.mode == "extremes":
         return run_extremes(validator, args.tool, args.seed)
+    SCRIPT_ENV["VARNLET_SCRIPT"] = args.script
     return run_tool(validator, args.tool, args.schema, args.doc)
 
 

@@ -75,6 +75,10 @@ constexpr ScenarioEntry kScenarios[] = {
      "n status messages on stderr, then one output message on stdout", "0"},
     {"SLOW_START", SlowStart, "milliseconds", "nothing for n ms, then one output message on stdout",
      "0"},
+    {"REPLAY", Replay, "repeats",
+     "the steps of the transcript file that VARNLET_SCRIPT names, played n times (once for 0 or "
+     "less)",
+     "the transcript's"},
     {"LIST_SCENARIOS", WriteScenarioList, "ignored",
      "one JSON line for each scenario on stdout, this list", "0"},
 };

@@ -19,7 +19,7 @@ struct ScenarioEntry {
   void (*run)(std::int64_t n);  // runs the scenario with the -b number
   std::string_view number;      // what -b is to it: "number", "count", "bytes", ...
   std::string_view writes;      // what it writes, in a few words
-  std::string_view exit;        // its exit: "0", "1", "-b" or "signal -b"
+  std::string_view exit;        // its exit: "0", "1", "-b", "signal -b" or "the transcript's"
 };
 
 // Every scenario, the ten of scenarios.h first, then the hazards of

@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ using testing_support::GoldenCase;
 using testing_support::GoldenLine;
 using testing_support::MaskTimestamps;
 using testing_support::ReadGoldens;
+
+const std::string kScript = testing_support::GoldenScript(VARNLET_GOLDENS);
 
 // One line as a scenario writes it; "TS" stands for the timestamp.
 struct Line {
@@ -59,6 +62,8 @@ std::string Join(const std::vector<Line>& lines, int fd) {
 void RunChild(const DispatchCase& c, int out_fd, int err_fd) {
   const auto run = [&] {
     StdRedirect redirect(out_fd, err_fd);
+    // The transcript the golden REPLAY cases play; set in the child only.
+    ::setenv("VARNLET_SCRIPT", kScript.c_str(), 1);
     Dispatch(c.scenario, c.n);
     platform::process::Exit(0);
   };

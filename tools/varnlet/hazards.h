@@ -158,4 +158,23 @@ void OrphanHoldsOutput(std::int64_t n);
 // (SIGKILL) ends the process when n <= 0.
 void IgnoreSigterm(std::int64_t n);
 
+// --- Replay: a scenario the harness author writes.
+
+// The environment variable that names the transcript REPLAY plays.
+inline constexpr char kScriptVariable[] = "VARNLET_SCRIPT";
+
+// Plays the transcript file that VARNLET_SCRIPT names (the steps of
+// tools/transcript/transcript.h) n times, once when n <= 0: each write
+// step in one write, each message step through WriteOutputMessage with the
+// message time (so VARNLET_TIME fixes it), each pause, close, exit and
+// signal as the step says. Returns (exit status 0) when the last play ends
+// without an exit or signal step. The whole file is read and parsed before
+// anything is written: a transcript that cannot be had (VARNLET_SCRIPT
+// unset or empty, a file that cannot be read or is larger than
+// transcript::kMaxFileSize, a line that is not a step, no steps) is
+// refused with one line "REPLAY: ..." on standard error naming the
+// variable, or the file and the line and what is wrong, and exit status
+// kRefusedNumberExitStatus.
+void Replay(std::int64_t n);
+
 }  // namespace tools::varnlet

@@ -31,18 +31,21 @@ constexpr char kStamp[] = "2021-06-01T12:00:00-07:00";
 constexpr char kNoLimit[] = "process limit not set\n";
 constexpr char kNoAccess[] = "the tool cannot be run by an unprivileged user\n";
 
-// Runs `tool` with `args` and the clock fixed in Los Angeles, in a child
-// that may start no thread (nor process) of its own.
+// Runs `tool` with `args`, the clock fixed in Los Angeles and VARNLET_SCRIPT
+// naming the transcript beside it (see CopyForAnyone), in a child that may
+// start no thread (nor process) of its own.
 testkit::ChildResult RunWithoutThreads(const std::string& tool,
                                        const std::vector<std::string>& args) {
   return testkit::RunInChild([&tool, &args] {
+    const std::string script = tool.substr(0, tool.rfind('/')) + "/replay.jsonl";
     std::vector<std::string> argv = {tool};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (std::string& arg : argv) pointers.push_back(arg.data());
     pointers.push_back(nullptr);
     if (::setenv("TZ", "America/Los_Angeles", 1) != 0 ||
-        ::setenv("VARNLET_TIME", kStamp, 1) != 0 || !testkit::RefuseNewThreads()) {
+        ::setenv("VARNLET_TIME", kStamp, 1) != 0 ||
+        ::setenv("VARNLET_SCRIPT", script.c_str(), 1) != 0 || !testkit::RefuseNewThreads()) {
       std::fputs(kNoLimit, stdout);
       return;
     }
@@ -51,14 +54,18 @@ testkit::ChildResult RunWithoutThreads(const std::string& tool,
   });
 }
 
-// A copy of the built tool in `temp` that anyone may run, so that the user
-// without an account reaches it wherever the build tree is; empty when it
+// A copy of the built tool in `temp` that anyone may run, and beside it one
+// of the goldens' transcript that anyone may read, so that the user without
+// an account reaches both wherever the build tree is; empty when they
 // cannot be made.
 std::string CopyForAnyone(const testkit::TempDir& temp) {
   if (temp.Path().empty() || ::chmod(temp.Path().c_str(), 0755) != 0) return "";
   const std::string tool = temp / "varnlet";
   testkit::WriteFile(tool, testkit::ReadFile(VARNLET_BINARY));
-  return ::chmod(tool.c_str(), 0755) == 0 ? tool : "";
+  const std::string script = temp / "replay.jsonl";
+  testkit::WriteFile(script,
+                     testkit::ReadFile(testing_support::GoldenScript(VARNLET_GOLDENS)));
+  return ::chmod(tool.c_str(), 0755) == 0 && ::chmod(script.c_str(), 0644) == 0 ? tool : "";
 }
 
 // With no thread to be had, neither the start-up flusher nor the launch

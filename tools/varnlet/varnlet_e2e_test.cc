@@ -26,6 +26,11 @@ const std::string kTool = VARNLET_BINARY;
 // Under the frozen clock in Los Angeles, every timestamp is this one.
 constexpr const char* kStamp = "2021-06-01T12:00:00-07:00";
 
+// The environment entry that names the transcript of the golden REPLAY
+// cases.
+const std::string kScriptEntry =
+    "VARNLET_SCRIPT=" + testing_support::GoldenScript(VARNLET_GOLDENS);
+
 RunResult RunTool(std::vector<std::string> args) {
   args.insert(args.begin(), kTool);
   return RunProgram(args);
@@ -37,14 +42,15 @@ RunResult RunFrozen(std::vector<std::string> args,
                     const std::string& zone = "America/Los_Angeles") {
   std::vector<std::string> argv = {"faketime", "-f", "2021-06-01 12:00:00", kTool};
   argv.insert(argv.end(), args.begin(), args.end());
-  return RunProgram(argv, {"TZ=" + zone});
+  return RunProgram(argv, {"TZ=" + zone, kScriptEntry});
 }
 
 // With the clock fixed from the environment at 2021-06-01 12:00:00 in Los
 // Angeles.
 RunResult RunFixed(std::vector<std::string> args) {
   args.insert(args.begin(), kTool);
-  return RunProgram(args, {"TZ=America/Los_Angeles", std::string("VARNLET_TIME=") + kStamp});
+  return RunProgram(args, {"TZ=America/Los_Angeles", std::string("VARNLET_TIME=") + kStamp,
+                           kScriptEntry});
 }
 
 std::string Line(const std::string& members) {

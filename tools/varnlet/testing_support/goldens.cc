@@ -135,4 +135,10 @@ std::string GoldenArgs(const GoldenCase& c) {
   return text;
 }
 
+std::string GoldenScript(const std::string& goldens_path) {
+  const std::size_t slash = goldens_path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : goldens_path.substr(0, slash);
+  return dir + "/replay.jsonl";
+}
+
 }  // namespace tools::varnlet::testing_support

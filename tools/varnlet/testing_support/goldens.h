@@ -34,6 +34,10 @@ std::vector<GoldenCase> ReadGoldens(const std::string& path);
 // `stamp`.
 std::string GoldenText(const GoldenCase& c, int fd, std::string_view stamp = "TS");
 
+// The transcript that VARNLET_SCRIPT names in every golden case, which the
+// REPLAY cases play: replay.jsonl beside the goldens file at `goldens_path`.
+std::string GoldenScript(const std::string& goldens_path);
+
 // The arguments of `c` as one text, for messages.
 std::string GoldenArgs(const GoldenCase& c);
 

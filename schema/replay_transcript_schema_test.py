@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Checks replay-transcript.schema.json against transcripts and refused lines.
+
+  replay_transcript_schema_test.py --schema PATH [--transcript PATH]...
+
+The schema is a valid draft 2020-12 schema; every step line of each
+--transcript (the goldens' transcript) validates, and so does a table of
+lines of every step kind, while a table of lines that the player refuses
+fails it. Exits 0 on success, 1 on a failure and 77 (CTest's skip code
+here) when the jsonschema module is not installed.
+"""
+
+import argparse
+import json
+import sys
+
+try:
+    from jsonschema import Draft202012Validator
+except ImportError:
+    print("SKIP: the Python module jsonschema (Debian: python3-jsonschema) "
+          "is not installed", file=sys.stderr)
+    sys.exit(77)
+
+VALID = [
+    '{"out": "text\\n"}',
+    '{"err": "\\u00e9\\ud834\\udd1e"}',
+    '{"out": ""}',
+    '{"out_base64": "/w=="}',
+    '{"err_base64": "AAE="}',
+    '{"out_base64": "wyg/"}',
+    '{"sleep_ms": 0}',
+    '{"sleep_ms": 3600000}',
+    '{"close": "stdout"}',
+    '{"close": "stderr"}',
+    '{"exit": 0}',
+    '{"exit": 255}',
+    '{"signal": 15}',
+    '{"message": {"stream": "stdout"}}',
+    '{"message": {"stream": "stderr", "body": "b", "resource_body": [{"name": "R", '
+    '"description": "D", "int_data": -7}, {}], "error_details": {"error": "E", "context": "C"}}}',
+]
+
+# Lines the player refuses that the schema can tell.
+INVALID = [
+    '{}',
+    '{"out": "a", "err": "b"}',
+    '{"foo": 1}',
+    '{"out": 1}',
+    '{"sleep_ms": "10"}',
+    '{"sleep_ms": -1}',
+    '{"sleep_ms": 3600001}',
+    '{"sleep_ms": 1.5}',
+    '{"exit": 256}',
+    '{"exit": -1}',
+    '{"signal": 0}',
+    '{"close": "stdin"}',
+    '{"out_base64": "abc"}',
+    '{"out_base64": "ab=c"}',
+    '{"out_base64": "ab-_"}',
+    '{"message": {}}',
+    '{"message": {"stream": "stdout", "timestamp": "x"}}',
+    '{"message": {"stream": "stdout", "resource_body": [{"size": 1}]}}',
+    '{"message": {"stream": "stdout", "error_details": {"code": "x"}}}',
+    '{"message": "hi"}',
+    '[]',
+]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--schema", required=True)
+    parser.add_argument("--transcript", action="append", default=[])
+    args = parser.parse_args()
+    with open(args.schema, encoding="utf-8") as f:
+        schema = json.load(f)
+    Draft202012Validator.check_schema(schema)
+    validator = Draft202012Validator(schema)
+    failures = []
+    lines = [("table", i, line) for i, line in enumerate(VALID, 1)]
+    for path in args.transcript:
+        with open(path, encoding="utf-8") as f:
+            lines += [(path, i, line) for i, line in enumerate(f.read().split("\n"), 1)
+                      if line.strip(" \t\r")]
+    for where, i, line in lines:
+        errors = [e.message for e in validator.iter_errors(json.loads(line))]
+        if errors:
+            failures.append("%s:%d: %s does not validate: %s" % (where, i, line, "; ".join(errors)))
+    for line in INVALID:
+        if validator.is_valid(json.loads(line)):
+            failures.append("a refused line validates: %s" % line)
+    for text in failures:
+        print("FAIL: " + text, file=sys.stderr)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

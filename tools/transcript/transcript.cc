@@ -1,0 +1,600 @@
+#include "tools/transcript/transcript.h"
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "tools/outputmessage/json.h"
+#include "tools/transcript/utf8.h"
+
+namespace tools::transcript {
+namespace {
+
+// A name or a text as the refusals show it: in double quotes, escaped as
+// JSON, so that the refusal stays one line whatever the text holds.
+std::string Quoted(std::string_view text) {
+  std::string out;
+  outputmessage::AppendJSONString(out, text);
+  return out;
+}
+
+// Where the bytes of a decoded string go: appended to a text of its own (a
+// key, a message's text)...
+struct AppendTo {
+  std::string& text;
+  void Put(char c) { text += c; }
+  void Put(std::string_view bytes) { text.append(bytes); }
+};
+
+// ... or written at a place in a buffer with room for them: the
+// transcript's bytes, which are as large as its text, and a decoded string
+// is never longer than its JSON text.
+struct Into {
+  char* at;
+  void Put(char c) { *at++ = c; }
+  void Put(std::string_view bytes) {
+    std::memcpy(at, bytes.data(), bytes.size());
+    at += bytes.size();
+  }
+};
+
+// Puts code point `c` (REQUIRES: a scalar value) in UTF-8.
+template <typename Sink>
+void PutUtf8(Sink& sink, std::uint32_t c) {
+  char b[4];
+  std::size_t n = 0;
+  if (c < 0x80) {
+    b[n++] = static_cast<char>(c);
+  } else if (c < 0x800) {
+    b[n++] = static_cast<char>(0xc0 | (c >> 6));
+    b[n++] = static_cast<char>(0x80 | (c & 0x3f));
+  } else if (c < 0x10000) {
+    b[n++] = static_cast<char>(0xe0 | (c >> 12));
+    b[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+    b[n++] = static_cast<char>(0x80 | (c & 0x3f));
+  } else {
+    b[n++] = static_cast<char>(0xf0 | (c >> 18));
+    b[n++] = static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+    b[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+    b[n++] = static_cast<char>(0x80 | (c & 0x3f));
+  }
+  sink.Put(std::string_view(b, n));
+}
+
+// The bytes a string holds as they are: printable ASCII but the double
+// quote and the backslash.
+constexpr auto kPlainAscii = [] {
+  std::array<bool, 256> plain{};
+  for (int b = 0x20; b < 0x80; ++b) plain[static_cast<std::size_t>(b)] = b != '"' && b != '\\';
+  return plain;
+}();
+
+// The value of a base64 digit, or -1.
+int Base64Digit(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+// Replaces the `*size` bytes at `p`, standard base64 with its padding, by
+// the bytes they stand for, and sets `*size` to their number; false (and
+// the bytes unspecified) when they are not that. Each group of four digits
+// is read before its three bytes are written over it.
+bool DecodeBase64InPlace(char* p, std::size_t* size) {
+  const std::string_view text(p, *size);
+  if (text.size() % 4 != 0) return false;
+  std::size_t padding = 0;
+  if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
+  char* out = p;
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    std::uint32_t group = 0;
+    const bool last = i + 4 == text.size();
+    const std::size_t digits = last ? 4 - padding : 4;
+    for (std::size_t j = 0; j < 4; ++j) {
+      int d = 0;
+      if (j < digits) {
+        d = Base64Digit(text[i + j]);
+        if (d < 0) return false;
+      }
+      group = (group << 6) | static_cast<std::uint32_t>(d);
+    }
+    *out++ = static_cast<char>(group >> 16);
+    if (digits > 2) *out++ = static_cast<char>((group >> 8) & 0xff);
+    if (digits > 3) *out++ = static_cast<char>(group & 0xff);
+  }
+  *size = static_cast<std::size_t>(out - p);
+  return true;
+}
+
+// The parser of one line: a cursor over its bytes that reads exactly the
+// JSON the steps take and says what is wrong at the first thing that is
+// not.
+class LineParser {
+ public:
+  LineParser(std::string_view line, Transcript& out) : s_(line), out_(out) {}
+
+  // Parses the line's step into the transcript. Returns false with What()
+  // set when the line is not a step.
+  bool ParseStep();
+
+  const std::string& What() const { return what_; }
+
+ private:
+  bool Fail(std::string what) {
+    what_ = std::move(what);
+    return false;
+  }
+  // A JSON syntax error at the cursor.
+  bool NotJson(std::string_view reason) {
+    return Fail("not JSON at column " + std::to_string(pos_ + 1) + ": " + std::string(reason));
+  }
+  bool AtEnd() const { return pos_ >= s_.size(); }
+  char Peek() const { return AtEnd() ? '\0' : s_[pos_]; }
+  void SkipBlanks() {
+    while (!AtEnd() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r' ||
+                        s_[pos_] == '\n')) {
+      ++pos_;
+    }
+  }
+  // Skips blanks and takes `c`, or fails with a syntax error.
+  bool Take(char c) {
+    SkipBlanks();
+    if (Peek() != c) {
+      return NotJson(AtEnd() ? std::string("the line ends where '") + c + "' belongs"
+                             : std::string("'") + c + "' expected");
+    }
+    ++pos_;
+    return true;
+  }
+
+  // The kind of JSON value at the cursor, as the refusals name it; empty
+  // when no value starts there.
+  std::string_view KindHere() const;
+  // Fails with "<member> takes <want>, not <kind>" for the value at the
+  // cursor, or a syntax error when no value starts there.
+  bool WrongType(std::string_view member, std::string_view want) {
+    SkipBlanks();
+    const std::string_view kind = KindHere();
+    if (kind.empty()) return NotJson("a value expected");
+    return Fail(Quoted(member) + " takes " + std::string(want) + ", not " + std::string(kind));
+  }
+
+  // Reads the string at the cursor (after blanks) and appends its decoded
+  // UTF-8 bytes to `text`; fails as WrongType for another value.
+  bool String(std::string_view member, std::string& text);
+  template <typename Sink>
+  bool StringBody(Sink& sink);
+  template <typename Sink>
+  bool Escape(Sink& sink);
+  bool Hex4(std::uint32_t* value);
+  // Reads an integer from `low` to `high` at the cursor into `value`.
+  bool Integer(std::string_view member, std::int64_t low, std::int64_t high, std::int64_t* value);
+  // Reads "stdout" or "stderr" into `fd`.
+  bool Stream(std::string_view member, int* fd);
+
+  // Reads an object whose members `member(key)` reads, one each: a key
+  // twice or a key that `member` does not take (it returns false with no
+  // What()) is refused, naming `where`.
+  template <typename Member>
+  bool Object(std::string_view where, Member member);
+
+  bool Message(Step& step);
+  bool Resources(outputmessage::OutputMessage& msg);
+  bool Write(int fd, bool base64, Step& step);
+
+  std::string_view s_;
+  std::size_t pos_ = 0;
+  Transcript& out_;
+  std::string what_;
+};
+
+std::string_view LineParser::KindHere() const {
+  switch (Peek()) {
+    case '"':
+      return "a string";
+    case '{':
+      return "an object";
+    case '[':
+      return "an array";
+    case 't':
+    case 'f':
+      return "a boolean";
+    case 'n':
+      return "null";
+    default:
+      return (Peek() == '-' || (Peek() >= '0' && Peek() <= '9')) ? "a number" : "";
+  }
+}
+
+bool LineParser::String(std::string_view member, std::string& text) {
+  SkipBlanks();
+  if (Peek() != '"') return WrongType(member, "a string");
+  ++pos_;
+  AppendTo sink{text};
+  return StringBody(sink);
+}
+
+template <typename Sink>
+bool LineParser::StringBody(Sink& sink) {
+  for (;;) {
+    if (AtEnd()) return NotJson("a string is not closed");
+    const char c = s_[pos_];
+    if (c == '"') {
+      ++pos_;
+      return true;
+    }
+    if (c == '\\') {
+      if (!Escape(sink)) return false;
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20) return NotJson("a raw control character in a string");
+    if (b < 0x80) {
+      // The run of plain ASCII, byte by byte: the runs between escapes are
+      // short, and a call a run would cost more than the copying.
+      do {
+        sink.Put(s_[pos_++]);
+      } while (pos_ < s_.size() && kPlainAscii[static_cast<unsigned char>(s_[pos_])]);
+      continue;
+    }
+    const std::size_t size = Utf8SequenceSize(s_.substr(pos_));
+    if (size == 0) return NotJson("a byte that is not UTF-8");
+    sink.Put(s_.substr(pos_, size));
+    pos_ += size;
+  }
+}
+
+bool LineParser::Hex4(std::uint32_t* value) {
+  *value = 0;
+  for (int i = 0; i < 4; ++i, ++pos_) {
+    if (AtEnd()) return NotJson("a \\u escape needs four hexadecimal digits");
+    const char c = s_[pos_];
+    int d = -1;
+    if (c >= '0' && c <= '9') d = c - '0';
+    if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    if (d < 0) return NotJson("a \\u escape needs four hexadecimal digits");
+    *value = (*value << 4) | static_cast<std::uint32_t>(d);
+  }
+  return true;
+}
+
+template <typename Sink>
+bool LineParser::Escape(Sink& sink) {
+  ++pos_;  // the backslash
+  if (AtEnd()) return NotJson("a string is not closed");
+  const char c = s_[pos_++];
+  switch (c) {
+    case '"':
+    case '\\':
+    case '/':
+      sink.Put(c);
+      return true;
+    case 'b':
+      sink.Put('\b');
+      return true;
+    case 'f':
+      sink.Put('\f');
+      return true;
+    case 'n':
+      sink.Put('\n');
+      return true;
+    case 'r':
+      sink.Put('\r');
+      return true;
+    case 't':
+      sink.Put('\t');
+      return true;
+    case 'u':
+      break;
+    default:
+      --pos_;
+      return NotJson("an unknown escape in a string");
+  }
+  const std::size_t start = pos_ - 2;
+  std::uint32_t code = 0;
+  if (!Hex4(&code)) return false;
+  if (code >= 0xdc00 && code <= 0xdfff) {
+    pos_ = start;
+    return NotJson("a lone surrogate in a string");
+  }
+  if (code >= 0xd800 && code <= 0xdbff) {
+    std::uint32_t low = 0;
+    if (s_.substr(pos_, 2) != "\\u") {
+      pos_ = start;
+      return NotJson("a lone surrogate in a string");
+    }
+    pos_ += 2;
+    if (!Hex4(&low)) return false;
+    if (low < 0xdc00 || low > 0xdfff) {
+      pos_ = start;
+      return NotJson("a lone surrogate in a string");
+    }
+    code = 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00);
+  }
+  PutUtf8(sink, code);
+  return true;
+}
+
+bool LineParser::Integer(std::string_view member, std::int64_t low, std::int64_t high,
+                         std::int64_t* value) {
+  SkipBlanks();
+  if (KindHere() != "a number") return WrongType(member, "an integer");
+  const std::size_t start = pos_;
+  const bool negative = Peek() == '-';
+  if (negative) ++pos_;
+  if (Peek() < '0' || Peek() > '9') return NotJson("a digit expected");
+  const std::size_t digits = pos_;
+  while (Peek() >= '0' && Peek() <= '9') ++pos_;
+  if (s_[digits] == '0' && pos_ - digits > 1) {
+    pos_ = digits;
+    return NotJson("a number with a leading zero");
+  }
+  const std::size_t digits_end = pos_;
+  bool fraction = false;
+  if (Peek() == '.') {
+    ++pos_;
+    if (Peek() < '0' || Peek() > '9') return NotJson("a digit expected");
+    while (Peek() >= '0' && Peek() <= '9') ++pos_;
+    fraction = true;
+  }
+  if (Peek() == 'e' || Peek() == 'E') {
+    ++pos_;
+    if (Peek() == '+' || Peek() == '-') ++pos_;
+    if (Peek() < '0' || Peek() > '9') return NotJson("a digit expected");
+    while (Peek() >= '0' && Peek() <= '9') ++pos_;
+    fraction = true;
+  }
+  const std::string literal(s_.substr(start, pos_ - start));
+  if (fraction) return Fail(Quoted(member) + " takes an integer, not " + literal);
+  // Accumulate towards the sign, so that the most negative value fits.
+  std::int64_t v = 0;
+  bool in_range = true;
+  for (std::size_t i = digits; i < digits_end && in_range; ++i) {
+    const int d = s_[i] - '0';
+    if (negative) {
+      in_range = v >= (INT64_MIN + d) / 10;
+      if (in_range) v = v * 10 - d;
+    } else {
+      in_range = v <= (INT64_MAX - d) / 10;
+      if (in_range) v = v * 10 + d;
+    }
+  }
+  if (!in_range || v < low || v > high) {
+    return Fail(Quoted(member) + ": " + literal + " is out of range: " + std::to_string(low) +
+                " to " + std::to_string(high));
+  }
+  *value = v;
+  return true;
+}
+
+bool LineParser::Stream(std::string_view member, int* fd) {
+  std::string name;
+  if (!String(member, name)) return false;
+  if (name == "stdout") {
+    *fd = 1;
+  } else if (name == "stderr") {
+    *fd = 2;
+  } else {
+    return Fail(Quoted(member) + " takes \"stdout\" or \"stderr\", not " + Quoted(name));
+  }
+  return true;
+}
+
+template <typename Member>
+bool LineParser::Object(std::string_view where, Member member) {
+  SkipBlanks();
+  if (Peek() != '{') return WrongType(where, "an object");
+  ++pos_;
+  std::vector<std::string> seen;
+  SkipBlanks();
+  if (Peek() == '}') {
+    ++pos_;
+    return true;
+  }
+  for (;;) {
+    SkipBlanks();
+    if (Peek() != '"') return NotJson(AtEnd() ? "the line ends inside an object" : "a key expected");
+    ++pos_;
+    std::string key;
+    AppendTo key_sink{key};
+    if (!StringBody(key_sink) || !Take(':')) return false;
+    for (const std::string& k : seen) {
+      if (k == key) return Fail("duplicate member " + Quoted(key) + " in " + Quoted(where));
+    }
+    if (!member(key)) {
+      return what_.empty() ? Fail("unknown member " + Quoted(key) + " in " + Quoted(where))
+                           : false;
+    }
+    seen.push_back(std::move(key));
+    SkipBlanks();
+    if (Peek() == ',') {
+      ++pos_;
+      continue;
+    }
+    return Take('}');
+  }
+}
+
+bool LineParser::Resources(outputmessage::OutputMessage& msg) {
+  SkipBlanks();
+  if (Peek() != '[') return WrongType("resource_body", "an array");
+  ++pos_;
+  SkipBlanks();
+  if (Peek() == ']') {
+    ++pos_;
+    return true;
+  }
+  for (;;) {
+    outputmessage::FakeResource& r = msg.resource_body.emplace_back();
+    const bool ok = Object("resource", [&](const std::string& key) {
+      if (key == "name") return String(key, r.name);
+      if (key == "description") return String(key, r.description);
+      if (key == "int_data") return Integer(key, INT64_MIN, INT64_MAX, &r.int_data);
+      return false;
+    });
+    if (!ok) return false;
+    SkipBlanks();
+    if (Peek() == ',') {
+      ++pos_;
+      continue;
+    }
+    return Take(']');
+  }
+}
+
+bool LineParser::Message(Step& step) {
+  step.kind = StepKind::kMessage;
+  step.offset = out_.messages.size();
+  outputmessage::OutputMessage& msg = out_.messages.emplace_back();
+  bool has_stream = false;
+  const bool ok = Object("message", [&](const std::string& key) {
+    if (key == "stream") return has_stream = Stream(key, &step.fd);
+    if (key == "body") return String(key, msg.body);
+    if (key == "resource_body") return Resources(msg);
+    if (key == "error_details") {
+      outputmessage::ErrorDetail& e = msg.error.emplace();
+      return Object(key, [&](const std::string& k) {
+        if (k == "error") return String(k, e.error);
+        if (k == "context") return String(k, e.context);
+        return false;
+      });
+    }
+    return false;
+  });
+  if (!ok) return false;
+  if (!has_stream) return Fail("\"message\" needs a \"stream\"");
+  return true;
+}
+
+bool LineParser::Write(int fd, bool base64, Step& step) {
+  const char* member = fd == 1 ? (base64 ? "out_base64" : "out") : (base64 ? "err_base64" : "err");
+  step.kind = StepKind::kWrite;
+  step.fd = fd;
+  SkipBlanks();
+  if (Peek() != '"') return WrongType(member, "a string");
+  ++pos_;
+  char* const start = out_.bytes.Data() + out_.bytes.Size();
+  Into sink{start};
+  if (!StringBody(sink)) return false;
+  std::size_t size = static_cast<std::size_t>(sink.at - start);
+  if (base64 && !DecodeBase64InPlace(start, &size)) {
+    return Fail(Quoted(member) + " is not standard base64 with its padding");
+  }
+  step.offset = out_.bytes.Size();
+  step.size = size;
+  out_.bytes.SetSize(step.offset + size);
+  return true;
+}
+
+bool LineParser::ParseStep() {
+  SkipBlanks();
+  if (Peek() != '{') return Fail("not a JSON object");
+  ++pos_;
+  SkipBlanks();
+  if (Peek() == '}') return Fail("a step has exactly one member, not none");
+  if (Peek() != '"') return NotJson("a key expected");
+  ++pos_;
+  std::string key;
+  AppendTo key_sink{key};
+  if (!StringBody(key_sink) || !Take(':')) return false;
+  Step step;
+  bool ok = false;
+  if (key == "out" || key == "err") {
+    ok = Write(key == "out" ? 1 : 2, false, step);
+  } else if (key == "out_base64" || key == "err_base64") {
+    ok = Write(key == "out_base64" ? 1 : 2, true, step);
+  } else if (key == "sleep_ms") {
+    step.kind = StepKind::kSleep;
+    ok = Integer(key, 0, kMaxSleepMs, &step.number);
+  } else if (key == "close") {
+    step.kind = StepKind::kClose;
+    ok = Stream(key, &step.fd);
+  } else if (key == "exit") {
+    step.kind = StepKind::kExit;
+    ok = Integer(key, 0, 255, &step.number);
+  } else if (key == "signal") {
+    step.kind = StepKind::kSignal;
+    ok = Integer(key, INT64_MIN, INT64_MAX, &step.number);
+    if (ok && !EndsTheProcess(step.number)) {
+      ok = Fail("\"signal\": " + std::to_string(step.number) +
+                " is not a signal whose default action ends a process");
+    }
+  } else if (key == "message") {
+    ok = Message(step);
+  } else {
+    return Fail("unknown step " + Quoted(key));
+  }
+  if (!ok) return false;
+  SkipBlanks();
+  if (Peek() == ',') return Fail("a step has exactly one member, not more");
+  if (!Take('}')) return false;
+  SkipBlanks();
+  if (!AtEnd()) return NotJson("text after the object");
+  out_.steps.push_back(step);
+  return true;
+}
+
+bool IsBlank(std::string_view line) {
+  return line.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<ParseError> Parse(std::string_view text, Transcript& out) {
+  if (out.bytes.Capacity() < text.size()) out.bytes = WriteBytes(text.size());
+  out.bytes.SetSize(0);
+  out.messages.clear();
+  out.steps.clear();
+  const std::string_view all = text;
+  std::size_t line_number = 0;
+  std::string_view ended_by;
+  for (std::size_t start = 0; start < all.size();) {
+    ++line_number;
+    const std::size_t feed = std::min(all.find('\n', start), all.size());
+    const std::string_view line = all.substr(start, feed - start);
+    start = feed + 1;
+    if (IsBlank(line)) continue;
+    if (!ended_by.empty()) {
+      return ParseError{line_number, "a step after " + Quoted(ended_by) + " is never reached"};
+    }
+    LineParser parser(line, out);
+    if (!parser.ParseStep()) return ParseError{line_number, parser.What()};
+    const StepKind kind = out.steps.back().kind;
+    if (kind == StepKind::kExit) ended_by = "exit";
+    if (kind == StepKind::kSignal) ended_by = "signal";
+  }
+  if (out.steps.empty()) return ParseError{0, "no steps"};
+  return std::nullopt;
+}
+
+bool EndsTheProcess(std::int64_t n) {
+  constexpr int kEnding[] = {
+      SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,    SIGKILL, SIGUSR1,
+      SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+      SIGSTKFLT,
+#endif
+#ifdef SIGPOLL
+      SIGPOLL,
+#endif
+#ifdef SIGPWR
+      SIGPWR,
+#endif
+  };
+  for (int s : kEnding) {
+    if (n == s) return true;
+  }
+#ifdef SIGRTMIN
+  if (n >= SIGRTMIN && n <= SIGRTMAX) return true;
+#endif
+  return false;
+}
+
+}  // namespace tools::transcript

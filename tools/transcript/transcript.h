@@ -1,0 +1,134 @@
+// Transcripts: what a program wrote on each stream, with the pauses between
+// the writes and how it ended, as JSON lines of steps.
+//
+// varnlet's REPLAY scenario plays a transcript, and varnlet-record writes
+// one while it runs a program: a harness author records a program once and
+// replays it in tests. This file holds the steps and the parser, a pure
+// function of the file's text, so that tests and the fuzz target call it
+// directly.
+//
+// One line is one step, an object with exactly one member:
+//   {"out": "text"} / {"err": "text"}   the text's UTF-8 bytes in one write
+//   {"out_base64": "..."} / {"err_base64": "..."}
+//                                       the bytes that standard base64
+//                                       (padding required) gives, in one write
+//   {"sleep_ms": N}                     a pause of N ms, 0 to kMaxSleepMs
+//   {"close": "stdout"|"stderr"}        the stream closed
+//   {"exit": N}                         the end, with exit status 0 to 255
+//   {"signal": N}                       the end, by a signal whose default
+//                                       action ends a process
+//   {"message": {"stream": "stdout"|"stderr", "body": "...",
+//                "resource_body": [{"name": "...", "description": "...",
+//                                   "int_data": N}, ...],
+//                "error_details": {"error": "...", "context": "..."}}}
+//                                       an output message written by the
+//                                       tool's encoder, with the tool's
+//                                       timestamp; only "stream" is required
+// Lines of blanks only (spaces, tabs, a carriage return) are skipped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/outputmessage/outputmessage.h"
+
+namespace tools::transcript {
+
+// The longest pause a step takes: an hour.
+inline constexpr std::int64_t kMaxSleepMs = 3600000;
+
+// The largest transcript file a player reads: 64 MiB.
+inline constexpr std::size_t kMaxFileSize = std::size_t{64} << 20;
+
+// What a step does.
+enum class StepKind {
+  kWrite,    // writes its bytes to its stream in one write
+  kSleep,    // pauses for `number` milliseconds
+  kClose,    // closes its stream
+  kExit,     // ends the process with exit status `number`
+  kSignal,   // ends the process by signal `number`
+  kMessage,  // writes message `offset` of Transcript::messages to its stream, as the
+             // tool writes a message
+};
+
+// One step. Plain data: the bytes of a write and the message of a message
+// step live in the Transcript, so a transcript of many steps is a few
+// allocations.
+struct Step {
+  StepKind kind = StepKind::kWrite;
+  int fd = 1;               // kWrite, kClose, kMessage: 1 standard output, 2 standard error
+  std::size_t offset = 0;   // kWrite: where its bytes start in Transcript::bytes;
+                            // kMessage: its message's index in Transcript::messages
+  std::size_t size = 0;     // kWrite: how many bytes
+  std::int64_t number = 0;  // kSleep: milliseconds; kExit: the status; kSignal: the signal
+};
+
+// The bytes of a transcript's writes, in one buffer that is not cleared
+// when made, since the parser fills it. Thread-compatible.
+class WriteBytes {
+ public:
+  WriteBytes() = default;
+  // Room for `capacity` bytes, holding none yet.
+  explicit WriteBytes(std::size_t capacity)
+      : data_(std::make_unique_for_overwrite<char[]>(capacity)), capacity_(capacity) {}
+
+  char* Data() { return data_.get(); }
+  std::size_t Size() const { return size_; }
+  std::size_t Capacity() const { return capacity_; }
+  std::string_view View() const { return {data_.get(), size_}; }
+  // Says how many of the bytes are in use (REQUIRES: size <= Capacity()).
+  void SetSize(std::size_t size) { size_ = size; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// A parsed transcript: its steps in order, never empty, none after a kExit
+// or kSignal step.
+struct Transcript {
+  WriteBytes bytes;  // every write's bytes, one after the other
+  std::vector<outputmessage::OutputMessage> messages;  // the message steps' contents
+  std::vector<Step> steps;
+
+  // The bytes of write step `step`.
+  std::string_view Bytes(const Step& step) const {
+    return bytes.View().substr(step.offset, step.size);
+  }
+};
+
+// Why a transcript was refused: the line (from 1; 0 for the transcript as a
+// whole) and what is wrong with it, e.g. `unknown step "foo"`.
+struct ParseError {
+  std::size_t line = 0;
+  std::string what;
+};
+
+// Parses the text of a transcript file into `out` (replacing what it held):
+// the writes' bytes go to one buffer the size of the text, so that a
+// transcript takes one allocation for them and a step a line. Keeps the
+// storage `out` holds where it is large enough (out.bytes with a capacity of
+// text.size(), the capacity of out.steps), so that a caller can make it
+// ready beforehand.
+// Returns nothing when every line is a valid step and there is at least
+// one; otherwise the first line that is not, and `out` is unspecified.
+// Strings take the whole JSON string syntax, \u escapes and surrogate
+// pairs included; a lone surrogate, a raw byte that is not UTF-8, a
+// duplicate member, a number that is not an integer in range (1e3, 1.0,
+// an overflow) and any member the step does not take are refused. Safe
+// from any thread.
+std::optional<ParseError> Parse(std::string_view text, Transcript& out);
+
+// Whether the default action of signal `n` ends the process: the signals
+// that POSIX gives the action "terminate" or "terminate with a core", and
+// the real-time ones. Not 0, not the signals that are ignored, stop or
+// continue by default, not a number that is no signal.
+bool EndsTheProcess(std::int64_t n);
+
+}  // namespace tools::transcript

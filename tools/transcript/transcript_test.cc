@@ -1,0 +1,227 @@
+// The transcript parser: the steps each line gives, and the refusals with
+// the line and the words they name.
+#include "tools/transcript/transcript.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+namespace tools::transcript {
+namespace {
+
+// A step as the tests compare it: its kind, its stream, its bytes (of a
+// write) and its number.
+struct Seen {
+  StepKind kind;
+  int fd;
+  std::string bytes;
+  std::int64_t number;
+  bool operator==(const Seen&) const = default;
+};
+
+std::vector<Seen> Steps(const Transcript& t) {
+  std::vector<Seen> seen;
+  for (const Step& s : t.steps) {
+    const bool has_fd = s.kind == StepKind::kWrite || s.kind == StepKind::kClose ||
+                        s.kind == StepKind::kMessage;
+    seen.push_back({s.kind, has_fd ? s.fd : 0,
+                    s.kind == StepKind::kWrite ? std::string(t.Bytes(s)) : std::string(),
+                    s.number});
+  }
+  return seen;
+}
+
+constexpr StepKind kWrite = StepKind::kWrite;
+
+struct GoodCase {
+  const char* name;
+  std::string text;
+  std::vector<Seen> steps;
+};
+
+TEST(TranscriptParseTest, StepsOfEachKind) {
+  const GoodCase cases[] = {
+      {"plain writes", "{\"out\":\"a\\n\"}\n{\"err\": \"b\"}\n", {{kWrite, 1, "a\n", 0}, {kWrite, 2, "b", 0}}},
+      {"escapes", R"({"out":"\"\\\/\b\f\n\r\t\u0000\u00e9\u20ac\ud834\udd1e"})",
+       {{kWrite, 1, std::string("\"\\/\b\f\n\r\t", 8) + std::string(1, '\0') +
+                        "\xc3\xa9\xe2\x82\xac\xf0\x9d\x84\x9e", 0}}},
+      {"raw UTF-8 and U+2028", "{\"out\":\"\xc3\xa9 \xe2\x80\xa8 \xf4\x8f\xbf\xbf\"}",
+       {{kWrite, 1, "\xc3\xa9 \xe2\x80\xa8 \xf4\x8f\xbf\xbf", 0}}},
+      {"base64 with each padding",
+       "{\"out_base64\":\"/w==\"}\n{\"err_base64\":\"AAE=\"}\n{\"out_base64\":\"wyg/\"}\n"
+       "{\"out_base64\":\"\"}",
+       {{kWrite, 1, "\xff", 0}, {kWrite, 2, std::string("\0\x01", 2), 0}, {kWrite, 1, "\xc3(?", 0},
+        {kWrite, 1, "", 0}}},
+      {"blank lines, blanks and CR LF are skipped",
+       "\n  \t\r\n { \"sleep_ms\" : 0 } \r\n\n{\"sleep_ms\":3600000}",
+       {{StepKind::kSleep, 0, "", 0}, {StepKind::kSleep, 0, "", 3600000}}},
+      {"close and the endings", "{\"close\":\"stderr\"}\n{\"exit\":255}",
+       {{StepKind::kClose, 2, "", 0}, {StepKind::kExit, 0, "", 255}}},
+      {"exit 0", "{\"exit\":0}\n\n", {{StepKind::kExit, 0, "", 0}}},
+      {"a signal", "{\"signal\":15}", {{StepKind::kSignal, 0, "", 15}}},
+      {"a message", "{\"message\":{\"stream\":\"stderr\"}}", {{StepKind::kMessage, 2, "", 0}}},
+  };
+  for (const GoodCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Transcript t;
+    const std::optional<ParseError> err = Parse(c.text, t);
+    ASSERT_FALSE(err) << err->line << ": " << err->what;
+    EXPECT_EQ(Steps(t), c.steps);
+  }
+}
+
+TEST(TranscriptParseTest, MessageStepKeepsItsContent) {
+  Transcript t;
+  ASSERT_FALSE(Parse("{\"out\":\"x\"}\n"
+                     R"({"message":{"body":"b\u00e9","stream":"stdout","resource_body":)"
+                     R"([{"name":"R","description":"D","int_data":-9223372036854775808},{}],)"
+                     R"("error_details":{"context":"C","error":"E"}}})"
+                     "\n{\"message\":{\"stream\":\"stdout\",\"error_details\":{}}}",
+                     t));
+  ASSERT_EQ(t.messages.size(), 2u);
+  ASSERT_EQ(t.steps.size(), 3u);
+  EXPECT_EQ(t.steps[1].offset, 0u);
+  EXPECT_EQ(t.steps[2].offset, 1u);
+  const outputmessage::OutputMessage& m = t.messages[0];
+  EXPECT_EQ(m.body, "b\xc3\xa9");
+  ASSERT_EQ(m.resource_body.size(), 2u);
+  EXPECT_EQ(m.resource_body[0].name, "R");
+  EXPECT_EQ(m.resource_body[0].description, "D");
+  EXPECT_EQ(m.resource_body[0].int_data, INT64_MIN);
+  EXPECT_EQ(m.resource_body[1].name, "");
+  ASSERT_TRUE(m.error.has_value());
+  EXPECT_EQ(m.error->error, "E");
+  EXPECT_EQ(m.error->context, "C");
+  ASSERT_TRUE(t.messages[1].error.has_value());
+  EXPECT_TRUE(t.messages[1].resource_body.empty());
+}
+
+struct BadCase {
+  std::string text;
+  std::size_t line;
+  std::string what;
+};
+
+TEST(TranscriptParseTest, RefusalsNameTheLineAndTheFault) {
+  const BadCase cases[] = {
+      // The transcript as a whole.
+      {"", 0, "no steps"},
+      {"\n \n\t\r\n", 0, "no steps"},
+      // Not JSON.
+      {"out: hello", 1, "not a JSON object"},
+      {"{\"out\":\"a\"}\n{\"out\":\"a\"", 2, "not JSON at column 11: the line ends where '}' belongs"},
+      {"{\"out\":\"a}", 1, "not JSON at column 11: a string is not closed"},
+      {"{\"out\" \"a\"}", 1, "not JSON at column 8: ':' expected"},
+      {"{\"out\":\"a\"} x", 1, "not JSON at column 13: text after the object"},
+      {"{out:1}", 1, "not JSON at column 2: a key expected"},
+      {"{\"out\":\"a\tb\"}", 1, "not JSON at column 10: a raw control character in a string"},
+      {"{\"out\":\"\\x\"}", 1, "not JSON at column 10: an unknown escape in a string"},
+      {"{\"out\":\"\\u12\"}", 1, "not JSON at column 13: a \\u escape needs four hexadecimal digits"},
+      {"{\"out\":\"\\ud800\"}", 1, "not JSON at column 9: a lone surrogate in a string"},
+      {"{\"out\":\"\\ud800\\u0041\"}", 1, "not JSON at column 9: a lone surrogate in a string"},
+      {"{\"out\":\"\\udc00\\ud800\"}", 1, "not JSON at column 9: a lone surrogate in a string"},
+      {"{\"out\":\"\xff\"}", 1, "not JSON at column 9: a byte that is not UTF-8"},
+      {"{\"out\":\"\xc0\xaf\"}", 1, "not JSON at column 9: a byte that is not UTF-8"},
+      {"{\"out\":\"\xed\xa0\x80\"}", 1, "not JSON at column 9: a byte that is not UTF-8"},
+      {"{\"out\":\"\xf4\x90\x80\x80\"}", 1, "not JSON at column 9: a byte that is not UTF-8"},
+      {"{\"out\":\"\xe2\x82\"}", 1, "not JSON at column 9: a byte that is not UTF-8"},
+      {"{\"exit\":01}", 1, "not JSON at column 9: a number with a leading zero"},
+      {"{\"exit\":+1}", 1, "not JSON at column 9: a value expected"},
+      {"{\"exit\":-}", 1, "not JSON at column 10: a digit expected"},
+      {"{\"exit\":1.}", 1, "not JSON at column 11: a digit expected"},
+      // Not a step.
+      {"{}", 1, "a step has exactly one member, not none"},
+      {"{\"out\":\"a\",\"err\":\"b\"}", 1, "a step has exactly one member, not more"},
+      {"{\"out\":\"a\",\"out\":\"b\"}", 1, "a step has exactly one member, not more"},
+      {"{\"foo\":1}", 1, "unknown step \"foo\""},
+      {"{\"Out\":\"a\"}", 1, "unknown step \"Out\""},
+      {"{\"o\\nut\":\"a\"}", 1, "unknown step \"o\\nut\""},
+      // Wrong types.
+      {"{\"out\":1}", 1, "\"out\" takes a string, not a number"},
+      {"{\"err\":null}", 1, "\"err\" takes a string, not null"},
+      {"{\"sleep_ms\":\"10\"}", 1, "\"sleep_ms\" takes an integer, not a string"},
+      {"{\"exit\":true}", 1, "\"exit\" takes an integer, not a boolean"},
+      {"{\"close\":[\"stdout\"]}", 1, "\"close\" takes a string, not an array"},
+      {"{\"message\":\"hi\"}", 1, "\"message\" takes an object, not a string"},
+      // Numbers out of range, or not integers.
+      {"{\"sleep_ms\":-1}", 1, "\"sleep_ms\": -1 is out of range: 0 to 3600000"},
+      {"{\"sleep_ms\":3600001}", 1, "\"sleep_ms\": 3600001 is out of range: 0 to 3600000"},
+      {"{\"sleep_ms\":1e3}", 1, "\"sleep_ms\" takes an integer, not 1e3"},
+      {"{\"exit\":1.0}", 1, "\"exit\" takes an integer, not 1.0"},
+      {"{\"exit\":256}", 1, "\"exit\": 256 is out of range: 0 to 255"},
+      {"{\"exit\":-1}", 1, "\"exit\": -1 is out of range: 0 to 255"},
+      {"{\"exit\":99999999999999999999}", 1, "\"exit\": 99999999999999999999 is out of range: 0 to 255"},
+      {"{\"signal\":9223372036854775808}", 1,
+       "\"signal\": 9223372036854775808 is out of range: -9223372036854775808 to 9223372036854775807"},
+      // Signals that do not end a process.
+      {"{\"signal\":0}", 1, "\"signal\": 0 is not a signal whose default action ends a process"},
+      {"{\"signal\":" + std::to_string(SIGCHLD) + "}", 1,
+       "\"signal\": " + std::to_string(SIGCHLD) + " is not a signal whose default action ends a process"},
+      {"{\"signal\":" + std::to_string(SIGSTOP) + "}", 1,
+       "\"signal\": " + std::to_string(SIGSTOP) + " is not a signal whose default action ends a process"},
+      {"{\"signal\":" + std::to_string(SIGCONT) + "}", 1,
+       "\"signal\": " + std::to_string(SIGCONT) + " is not a signal whose default action ends a process"},
+      {"{\"signal\":" + std::to_string(SIGWINCH) + "}", 1,
+       "\"signal\": " + std::to_string(SIGWINCH) + " is not a signal whose default action ends a process"},
+      {"{\"signal\":-15}", 1, "\"signal\": -15 is not a signal whose default action ends a process"},
+      {"{\"signal\":1000}", 1, "\"signal\": 1000 is not a signal whose default action ends a process"},
+      // Strings that are not what the step takes.
+      {"{\"close\":\"stdin\"}", 1, "\"close\" takes \"stdout\" or \"stderr\", not \"stdin\""},
+      {"{\"out_base64\":\"abc\"}", 1, "\"out_base64\" is not standard base64 with its padding"},
+      {"{\"err_base64\":\"ab=c\"}", 1, "\"err_base64\" is not standard base64 with its padding"},
+      {"{\"out_base64\":\"a===\"}", 1, "\"out_base64\" is not standard base64 with its padding"},
+      {"{\"out_base64\":\"ab-_\"}", 1, "\"out_base64\" is not standard base64 with its padding"},
+      {"{\"out_base64\":\"YQ\"}", 1, "\"out_base64\" is not standard base64 with its padding"},
+      // Messages.
+      {"{\"message\":{}}", 1, "\"message\" needs a \"stream\""},
+      {"{\"message\":{\"body\":\"b\"}}", 1, "\"message\" needs a \"stream\""},
+      {"{\"message\":{\"stream\":\"stdout\",\"stream\":\"stderr\"}}", 1,
+       "duplicate member \"stream\" in \"message\""},
+      {"{\"message\":{\"stream\":\"stdout\",\"timestamp\":\"x\"}}", 1,
+       "unknown member \"timestamp\" in \"message\""},
+      {"{\"message\":{\"stream\":\"stdin\"}}", 1, "\"stream\" takes \"stdout\" or \"stderr\", not \"stdin\""},
+      {"{\"message\":{\"stream\":\"stdout\",\"resource_body\":{}}}", 1,
+       "\"resource_body\" takes an array, not an object"},
+      {"{\"message\":{\"stream\":\"stdout\",\"resource_body\":[1]}}", 1,
+       "\"resource\" takes an object, not a number"},
+      {"{\"message\":{\"stream\":\"stdout\",\"resource_body\":[{\"size\":1}]}}", 1,
+       "unknown member \"size\" in \"resource\""},
+      {"{\"message\":{\"stream\":\"stdout\",\"resource_body\":[{\"int_data\":1.5}]}}", 1,
+       "\"int_data\" takes an integer, not 1.5"},
+      {"{\"message\":{\"stream\":\"stdout\",\"error_details\":{\"error\":1}}}", 1,
+       "\"error\" takes a string, not a number"},
+      {"{\"message\":{\"stream\":\"stdout\",\"error_details\":{\"code\":\"x\"}}}", 1,
+       "unknown member \"code\" in \"error_details\""},
+      // Steps that are never reached.
+      {"{\"exit\":3}\n\n{\"out\":\"a\"}", 3, "a step after \"exit\" is never reached"},
+      {"{\"signal\":9}\n{\"exit\":0}", 2, "a step after \"signal\" is never reached"},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    Transcript t;
+    const std::optional<ParseError> err = Parse(c.text, t);
+    ASSERT_TRUE(err.has_value());
+    EXPECT_EQ(err->line, c.line);
+    EXPECT_EQ(err->what, c.what);
+  }
+}
+
+// The signals whose default action ends a process, and those whose default
+// action does not.
+TEST(TranscriptParseTest, EndsTheProcessKnowsTheDefaultActions) {
+  for (const int s : {SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGKILL, SIGSEGV, SIGPIPE, SIGTERM, SIGUSR1,
+                      SIGRTMIN, SIGRTMAX}) {
+    EXPECT_TRUE(EndsTheProcess(s)) << s;
+  }
+  for (const std::int64_t s : {std::int64_t{0}, std::int64_t{SIGCHLD}, std::int64_t{SIGCONT},
+                               std::int64_t{SIGSTOP}, std::int64_t{SIGTSTP}, std::int64_t{SIGTTIN},
+                               std::int64_t{SIGTTOU}, std::int64_t{SIGURG}, std::int64_t{SIGWINCH},
+                               std::int64_t{SIGRTMAX + 1}, std::int64_t{-9}, INT64_MAX}) {
+    EXPECT_FALSE(EndsTheProcess(s)) << s;
+  }
+}
+
+}  // namespace
+}  // namespace tools::transcript

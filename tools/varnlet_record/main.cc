@@ -1,0 +1,19 @@
+// The entry of varnlet-record: varnlet-record -o FILE -- COMMAND [ARG...].
+#include <string>
+#include <vector>
+
+#include "orchard/platform/io/io.h"
+#include "tools/varnlet_record/record.h"
+
+int main(int argc, char** argv) {
+  namespace record = tools::varnlet_record;
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::string error;
+  const std::optional<record::Options> options = record::ParseArgs(args, &error);
+  int status = record::kUsageExitStatus;
+  if (options) status = record::Record(*options, &error);
+  if (!error.empty()) {
+    (void)orchard::platform::io::Stderr().Write("varnlet-record: " + error + "\n");
+  }
+  return status;
+}

@@ -1,0 +1,272 @@
+#include "tools/varnlet_record/record.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "orchard/platform/io/io.h"
+#include "tools/transcript/transcript.h"
+#include "tools/transcript/write.h"
+
+namespace tools::varnlet_record {
+namespace {
+
+namespace platform = orchard::platform;
+using Clock = std::chrono::steady_clock;
+
+// How long before the command ends a stream may reach its end and still be
+// taken as closed by the command's ending rather than on purpose.
+constexpr std::chrono::milliseconds kCloseGrace{50};
+
+constexpr char kUsage[] = "usage: varnlet-record -o FILE -- COMMAND [ARG...]";
+
+// The command's pid once started, and a signal that came before.
+volatile sig_atomic_t child_pid = 0;
+volatile sig_atomic_t pending_signal = 0;
+
+// Passes a signal sent to this process on to the command. A signal the
+// terminal sends (si_code > 0) reaches the command's process group already.
+void Forward(int signal, siginfo_t* info, void* /*context*/) {
+  if (info != nullptr && info->si_code > 0) return;
+  const pid_t pid = child_pid;
+  if (pid > 0) {
+    ::kill(pid, signal);
+  } else {
+    pending_signal = signal;
+  }
+}
+
+constexpr int kForwarded[] = {SIGTERM, SIGINT, SIGHUP};
+
+void InstallForwarding() {
+  struct sigaction action {};
+  action.sa_sigaction = Forward;
+  action.sa_flags = SA_SIGINFO;  // no SA_RESTART: poll and read see EINTR and go on
+  sigemptyset(&action.sa_mask);
+  for (const int signal : kForwarded) ::sigaction(signal, &action, nullptr);
+}
+
+// What the command did, in order, with when.
+struct Event {
+  Clock::time_point at;
+  enum class Kind { kWrite, kClose } kind;
+  int fd;
+  std::string bytes;
+};
+
+std::string ErrnoText(int failure) { return std::strerror(failure); }
+
+// In the forked child: the pipes as standard output and standard error,
+// the signal dispositions a fresh program expects, then the command. On
+// failure writes errno to `report` and ends.
+[[noreturn]] void ExecCommand(const std::vector<std::string>& command, int out, int err,
+                              int report) {
+  for (const int signal : kForwarded) std::signal(signal, SIG_DFL);
+  std::signal(SIGPIPE, SIG_DFL);
+  std::signal(SIGXFSZ, SIG_DFL);
+  if (::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) {
+    const int failure = errno;
+    (void)!::write(report, &failure, sizeof failure);
+    ::_exit(127);
+  }
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  ::execvp(argv[0], argv.data());
+  const int failure = errno;
+  (void)!::write(report, &failure, sizeof failure);
+  ::_exit(127);
+}
+
+// Starts the command; returns its pid, or -1 with `error` set.
+pid_t Start(const Options& options, int (&out)[2], int (&err)[2], std::string* error) {
+  int report[2];
+  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0 ||
+      ::pipe2(report, O_CLOEXEC) != 0) {
+    *error = "cannot make pipes: " + ErrnoText(errno);
+    return -1;
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) ExecCommand(options.command, out[1], err[1], report[1]);
+  const int fork_failure = errno;
+  ::close(report[1]);
+  ::close(out[1]);
+  ::close(err[1]);
+  if (pid < 0) {
+    ::close(report[0]);
+    *error = "cannot start " + options.command[0] + ": " + ErrnoText(fork_failure);
+    return -1;
+  }
+  int failure = 0;
+  ssize_t got = 0;
+  do {
+    got = ::read(report[0], &failure, sizeof failure);
+  } while (got < 0 && errno == EINTR);
+  ::close(report[0]);
+  if (got == static_cast<ssize_t>(sizeof failure)) {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    *error = "cannot run " + options.command[0] + ": " + ErrnoText(failure);
+    return -1;
+  }
+  return pid;
+}
+
+// Reads both streams to their end, passing each read through and keeping
+// it as an event.
+std::vector<Event> ReadStreams(int out, int err) {
+  std::vector<Event> events;
+  pollfd fds[2] = {{.fd = out, .events = POLLIN, .revents = 0},
+                   {.fd = err, .events = POLLIN, .revents = 0}};
+  platform::io::Writer* const through[2] = {&platform::io::Stdout(), &platform::io::Stderr()};
+  std::string buf(65536, '\0');
+  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+    if (::poll(fds, 2, -1) < 0) continue;  // EINTR: a forwarded signal
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t n = ::read(fds[i].fd, buf.data(), buf.size());
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n > 0) {
+        const std::string_view bytes(buf.data(), static_cast<std::size_t>(n));
+        events.push_back({Clock::now(), Event::Kind::kWrite, i + 1, std::string(bytes)});
+        // A reader of ours that went away loses the rest; the transcript
+        // still gets it.
+        (void)through[i]->Write(bytes);
+        continue;
+      }
+      events.push_back({Clock::now(), Event::Kind::kClose, i + 1, {}});
+      ::close(fds[i].fd);
+      fds[i].fd = -1;
+    }
+  }
+  return events;
+}
+
+// The transcript of `events` and the ending `status` (a wait status), the
+// command having started at `start` and ended at `end`.
+std::string TranscriptText(const std::vector<Event>& events, Clock::time_point start,
+                           Clock::time_point end, int status) {
+  std::string text;
+  std::int64_t written_ms = 0;
+  // Pauses up to `at`, rounded to whole milliseconds from the start, so that
+  // rounding never adds up over a long run.
+  const auto pause_until = [&](Clock::time_point at) {
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(at - start).count();
+    const std::int64_t ms = (us + 500) / 1000;
+    while (ms > written_ms) {
+      const std::int64_t step = std::min(ms - written_ms, transcript::kMaxSleepMs);
+      transcript::AppendSleep(text, step);
+      written_ms += step;
+    }
+  };
+  for (const Event& e : events) {
+    if (e.kind == Event::Kind::kClose && end - e.at < kCloseGrace) continue;
+    pause_until(e.at);
+    if (e.kind == Event::Kind::kWrite) {
+      transcript::AppendWrite(text, e.fd, e.bytes);
+    } else {
+      transcript::AppendClose(text, e.fd);
+    }
+  }
+  pause_until(end);
+  if (WIFSIGNALED(status) && transcript::EndsTheProcess(WTERMSIG(status))) {
+    transcript::AppendSignal(text, WTERMSIG(status));
+  } else {
+    transcript::AppendExit(text, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
+  return text;
+}
+
+}  // namespace
+
+std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::string* error) {
+  Options options;
+  bool have_output = false;
+  std::size_t i = 0;
+  for (; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") {
+      ++i;
+      break;
+    }
+    if (arg == "-o" || arg == "--output") {
+      if (i + 1 == args.size()) {
+        *error = arg + " needs a FILE: " + kUsage;
+        return std::nullopt;
+      }
+      options.output = args[++i];
+    } else if (arg.starts_with("--output=")) {
+      options.output = arg.substr(9);
+    } else if (arg.starts_with("-o")) {
+      options.output = arg.substr(2);
+    } else if (arg.starts_with("-") && arg != "-") {
+      *error = "unknown option " + arg + ": " + kUsage;
+      return std::nullopt;
+    } else {
+      break;
+    }
+    have_output = true;
+  }
+  if (!have_output || options.output.empty()) {
+    *error = std::string("no -o FILE: ") + kUsage;
+    return std::nullopt;
+  }
+  options.command.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  if (options.command.empty()) {
+    *error = std::string("no command: ") + kUsage;
+    return std::nullopt;
+  }
+  return options;
+}
+
+int Record(const Options& options, std::string* error) {
+  platform::io::IgnoreWriteSignals();
+  const int file = ::open(options.output.c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (file < 0) {
+    *error = options.output + ": cannot be written: " + ErrnoText(errno);
+    return kUsageExitStatus;
+  }
+  const auto give_up = [&] {
+    ::close(file);
+    ::unlink(options.output.c_str());
+    return kUsageExitStatus;
+  };
+  InstallForwarding();
+  int out[2];
+  int err[2];
+  const Clock::time_point start = Clock::now();
+  const pid_t pid = Start(options, out, err, error);
+  if (pid < 0) return give_up();
+  child_pid = pid;
+  if (pending_signal != 0) ::kill(pid, pending_signal);
+  const std::vector<Event> events = ReadStreams(out[0], err[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  const Clock::time_point end = Clock::now();
+  child_pid = 0;
+  const std::string text = TranscriptText(events, start, end, status);
+  platform::io::FdWriter writer(file, options.output);
+  if (const platform::errors::Error failure = writer.Write(text)) {
+    *error = options.output + ": cannot be written: " + failure.Message();
+    return give_up();
+  }
+  if (::close(file) != 0) {
+    *error = options.output + ": cannot be written: " + ErrnoText(errno);
+    ::unlink(options.output.c_str());
+    return kUsageExitStatus;
+  }
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+}  // namespace tools::varnlet_record

@@ -1,0 +1,45 @@
+// varnlet-record: runs a command and writes a transcript of what it wrote on
+// each stream, the pauses between the writes and how it ended, so that a
+// harness author records a real program once and replays it with varnlet's
+// REPLAY scenario in tests.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tools::varnlet_record {
+
+// The exit status of a usage error, a command that cannot be started and a
+// transcript that cannot be written: that of a command-line error.
+inline constexpr int kUsageExitStatus = 2;
+
+// What to record: the transcript file and the command (its program looked
+// up on PATH, as execvp does, with no shell).
+struct Options {
+  std::string output;
+  std::vector<std::string> command;
+};
+
+// Reads the arguments after the program name, "-o FILE [--] COMMAND
+// [ARG...]" (also -oFILE and --output=FILE; "--" ends the options, and so
+// does the first word that is not one). Returns the options, or the text of
+// the usage error, one line without its line feed, naming what is wrong.
+std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::string* error);
+
+// Runs `options.command` with standard input inherited and standard output
+// and standard error on two pipes, passes what it writes through to this
+// process's own streams as it arrives, and writes the transcript to
+// `options.output` when it has ended: each read as a write step on its
+// stream (text when it is UTF-8, base64 otherwise), the pauses between the
+// reads as sleep steps (whole milliseconds, rounded, with no drift over the
+// run), a close step when a stream ended more than kCloseGrace before the
+// command, and the ending (exit or signal). SIGTERM, SIGINT and SIGHUP sent
+// to this process are passed on to the command. Returns the status to exit
+// with: the command's, 128 + N for death by signal N; kUsageExitStatus with
+// `error` set (one line) when the file cannot be opened, the command cannot
+// be started, or the transcript cannot be written, and then no file is
+// left. Main thread, once per process (it installs signal handlers).
+int Record(const Options& options, std::string* error);
+
+}  // namespace tools::varnlet_record
