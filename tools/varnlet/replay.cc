@@ -29,10 +29,21 @@ namespace {
 
 // Writes "REPLAY: " and the pieces of `what` as one line to standard error
 // and ends the process with kRefusedNumberExitStatus, having written nothing
-// else.
+// else. A control character in a piece (a path may hold a line feed) is
+// written as \xHH, so the refusal stays one line.
 [[noreturn]] void Refuse(std::initializer_list<std::string_view> what) {
   std::string line = "REPLAY: ";
-  for (const std::string_view piece : what) line += piece;
+  for (const std::string_view piece : what) {
+    for (const char c : piece) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x20 || byte == 0x7f) {
+        constexpr char kHex[] = "0123456789abcdef";
+        line += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xf]};
+      } else {
+        line += c;
+      }
+    }
+  }
   line += '\n';
   WriteIgnoringFailure(platform::io::Stderr(), line);
   platform::process::Exit(kRefusedNumberExitStatus);

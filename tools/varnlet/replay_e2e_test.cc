@@ -56,6 +56,8 @@ TEST(ReplayE2eTest, RefusalsWriteOneLineAndExit2) {
       {"missing file", "", "<dir>/missing.jsonl",
        "REPLAY: <dir>/missing.jsonl: cannot be read: No such file or directory"},
       {"a directory", "", "<dir>", "REPLAY: <dir>: cannot be read: Is a directory"},
+      {"a path with control characters stays one line", "", "<dir>/a\nb\tc.jsonl",
+       "REPLAY: <dir>/a\\x0ab\\x09c.jsonl: cannot be read: No such file or directory"},
       {"not JSON", "{\"out\":\"a\"}\nhello\n", "<dir>/t.jsonl",
        "REPLAY: <dir>/t.jsonl:2: not a JSON object"},
       {"unknown step", "{\"out\":\"a\"}\n\n{\"foo\":1}\n", "<dir>/t.jsonl",
