@@ -72,6 +72,44 @@ constexpr auto kPlainAscii = [] {
   return plain;
 }();
 
+// What the one-letter escape \c stands for, by c; 0 for a letter that is
+// not one (\u among them, which takes four digits).
+constexpr auto kShortEscape = [] {
+  std::array<char, 256> byte{};
+  byte['"'] = '"';
+  byte['\\'] = '\\';
+  byte['/'] = '/';
+  byte['b'] = '\b';
+  byte['f'] = '\f';
+  byte['n'] = '\n';
+  byte['r'] = '\r';
+  byte['t'] = '\t';
+  return byte;
+}();
+
+// Puts the bytes of the plain ASCII and the one-letter escapes from `p` on
+// through `put`, the bulk of most strings, and returns where it stopped:
+// the end, or a byte that needs more (a quote, another escape, a control
+// character, a byte of UTF-8). Its cursor is local: a byte stored through
+// the sink could alias a member cursor, which would then be read again for
+// each byte.
+template <typename Put>
+const char* CopySimple(const char* p, const char* const end, Put put) {
+  while (p != end) {
+    const auto b = static_cast<unsigned char>(*p);
+    if (kPlainAscii[b]) {
+      put(*p++);
+      continue;
+    }
+    if (b != '\\' || end - p < 2) break;
+    const char escaped = kShortEscape[static_cast<unsigned char>(p[1])];
+    if (escaped == 0) break;
+    put(escaped);
+    p += 2;
+  }
+  return p;
+}
+
 // The value of a base64 digit, or -1.
 int Base64Digit(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -223,6 +261,10 @@ bool LineParser::String(std::string_view member, std::string& text) {
 template <typename Sink>
 bool LineParser::StringBody(Sink& sink) {
   for (;;) {
+    const char* p = s_.data() + pos_;
+    const char* const end = s_.data() + s_.size();
+    p = CopySimple(p, end, [&sink](char c) { sink.Put(c); });
+    pos_ = static_cast<std::size_t>(p - s_.data());
     if (AtEnd()) return NotJson("a string is not closed");
     const char c = s_[pos_];
     if (c == '"') {
@@ -235,14 +277,7 @@ bool LineParser::StringBody(Sink& sink) {
     }
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x20) return NotJson("a raw control character in a string");
-    if (b < 0x80) {
-      // The run of plain ASCII, byte by byte: the runs between escapes are
-      // short, and a call a run would cost more than the copying.
-      do {
-        sink.Put(s_[pos_++]);
-      } while (pos_ < s_.size() && kPlainAscii[static_cast<unsigned char>(s_[pos_])]);
-      continue;
-    }
+    // Past the loop above, the byte starts a sequence of UTF-8.
     const std::size_t size = Utf8SequenceSize(s_.substr(pos_));
     if (size == 0) return NotJson("a byte that is not UTF-8");
     sink.Put(s_.substr(pos_, size));
