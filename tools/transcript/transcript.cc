@@ -305,32 +305,13 @@ bool LineParser::Escape(Sink& sink) {
   ++pos_;  // the backslash
   if (AtEnd()) return NotJson("a string is not closed");
   const char c = s_[pos_++];
-  switch (c) {
-    case '"':
-    case '\\':
-    case '/':
-      sink.Put(c);
-      return true;
-    case 'b':
-      sink.Put('\b');
-      return true;
-    case 'f':
-      sink.Put('\f');
-      return true;
-    case 'n':
-      sink.Put('\n');
-      return true;
-    case 'r':
-      sink.Put('\r');
-      return true;
-    case 't':
-      sink.Put('\t');
-      return true;
-    case 'u':
-      break;
-    default:
-      --pos_;
-      return NotJson("an unknown escape in a string");
+  if (const char escaped = kShortEscape[static_cast<unsigned char>(c)]; escaped != 0) {
+    sink.Put(escaped);
+    return true;
+  }
+  if (c != 'u') {
+    --pos_;
+    return NotJson("an unknown escape in a string");
   }
   const std::size_t start = pos_ - 2;
   std::uint32_t code = 0;

@@ -30,7 +30,8 @@ namespace {
 // Writes "REPLAY: " and the pieces of `what` as one line to standard error
 // and ends the process with kRefusedNumberExitStatus, having written nothing
 // else. A control character in a piece (a path may hold a line feed) is
-// written as \xHH, so the refusal stays one line.
+// written as a backslash, an x and its two hexadecimal digits, so the
+// refusal stays one line.
 [[noreturn]] void Refuse(std::initializer_list<std::string_view> what) {
   std::string line = "REPLAY: ";
   for (const std::string_view piece : what) {

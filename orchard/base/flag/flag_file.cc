@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
+#include "orchard/base/flag/internal/acting_value.h"
 #include "orchard/base/flag/internal/flag_file_reader.h"
 #include "orchard/base/flag/internal/state.h"
 #include "orchard/platform/callstack/callstack.h"
@@ -16,35 +16,23 @@ namespace {
 
 // The value of -flagfile: setting it reads the file and puts its arguments
 // next in the set's command line. It shows the last file read.
-class FlagFileValue final : public Value {
+class FlagFileValue final : public internal::ActingValue {
  public:
   explicit FlagFileValue(FlagSet* set) : set_(set) {}
 
-  DynamicValue Get() const override { return last_; }
   platform::errors::Error Set(std::string_view text) override {
     std::vector<std::string> args;
     std::string path(text);
     if (platform::errors::Error err = internal::ReadFlagFile(path, &args)) return err;
     internal::FlagSetAccess::InsertArgs(*set_, std::move(args));
-    last_ = std::move(path);
+    Show(std::move(path));
     return {};
   }
-  std::string String() const override { return last_; }
   std::optional<std::string> TypeDescription() const override { return "string"; }
   bool ListsDefaultQuoted() const override { return true; }
 
  private:
-  // Puts back only the text that the flag shows: a testing component that
-  // restores flags after a test must not read files or the environment.
-  bool Restore(const DynamicValue& saved) override {
-    const std::string* text = std::get_if<std::string>(&saved);
-    if (text == nullptr) return false;
-    last_ = *text;
-    return true;
-  }
-
   FlagSet* set_;
-  std::string last_;
 };
 
 }  // namespace

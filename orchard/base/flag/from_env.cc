@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 
+#include "orchard/base/flag/internal/acting_value.h"
 #include "orchard/base/flag/internal/state.h"
 #include "orchard/platform/callstack/callstack.h"
 #include "orchard/platform/errors/errors.h"
@@ -24,13 +24,12 @@ using platform::errors::Error;
 // The value of -fromenv (`must_be_set`) or -tryfromenv: setting it sets the
 // named flags of the set from the environment. It shows the last list
 // given.
-class FromEnvValue final : public Value {
+class FromEnvValue final : public internal::ActingValue {
  public:
   FromEnvValue(FlagSet* set, bool must_be_set) : set_(set), must_be_set_(must_be_set) {}
 
-  DynamicValue Get() const override { return last_; }
   Error Set(std::string_view text) override {
-    last_ = std::string(text);
+    Show(std::string(text));
     std::size_t start = 0;
     while (start <= text.size()) {
       std::size_t end = std::min(text.find(',', start), text.size());
@@ -41,21 +40,11 @@ class FromEnvValue final : public Value {
     }
     return {};
   }
-  std::string String() const override { return last_; }
   std::optional<std::string> TypeDescription() const override {
     return "comma delimited string";
   }
 
  private:
-  // Puts back only the text that the flag shows: a testing component that
-  // restores flags after a test must not read files or the environment.
-  bool Restore(const DynamicValue& saved) override {
-    const std::string* text = std::get_if<std::string>(&saved);
-    if (text == nullptr) return false;
-    last_ = *text;
-    return true;
-  }
-
   Error SetFromEnv(const std::string& name) const {
     if (name == "fromenv" || name == "tryfromenv") {
       return platform::errors::Errorf("-{} cannot be set from the environment", name);
@@ -80,7 +69,6 @@ class FromEnvValue final : public Value {
 
   FlagSet* set_;
   bool must_be_set_;
-  std::string last_;
 };
 
 }  // namespace
