@@ -465,7 +465,7 @@ void ReadBoth(const PipedChild& child, std::string& out, std::string& err) {
 // reader of both streams gets every line, however many more than a pipe
 // holds.
 TEST(HazardSizeTest, StderrFloodReachesAReaderOfBothStreams) {
-  for (const long long n : {0LL, 1LL, 5000LL}) {
+  for (const long long n : {-1LL, 0LL, 1LL, 5000LL}) {
     SCOPED_TRACE(n);
     const PipedChild child = StartWithPipes("STDERR_FLOOD", n);
     ASSERT_GT(child.pid, 0);
@@ -482,7 +482,8 @@ TEST(HazardSizeTest, StderrFloodReachesAReaderOfBothStreams) {
       want_err += MessageLine("A status message: " + std::to_string(i) + ".");
     }
     EXPECT_EQ(err, want_err);
-    EXPECT_EQ(out, MessageLine("An output message: " + std::to_string(n) + "."));
+    // A count of 0 or less writes nothing at all.
+    EXPECT_EQ(out, n > 0 ? MessageLine("An output message: " + std::to_string(n) + ".") : "");
     if (n == 5000) {
       EXPECT_GT(err.size(), static_cast<std::size_t>(pipe_size));
     }

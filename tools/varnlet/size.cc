@@ -62,6 +62,8 @@ void WriteLargeMessage(std::int64_t n) {
 }
 
 void WriteStderrFlood(std::int64_t n) {
+  // A count scenario writes nothing for a count of 0 or less.
+  if (n <= 0) return;
   platform::io::Writer& err = platform::io::Stderr();
   for (std::int64_t i = 0; i < n && !err.Gone(); ++i) {
     WriteLineIgnoringFailure(err, EncodeStatusLine(i));
