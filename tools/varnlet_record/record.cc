@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "orchard/platform/errors/errors.h"
+#include "orchard/platform/fs/replace.h"
 #include "orchard/platform/io/io.h"
 #include "tools/transcript/transcript.h"
 #include "tools/transcript/write.h"
@@ -64,6 +66,22 @@ struct Event {
 };
 
 std::string ErrnoText(int failure) { return std::strerror(failure); }
+
+// The permission bits of a new transcript, less the umask: those of any
+// file a program creates.
+constexpr unsigned kNewFileMode = 0666;
+
+// Why `failure`, an error of the file layer about `path`, happened: its text
+// without the "OP PATH: " in front.
+std::string ReasonOf(const platform::errors::Error& failure, const std::string& path) {
+  const std::string& text = failure.Message();
+  const std::size_t space = text.find(' ');
+  if (space != std::string::npos && text.compare(space + 1, path.size(), path) == 0 &&
+      text.compare(space + 1 + path.size(), 2, ": ") == 0) {
+    return text.substr(space + 3 + path.size());
+  }
+  return text;
+}
 
 // In the forked child: the pipes as standard output and standard error,
 // the signal dispositions a fresh program expects, then the command. On
@@ -230,23 +248,25 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::stri
 
 int Record(const Options& options, std::string* error) {
   platform::io::IgnoreWriteSignals();
-  const int file = ::open(options.output.c_str(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (file < 0) {
-    *error = options.output + ": cannot be written: " + ErrnoText(errno);
-    return kUsageExitStatus;
-  }
-  const auto give_up = [&] {
-    ::close(file);
-    ::unlink(options.output.c_str());
+  platform::fs::Replacement file;
+  const auto cannot_write = [&](const platform::errors::Error& failure) {
+    *error = options.output + ": cannot be written: " + ReasonOf(failure, options.output);
+    file.Discard();
     return kUsageExitStatus;
   };
+  if (const platform::errors::Error failure =
+          platform::fs::BeginReplace(options.output, kNewFileMode, &file)) {
+    return cannot_write(failure);
+  }
   InstallForwarding();
   int out[2];
   int err[2];
   const Clock::time_point start = Clock::now();
   const pid_t pid = Start(options, out, err, error);
-  if (pid < 0) return give_up();
+  if (pid < 0) {
+    file.Discard();
+    return kUsageExitStatus;
+  }
   child_pid = pid;
   if (pending_signal != 0) ::kill(pid, pending_signal);
   const std::vector<Event> events = ReadStreams(out[0], err[0]);
@@ -256,16 +276,8 @@ int Record(const Options& options, std::string* error) {
   const Clock::time_point end = Clock::now();
   child_pid = 0;
   const std::string text = TranscriptText(events, start, end, status);
-  platform::io::FdWriter writer(file, options.output);
-  if (const platform::errors::Error failure = writer.Write(text)) {
-    *error = options.output + ": cannot be written: " + failure.Message();
-    return give_up();
-  }
-  if (::close(file) != 0) {
-    *error = options.output + ": cannot be written: " + ErrnoText(errno);
-    ::unlink(options.output.c_str());
-    return kUsageExitStatus;
-  }
+  if (const platform::errors::Error failure = file.Write(text)) return cannot_write(failure);
+  if (const platform::errors::Error failure = file.Commit()) return cannot_write(failure);
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 

@@ -37,9 +37,17 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::stri
 // command, and the ending (exit or signal). SIGTERM, SIGINT and SIGHUP sent
 // to this process are passed on to the command. Returns the status to exit
 // with: the command's, 128 + N for death by signal N; kUsageExitStatus with
-// `error` set (one line) when the file cannot be opened, the command cannot
-// be started, or the transcript cannot be written, and then no file is
-// left. Main thread, once per process (it installs signal handlers).
+// `error` set (one line) when the file cannot be written, the command
+// cannot be started, or the transcript cannot be written.
+//
+// The transcript goes to a new temporary file beside `options.output`
+// (".NAME.XXXXXX.tmp"), which replaces it only once the recording is whole:
+// on any failure the temporary file is removed and whatever was at
+// `options.output` is left as it was, and a recorder killed on the way
+// leaves it so too. An `options.output` that exists and is not a regular
+// file (a directory, a symbolic link, a FIFO, a device) is refused before
+// the command starts, without opening it. Main thread, once per process (it
+// installs signal handlers).
 int Record(const Options& options, std::string* error);
 
 }  // namespace tools::varnlet_record

@@ -1,14 +1,19 @@
 // varnlet-record run as a harness author runs it: usage errors, and
 // recordings of the tool's own scenarios that, replayed by REPLAY, give the
 // same bytes on each stream and the same ending, with the pauses kept.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +30,32 @@ const std::string kRecord = VARNLET_RECORD_BINARY;
 const std::string kTool = VARNLET_BINARY;
 const std::vector<std::string> kFixedClock = {"TZ=America/Los_Angeles",
                                               "VARNLET_TIME=2021-06-01T12:00:00-07:00"};
+
+// Reads from `fd` until `want` has arrived or the stream ends.
+std::string ReadUntil(int fd, const std::string& want) {
+  std::string text;
+  char buf[4096];
+  while (text.find(want) == std::string::npos) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+// The names in `dir` but "." and "..", sorted.
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return names;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 struct UsageCase {
   const char* name;
@@ -59,7 +90,113 @@ TEST(RecordE2eTest, UsageErrorsWriteOneLineAndExit2) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "varnlet-record: " + c.line + "\n");
     EXPECT_EQ(r.status, 2);
-    EXPECT_FALSE(testkit::Exists(dir / "t.jsonl"));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{});
+  }
+}
+
+// A target that is not a regular file is refused before the command starts
+// (which would leave a file behind), without waiting for a FIFO's reader,
+// and it stays where it was.
+TEST(RecordE2eTest, TargetThatIsNotARegularFileIsRefusedAndKept) {
+  testkit::TempDir dir;
+  const std::string regular = dir / "regular";
+  testkit::WriteFile(regular, "x");
+  ASSERT_EQ(::mkdir((dir / "dir").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink(regular.c_str(), (dir / "link").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  struct Case {
+    std::string name;
+    std::string why;
+    mode_t type;
+  };
+  std::vector<Case> cases = {{"dir", "a directory", S_IFDIR},
+                             {"link", "a symbolic link", S_IFLNK},
+                             {"fifo", "a FIFO", S_IFIFO}};
+  // A copy of /dev/null's node: a mistyped command recorded to it must not
+  // delete it.
+  if (::mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    cases.push_back({"null", "a character device", S_IFCHR});
+  } else {
+    std::cout << "no device node case: mknod is not permitted here\n";
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = dir / c.name;
+    for (const std::string& command : {dir / "no-such-command", std::string("touch")}) {
+      const testkit::ChildResult r =
+          testkit::RunProgram({kRecord, "-o", target, "--", command, dir / "started"});
+      EXPECT_EQ(r.err, "varnlet-record: " + target + ": cannot be written: " + c.why +
+                           ", not a regular file\n");
+      EXPECT_EQ(r.status, 2);
+      struct stat st;
+      ASSERT_EQ(::lstat(target.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+    }
+  }
+  EXPECT_FALSE(testkit::Exists(dir / "started"));
+  EXPECT_EQ(testkit::ReadFile(regular), "x");
+  EXPECT_EQ(Names(dir.Path()).size(), cases.size() + 1);  // no temporary file left
+}
+
+// An earlier good transcript survives a recording that fails: a command
+// that cannot be started, and a transcript that cannot be written whole
+// (here past the file-size limit, as on a full disk).
+TEST(RecordE2eTest, EarlierTranscriptSurvivesAFailedRecording) {
+  testkit::TempDir dir;
+  const std::string file = dir / "t.jsonl";
+  ASSERT_EQ(testkit::RunProgram({kRecord, "-o", file, "--", "echo", "good"}).status, 0);
+  const std::string good = testkit::ReadFile(file);
+  ASSERT_NE(good.find("{\"out\":\"good\\n\"}\n"), std::string::npos) << good;
+  struct Case {
+    const char* name;
+    std::vector<std::string> argv;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"command not found",
+       {kRecord, "-o", file, "--", "no-such-command-here"},
+       "cannot run no-such-command-here: No such file or directory"},
+      {"file-size limit",
+       {"sh", "-c", "ulimit -f 8 && exec \"$0\" -o \"$1\" -- head -c 3000000 /dev/urandom >/dev/null",
+        kRecord, file},
+       file + ": cannot be written: File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testkit::ChildResult r = testkit::RunProgram(c.argv);
+    EXPECT_EQ(r.err, "varnlet-record: " + c.line + "\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(testkit::ReadFile(file), good);
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"t.jsonl"});
+  }
+}
+
+// A recorder killed while it records leaves the earlier transcript as it
+// was; only a temporary file of its own may stay.
+TEST(RecordE2eTest, KilledRecorderLeavesTheEarlierTranscript) {
+  testkit::TempDir dir;
+  const std::string file = dir / "t.jsonl";
+  testkit::WriteFile(file, "{\"exit\":3}\n");
+  int err[2];
+  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  // The command ends by itself once its output has no reader.
+  const pid_t pid = testkit::SpawnProgram(
+      {kRecord, "-o", file, "--", "sh", "-c",
+       "echo ready >&2; while echo y; do sleep 0.05; done"},
+      null, err[1]);
+  ::close(err[1]);
+  ::close(null);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(ReadUntil(err[0], "\n"), "ready\n");
+  ::kill(pid, SIGKILL);
+  const int status = testkit::WaitForChild(pid);
+  ::close(err[0]);
+  EXPECT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(testkit::ReadFile(file), "{\"exit\":3}\n");
+  for (const std::string& name : Names(dir.Path())) {
+    if (name == "t.jsonl") continue;
+    EXPECT_TRUE(name.starts_with(".t.jsonl.") && name.ends_with(".tmp")) << name;
   }
 }
 
@@ -155,18 +292,6 @@ TEST(RecordE2eTest, StreamClosedEarlyIsACloseStep) {
     closed = closed || (s.kind == transcript::StepKind::kClose && s.fd == 1);
   }
   EXPECT_TRUE(closed) << testkit::ReadFile(file);
-}
-
-// Reads from `fd` until `want` has arrived or the stream ends.
-std::string ReadUntil(int fd, const std::string& want) {
-  std::string text;
-  char buf[4096];
-  while (text.find(want) == std::string::npos) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n <= 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-  }
-  return text;
 }
 
 // SIGTERM sent to the recorder reaches a command that would never end by

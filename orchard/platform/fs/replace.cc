@@ -1,0 +1,165 @@
+#include "orchard/platform/fs/replace.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <utility>
+
+namespace orchard::platform::fs {
+namespace {
+
+constexpr char kOp[] = "replace";
+
+// How many names a temporary file is tried under before giving up: each
+// clash means another file of that random name exists already.
+constexpr int kNameAttempts = 64;
+
+// The longest part of the target's name kept in the temporary file's name,
+// so that the latter stays within the system's limit on a name.
+constexpr std::size_t kMaxNamePart = 200;
+
+// What stands at a path that is not a regular file, for a refusal.
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
+
+// None when `target` does not exist or is a regular file; otherwise the
+// refusal of it.
+errors::Error CheckTarget(const std::string& target) {
+  struct stat st;
+  if (::lstat(target.c_str(), &st) != 0) {
+    if (errno == ENOENT) return {};
+    return errors::SystemError(kOp, target, errno);
+  }
+  if (S_ISREG(st.st_mode)) return {};
+  return errors::Errorf("{} {}: {}, not a regular file", kOp, target, KindOf(st.st_mode));
+}
+
+// Six letters and digits that make a temporary file's name unlikely to be
+// taken: from the system's random source, or failing that from the clock, the
+// process id and a counter.
+std::string RandomTag() {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[6];
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    static std::atomic<std::uint64_t> counter{0};
+    std::uint64_t x = static_cast<std::uint64_t>(
+                          std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                      (static_cast<std::uint64_t>(::getpid()) << 32) ^
+                      (counter.fetch_add(1, std::memory_order_relaxed) * 0x9E3779B97F4A7C15ULL);
+    for (unsigned char& b : bytes) {
+      b = static_cast<unsigned char>(x);
+      x = (x >> 8) | (x << 56);
+      x *= 0x2545F4914F6CDD1DULL;
+    }
+  }
+  std::string tag;
+  for (const unsigned char b : bytes) tag += kDigits[b % (sizeof kDigits - 1)];
+  return tag;
+}
+
+// The temporary file's path for `target` around `tag`.
+std::string TempPathFor(const std::string& target, const std::string& tag) {
+  const std::size_t slash = target.rfind('/');
+  const std::size_t name_at = slash == std::string::npos ? 0 : slash + 1;
+  std::string path = target.substr(0, name_at);
+  path += '.';
+  path += target.substr(name_at, kMaxNamePart);
+  path += '.';
+  path += tag;
+  path += ".tmp";
+  return path;
+}
+
+}  // namespace
+
+Replacement::Replacement(Replacement&& other) noexcept
+    : target_(std::move(other.target_)),
+      temp_(std::exchange(other.temp_, {})),
+      file_(std::move(other.file_)) {}
+
+Replacement& Replacement::operator=(Replacement&& other) noexcept {
+  if (this != &other) {
+    Discard();
+    target_ = std::move(other.target_);
+    temp_ = std::exchange(other.temp_, {});
+    file_ = std::move(other.file_);
+  }
+  return *this;
+}
+
+Replacement::~Replacement() { Discard(); }
+
+errors::Error Replacement::Write(std::string_view data) {
+  if (!Valid()) return errors::Errorf("{} {}: file already closed", kOp, target_);
+  while (!data.empty()) {
+    const ssize_t n = ::write(file_.Fd(), data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errors::SystemError(kOp, target_, errno);
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+errors::Error Replacement::Commit() {
+  if (!Valid()) return errors::Errorf("{} {}: file already closed", kOp, target_);
+  errors::Error failure;
+  if (::fsync(file_.Fd()) != 0) {
+    failure = errors::SystemError(kOp, target_, errno);
+  } else if (const errors::Error closed = file_.Close()) {
+    failure = errors::SystemError(kOp, target_, closed.Errno());
+  } else if (errors::Error refusal = CheckTarget(target_)) {
+    failure = std::move(refusal);
+  } else if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    failure = errors::SystemError(kOp, target_, errno);
+  } else {
+    temp_.clear();
+    return {};
+  }
+  Discard();
+  return failure;
+}
+
+void Replacement::Discard() {
+  if (temp_.empty()) return;
+  (void)file_.Close();
+  (void)Remove(temp_);
+  temp_.clear();
+}
+
+errors::Error BeginReplace(const std::string& target, unsigned mode, Replacement* replacement) {
+  if (errors::Error refusal = CheckTarget(target)) return refusal;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string temp = TempPathFor(target, RandomTag());
+    File file;
+    const errors::Error failure =
+        OpenFile(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode, &file);
+    if (failure && failure.Errno() == EEXIST) continue;
+    if (failure && failure.Errno() != 0) return errors::SystemError(kOp, target, failure.Errno());
+    if (failure) return failure;  // the file hook's refusal
+    Replacement made;
+    made.target_ = target;
+    made.temp_ = temp;
+    made.file_ = std::move(file);
+    *replacement = std::move(made);
+    return {};
+  }
+  return errors::SystemError(kOp, target, EEXIST);
+}
+
+}  // namespace orchard::platform::fs
