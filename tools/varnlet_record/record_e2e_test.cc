@@ -200,6 +200,27 @@ TEST(RecordE2eTest, KilledRecorderLeavesTheEarlierTranscript) {
   }
 }
 
+// Standard descriptors closed when the recorder starts are not taken by the
+// transcript: it holds the command's output, and replays.
+TEST(RecordE2eTest, ClosedStandardDescriptorsAreNotTheTranscript) {
+  for (const std::string closed : {">&-", "<&- >&-", ">&- 2>&-"}) {
+    SCOPED_TRACE(closed);
+    testkit::TempDir dir;
+    const std::string file = dir / "t.jsonl";
+    const testkit::ChildResult r = testkit::RunProgram(
+        {"sh", "-c", "exec \"$0\" -o \"$1\" -- printf 'hello\\n' " + closed, kRecord, file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    transcript::Transcript t;
+    const std::optional<transcript::ParseError> err = transcript::Parse(testkit::ReadFile(file), t);
+    ASSERT_FALSE(err) << err->line << ": " << err->what;
+    const testkit::ChildResult replayed = testkit::RunProgram(
+        {kTool, "-nosyslog_on_start", "-a", "REPLAY"}, {"VARNLET_SCRIPT=" + file});
+    EXPECT_EQ(replayed.out, "hello\n");
+    EXPECT_EQ(replayed.status, 0);
+  }
+}
+
 // The milliseconds a transcript sleeps before its first write, and in all.
 struct Pauses {
   std::int64_t before_first_write = 0;
