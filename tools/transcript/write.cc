@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
+#include "orchard/platform/strconv/utf8.h"
 #include "tools/outputmessage/json.h"
-#include "tools/transcript/utf8.h"
 
 namespace tools::transcript {
 namespace {
@@ -23,21 +23,39 @@ void AppendBase64(std::string& out, std::string_view bytes) {
   }
 }
 
+// Whether `bytes` is valid UTF-8 throughout (as the strict decoder takes it).
+bool IsUtf8(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t size = orchard::platform::strconv::DecodeRune(bytes).size;
+    if (size == 0) return false;
+    bytes.remove_prefix(size);
+  }
+  return true;
+}
+
+// The length of the base64 text of `size` bytes.
+constexpr std::size_t Base64Size(std::size_t size) { return (size + 2) / 3 * 4; }
+
 const char* StreamName(int fd) { return fd == 1 ? "\"stdout\"" : "\"stderr\""; }
 
 }  // namespace
 
 void AppendWrite(std::string& out, int fd, std::string_view bytes) {
-  const bool utf8 = IsUtf8(bytes);
-  out += fd == 1 ? (utf8 ? "{\"out\":" : "{\"out_base64\":\"")
-                 : (utf8 ? "{\"err\":" : "{\"err_base64\":\"");
-  if (utf8) {
+  const std::size_t at = out.size();
+  if (IsUtf8(bytes)) {
+    out += fd == 1 ? "{\"out\":" : "{\"err\":";
+    const std::size_t string_at = out.size();
     outputmessage::AppendJSONString(out, bytes);
-    out += "}\n";
-  } else {
-    AppendBase64(out, bytes);
-    out += "\"}\n";
+    // The JSON string without its two quotes, against the base64 text.
+    if (out.size() - string_at - 2 <= Base64Size(bytes.size())) {
+      out += "}\n";
+      return;
+    }
+    out.resize(at);
   }
+  out += fd == 1 ? "{\"out_base64\":\"" : "{\"err_base64\":\"";
+  AppendBase64(out, bytes);
+  out += "\"}\n";
 }
 
 void AppendSleep(std::string& out, std::int64_t ms) {

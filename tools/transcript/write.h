@@ -15,8 +15,11 @@ namespace tools::transcript {
 // thread for a text of the caller's own.
 //
 // A write of `bytes` to standard output (`fd` 1) or standard error (2):
-// "out"/"err" with a JSON string when the bytes are valid UTF-8, otherwise
-// "out_base64"/"err_base64" with their standard base64.
+// "out"/"err" with a JSON string when the bytes are valid UTF-8 and their
+// JSON string is no longer than their base64, otherwise
+// "out_base64"/"err_base64" with their standard base64. So a line holds at
+// most 4/3 of `bytes` and 25 bytes more, whatever the bytes: NUL, control
+// bytes and <, > and & cost six bytes each as JSON escapes.
 void AppendWrite(std::string& out, int fd, std::string_view bytes);
 // A pause of `ms` milliseconds (REQUIRES: 0 <= ms <= kMaxSleepMs).
 void AppendSleep(std::string& out, std::int64_t ms);

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "tools/transcript/transcript.h"
-#include "tools/transcript/utf8.h"
 
 namespace tools::transcript {
 namespace {
@@ -24,7 +23,7 @@ TEST(TranscriptWriteTest, StepTexts) {
     return out;
   };
   const Case cases[] = {
-      {text([](std::string& o) { AppendWrite(o, 1, "a \"b\"\n"); }), "{\"out\":\"a \\\"b\\\"\\n\"}\n"},
+      {text([](std::string& o) { AppendWrite(o, 1, "a \"bc\"\n"); }), "{\"out\":\"a \\\"bc\\\"\\n\"}\n"},
       {text([](std::string& o) { AppendWrite(o, 2, "\xc3\xa9"); }), "{\"err\":\"\xc3\xa9\"}\n"},
       {text([](std::string& o) { AppendWrite(o, 1, "\xff"); }), "{\"out_base64\":\"/w==\"}\n"},
       {text([](std::string& o) { AppendWrite(o, 2, "\xc3"); }), "{\"err_base64\":\"ww==\"}\n"},
@@ -71,15 +70,57 @@ TEST(TranscriptWriteTest, WritesReadBackByteForByte) {
   }
 }
 
-TEST(TranscriptWriteTest, IsUtf8) {
-  for (const std::string_view good : {"", "a", "\xc2\x80", "\xe0\xa0\x80", "\xed\x9f\xbf",
+// Valid UTF-8 is written as text, anything else as base64: overlong forms,
+// surrogates, values past U+10FFFF and cut sequences are not valid.
+TEST(TranscriptWriteTest, TextOnlyForValidUtf8) {
+  for (const std::string_view good : {"a", "\xc2\x80", "\xe0\xa0\x80", "\xed\x9f\xbf",
                                       "\xee\x80\x80", "\xf0\x90\x80\x80", "\xf4\x8f\xbf\xbf"}) {
-    EXPECT_TRUE(IsUtf8(good)) << good;
+    std::string line;
+    AppendWrite(line, 1, good);
+    EXPECT_TRUE(line.starts_with("{\"out\":")) << line;
   }
   for (const std::string_view bad : {"\x80", "\xc1\xbf", "\xc2", "\xe0\x9f\xbf", "\xed\xa0\x80",
                                      "\xf0\x8f\xbf\xbf", "\xf4\x90\x80\x80", "\xf5\x80\x80\x80",
                                      "a\xff", "\xe2\x82"}) {
-    EXPECT_FALSE(IsUtf8(bad)) << bad;
+    std::string line;
+    AppendWrite(line, 1, bad);
+    EXPECT_TRUE(line.starts_with("{\"out_base64\":")) << line;
+  }
+}
+
+// Text whose JSON string would be longer than its base64 is written as
+// base64, so that a line holds at most 4/3 of the bytes and the step's own
+// text, whatever they are: a recorder's chunk size bounds its lines. A tie
+// stays text. Either way the bytes read back unchanged.
+TEST(TranscriptWriteTest, Base64WhereTheJsonStringWouldBeLonger) {
+  struct Case {
+    std::string bytes;
+    bool text;
+  };
+  const Case cases[] = {
+      {"abc", true},                                 // 3 against 4
+      {"\n", true},                                  // 2 against 4
+      {"\n\n", true},                                // 4 against 4
+      {"\n\n\n", false},                             // 6 against 4
+      {"a\nb\n", true},                              // 6 against 8
+      {"<<<", false},                                // 18 against 4
+      {"\xc3\xa9\xc3\xa9\xc3\xa9", true},               // 6 against 8
+      {"\xe2\x80\xa8\xe2\x80\xa8\xe2\x80\xa8", false},   // 18 against 12
+      {std::string(65536, 'x'), true},
+      {std::string(65536, '\0'), false},
+      {std::string(65536, '<'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.substr(0, 8));
+    std::string line;
+    AppendWrite(line, 2, c.bytes);
+    EXPECT_EQ(line.starts_with("{\"err\":"), c.text) << line.substr(0, 40);
+    EXPECT_LE(line.size(), (c.bytes.size() + 2) / 3 * 4 + 25);
+    Transcript t;
+    const std::optional<ParseError> err = Parse(line, t);
+    ASSERT_FALSE(err) << err->line << ": " << err->what;
+    ASSERT_EQ(t.steps.size(), 1U);
+    EXPECT_EQ(t.Bytes(t.steps[0]), c.bytes);
   }
 }
 

@@ -16,19 +16,12 @@
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/fs/replace.h"
 #include "orchard/platform/io/io.h"
-#include "tools/transcript/transcript.h"
-#include "tools/transcript/write.h"
+#include "tools/varnlet_record/steps.h"
 
 namespace tools::varnlet_record {
 namespace {
 
 namespace platform = orchard::platform;
-using Clock = std::chrono::steady_clock;
-
-// How long before the command ends a stream may reach its end and still be
-// taken as closed by the command's ending rather than on purpose.
-constexpr std::chrono::milliseconds kCloseGrace{50};
-
 constexpr char kUsage[] = "usage: varnlet-record -o FILE -- COMMAND [ARG...]";
 
 // The command's pid once started, and a signal that came before.
@@ -56,14 +49,6 @@ void InstallForwarding() {
   sigemptyset(&action.sa_mask);
   for (const int signal : kForwarded) ::sigaction(signal, &action, nullptr);
 }
-
-// What the command did, in order, with when.
-struct Event {
-  Clock::time_point at;
-  enum class Kind { kWrite, kClose } kind;
-  int fd;
-  std::string bytes;
-};
 
 std::string ErrnoText(int failure) { return std::strerror(failure); }
 
@@ -139,69 +124,35 @@ pid_t Start(const Options& options, int (&out)[2], int (&err)[2], std::string* e
   return pid;
 }
 
-// Reads both streams to their end, passing each read through and keeping
-// it as an event.
-std::vector<Event> ReadStreams(int out, int err) {
-  std::vector<Event> events;
+// Reads both streams to their end, passing each read through and writing
+// it to `steps` as it comes.
+void ReadStreams(int out, int err, StepWriter& steps) {
   pollfd fds[2] = {{.fd = out, .events = POLLIN, .revents = 0},
                    {.fd = err, .events = POLLIN, .revents = 0}};
   platform::io::Writer* const through[2] = {&platform::io::Stdout(), &platform::io::Stderr()};
-  std::string buf(65536, '\0');
+  std::string buf(kMaxWriteStep, '\0');
   while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-    if (::poll(fds, 2, -1) < 0) continue;  // EINTR: a forwarded signal
+    const std::optional<std::chrono::milliseconds> settle = steps.UntilSettled(Clock::now());
+    const int ready = ::poll(fds, 2, settle ? static_cast<int>(settle->count()) : -1);
+    steps.Settle(Clock::now());
+    if (ready <= 0) continue;  // EINTR (a forwarded signal), or time to settle
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       const ssize_t n = ::read(fds[i].fd, buf.data(), buf.size());
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (n > 0) {
         const std::string_view bytes(buf.data(), static_cast<std::size_t>(n));
-        events.push_back({Clock::now(), Event::Kind::kWrite, i + 1, std::string(bytes)});
+        steps.Write(Clock::now(), i + 1, bytes);
         // A reader of ours that went away loses the rest; the transcript
         // still gets it.
         (void)through[i]->Write(bytes);
         continue;
       }
-      events.push_back({Clock::now(), Event::Kind::kClose, i + 1, {}});
+      steps.Close(Clock::now(), i + 1);
       ::close(fds[i].fd);
       fds[i].fd = -1;
     }
   }
-  return events;
-}
-
-// The transcript of `events` and the ending `status` (a wait status), the
-// command having started at `start` and ended at `end`.
-std::string TranscriptText(const std::vector<Event>& events, Clock::time_point start,
-                           Clock::time_point end, int status) {
-  std::string text;
-  std::int64_t written_ms = 0;
-  // Pauses up to `at`, rounded to whole milliseconds from the start, so that
-  // rounding never adds up over a long run.
-  const auto pause_until = [&](Clock::time_point at) {
-    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(at - start).count();
-    const std::int64_t ms = (us + 500) / 1000;
-    while (ms > written_ms) {
-      const std::int64_t step = std::min(ms - written_ms, transcript::kMaxSleepMs);
-      transcript::AppendSleep(text, step);
-      written_ms += step;
-    }
-  };
-  for (const Event& e : events) {
-    if (e.kind == Event::Kind::kClose && end - e.at < kCloseGrace) continue;
-    pause_until(e.at);
-    if (e.kind == Event::Kind::kWrite) {
-      transcript::AppendWrite(text, e.fd, e.bytes);
-    } else {
-      transcript::AppendClose(text, e.fd);
-    }
-  }
-  pause_until(end);
-  if (WIFSIGNALED(status) && transcript::EndsTheProcess(WTERMSIG(status))) {
-    transcript::AppendSignal(text, WTERMSIG(status));
-  } else {
-    transcript::AppendExit(text, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
-  }
-  return text;
 }
 
 }  // namespace
@@ -269,14 +220,14 @@ int Record(const Options& options, std::string* error) {
   }
   child_pid = pid;
   if (pending_signal != 0) ::kill(pid, pending_signal);
-  const std::vector<Event> events = ReadStreams(out[0], err[0]);
+  StepWriter steps(file, start);
+  ReadStreams(out[0], err[0], steps);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   const Clock::time_point end = Clock::now();
   child_pid = 0;
-  const std::string text = TranscriptText(events, start, end, status);
-  if (const platform::errors::Error failure = file.Write(text)) return cannot_write(failure);
+  if (const platform::errors::Error failure = steps.End(end, status)) return cannot_write(failure);
   if (const platform::errors::Error failure = file.Commit()) return cannot_write(failure);
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }

@@ -29,12 +29,13 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::stri
 
 // Runs `options.command` with standard input inherited and standard output
 // and standard error on two pipes, passes what it writes through to this
-// process's own streams as it arrives, and writes the transcript to
-// `options.output` when it has ended: each read as a write step on its
-// stream (text when it is UTF-8, base64 otherwise), the pauses between the
-// reads as sleep steps (whole milliseconds, rounded, with no drift over the
-// run), a close step when a stream ended more than kCloseGrace before the
-// command, and the ending (exit or signal). SIGTERM, SIGINT and SIGHUP sent
+// process's own streams as it arrives, and writes the transcript as it
+// goes, with memory that does not grow with the output (steps.h): each read
+// (at most kMaxWriteStep bytes) as a write step on its stream (text when it
+// is UTF-8 and no longer so than base64, base64 otherwise), the pauses
+// between the reads as sleep steps (whole milliseconds, rounded, with no
+// drift over the run), a close step when a stream ended more than
+// kCloseGrace before the command, and the ending (exit or signal). SIGTERM, SIGINT and SIGHUP sent
 // to this process are passed on to the command. Returns the status to exit
 // with: the command's, 128 + N for death by signal N; kUsageExitStatus with
 // `error` set (one line) when the file cannot be written, the command

@@ -31,6 +31,27 @@ const std::string kTool = VARNLET_BINARY;
 const std::vector<std::string> kFixedClock = {"TZ=America/Los_Angeles",
                                               "VARNLET_TIME=2021-06-01T12:00:00-07:00"};
 
+// Output of any size and kind (NUL bytes, which JSON escapes to six bytes
+// each, line feeds, random bytes) is recorded in a transcript that replays
+// it byte for byte, base64 keeping the transcript within 4/3 of it.
+TEST(RecordE2eTest, LargeOutputReplaysByteForByte) {
+  testkit::TempDir dir;
+  const std::string file = dir / "t.jsonl";
+  const testkit::ChildResult recorded = testkit::RunProgram(
+      {kRecord, "-o", file, "--", "sh", "-c",
+       "head -c 11M /dev/zero; yes | head -c 5000000; head -c 5000000 /dev/urandom >&2"});
+  ASSERT_EQ(recorded.status, 0) << recorded.err.substr(0, 200);
+  ASSERT_EQ(recorded.out.size(), 11u * 1024 * 1024 + 5000000);
+  ASSERT_EQ(recorded.err.size(), 5000000u);
+  const std::size_t bytes = recorded.out.size() + recorded.err.size();
+  EXPECT_LE(testkit::ReadFile(file).size(), bytes / 3 * 4 + bytes / 1000);
+  const testkit::ChildResult replayed = testkit::RunProgram(
+      {kTool, "-nosyslog_on_start", "-a", "REPLAY"}, {"VARNLET_SCRIPT=" + file});
+  EXPECT_EQ(replayed.status, 0) << replayed.err.substr(0, 200);
+  EXPECT_TRUE(replayed.out == recorded.out);
+  EXPECT_TRUE(replayed.err == recorded.err);
+}
+
 // Reads from `fd` until `want` has arrived or the stream ends.
 std::string ReadUntil(int fd, const std::string& want) {
   std::string text;
