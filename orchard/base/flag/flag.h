@@ -80,6 +80,8 @@ using FlagMap = std::map<std::string, std::shared_ptr<Flag>>;
 
 namespace internal {
 struct FlagSetAccess;
+struct Origin;
+struct ParseInput;
 // Declares `value` into CommandLine for the template Var below, recording
 // the import path of Var's caller: Var makes no frame of its own, so this
 // stands where a package-level declaration would.
@@ -231,6 +233,12 @@ class FlagSet {
   platform::errors::Error HelpXml();
   // One step of Parse: (go on, error).
   std::pair<bool, platform::errors::Error> ParseOne();
+  // The one path by which parsing sets a flag, whichever way the value
+  // came (`origin`): an acting flag (-flagfile, -fromenv) has its action
+  // done, any other takes the value; then the flag counts as set. Returns
+  // the value's refusal as it is, for the caller to word.
+  platform::errors::Error SetFlag(const std::shared_ptr<Flag>& flag, const std::string& text,
+                                  const internal::Origin& origin);
   // Whether an argument is left, and taking it.
   bool HasArg() const { return next_arg_ < args_.size(); }
   std::string TakeArg() { return std::move(args_[next_arg_++]); }
@@ -250,6 +258,9 @@ class FlagSet {
   platform::io::Writer* output_ = nullptr;
   std::vector<std::string> undefineds_;
   PrintFilter print_filter_;
+  // During a parse, the arguments that flag files put before
+  // args_[next_arg_], and what the parse has spent on them.
+  std::shared_ptr<internal::ParseInput> input_;
 };
 
 // A new set with the given name and error handling; panics with

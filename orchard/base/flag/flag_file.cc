@@ -3,36 +3,50 @@
 #include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "orchard/base/flag/internal/acting_value.h"
 #include "orchard/base/flag/internal/flag_file_reader.h"
-#include "orchard/base/flag/internal/state.h"
 #include "orchard/platform/callstack/callstack.h"
-#include "orchard/platform/strconv/strconv.h"
+#include "orchard/platform/errors/errors.h"
 
 namespace orchard::base::flag {
 namespace {
 
-// The value of -flagfile: setting it reads the file and puts its arguments
-// next in the set's command line. It shows the last file read.
+// `path` as seen from the folder of the file `from` (the current folder
+// when there is none, or `path` is absolute).
+std::string Resolve(const internal::FlagFileSource* from, const std::string& path) {
+  if (from == nullptr || path.starts_with('/')) return path;
+  std::size_t slash = from->path.rfind('/');
+  return slash == std::string::npos ? path : from->path.substr(0, slash + 1) + path;
+}
+
+// The file whose folder a relative path is taken from: the file that holds
+// the argument; none for a path from the command line or the environment.
+const internal::FlagFileSource* From(const internal::Origin& origin) {
+  return origin.variable.empty() ? origin.file.get() : nullptr;
+}
+
+// The value of -flagfile: setting it reads the file, whose arguments the
+// parser takes next. It shows the last file named.
 class FlagFileValue final : public internal::ActingValue {
  public:
-  explicit FlagFileValue(FlagSet* set) : set_(set) {}
-
-  platform::errors::Error Set(std::string_view text) override {
-    std::vector<std::string> args;
+  platform::errors::Error Act(std::string_view text, const internal::Origin& origin,
+                              internal::ParseBudget& budget, internal::Action* action) override {
     std::string path(text);
-    if (platform::errors::Error err = internal::ReadFlagFile(path, &args)) return err;
-    internal::FlagSetAccess::InsertArgs(*set_, std::move(args));
+    if (internal::PrivilegedStart()) {
+      return platform::errors::New(
+          "flag files are not read in a privileged start (set-user-id, set-group-id or file "
+          "capabilities)");
+    }
+    if (platform::errors::Error err =
+            internal::ReadFlagFile(Resolve(From(origin), path), origin.file, budget, action)) {
+      return err;
+    }
     Show(std::move(path));
     return {};
   }
   std::optional<std::string> TypeDescription() const override { return "string"; }
   bool ListsDefaultQuoted() const override { return true; }
-
- private:
-  FlagSet* set_;
 };
 
 }  // namespace
@@ -42,7 +56,7 @@ void EnableFlagFiles(FlagSet& set) {
   // import path, as undefok does.
   platform::callstack::Frame frame("orchard/base/flag.EnableFlagFiles");
   platform::callstack::Frame declaring("orchard/base/flag.declareSource");
-  set.DeclareFlag(std::make_shared<FlagFileValue>(&set), "flagfile",
+  set.DeclareFlag(std::make_shared<FlagFileValue>(), "flagfile",
                   "read more arguments from this file, one a line (# starts a comment line); "
                   "they are parsed as if they stood here");
 }

@@ -10,26 +10,39 @@
 // object of a static library that nothing names.
 //
 // The file, as read:
+//   - a UTF-8 byte-order mark at its start is skipped;
 //   - each line is one argument, with blanks (spaces, tabs, a carriage
 //     return) at its two ends taken off; nothing else is interpreted: no
 //     quotes, no escapes, and "-name=a b" is one argument;
 //   - blank lines are skipped, and so are lines whose first non-blank
-//     character is "#"; a "#" later in a line is part of the argument;
-//   - a line -flagfile=PATH or --flagfile=PATH, or a line -flagfile (or
-//     --flagfile) with PATH on the next line, is replaced by that file's
-//     arguments when the file is read; a relative PATH is taken from the
-//     including file's folder. After a line "--" the file's lines are
-//     arguments, never expanded;
-//   - a file that includes one that is being read (a loop), more than
-//     kMaxFlagFileDepth files deep, a file that is not a regular file (a
-//     folder, a pipe, a device), a file larger than kMaxFlagFileBytes, or
-//     more than kMaxFlagFileTotalBytes read for one -flagfile is refused.
+//     character is "#"; a "#" later in a line is part of the argument.
+// The file's arguments are then parsed where -flagfile stood, exactly as
+// command-line arguments are, and end with the file: a flag that takes a
+// value takes it from the next line ("-flagfile" with PATH on the next
+// line reads PATH), never from after the file. So a -flagfile line reads
+// that file in its place, a relative PATH taken from the including file's
+// folder; a line "--" that is not a value ends the flags, as on the
+// command line, and no later line is expanded; a line that is not a flag
+// ends the flags there; undefok tolerates names in the file; later
+// arguments override earlier ones. A flag name with a blank in it ("-root
+// = x") is refused.
+//
+// Refused, under one budget for the whole parse, whichever way a file is
+// reached (the command line, another file, the environment through
+// -fromenv): a file that is being read (a loop, also through another
+// spelling, a link or the environment), more than kMaxFlagFileDepth files
+// deep, a file that is not a regular file (a folder, a pipe, a device), a
+// file larger than kMaxFlagFileBytes, more than kMaxFlagFileTotalBytes
+// read, more than kMaxFlagFileArgs arguments read or more than
+// kMaxFlagFileOpens files opened. In a privileged start (set-user-id,
+// set-group-id, raised file capabilities) no file is opened: the flag is
+// refused, as files the invoking user names would be read with rights
+// that user lacks.
+//
 // An error (also a missing or unreadable file, named by its path) is the
 // flag's own: "invalid value "PATH" for flag -flagfile: REASON", handled as
-// the set handles a bad argument. The arguments read are parsed like any
-// others: undefok tolerates names in them, a bad one is reported as it is
-// on the command line (without the file's name), a line that is not a flag
-// ends the flags there, and later arguments override earlier ones.
+// the set handles a bad argument. An error about an argument that a file
+// holds starts with "PATH:LINE: ", PATH being the file as opened.
 #pragma once
 
 #include <cstddef>
@@ -38,10 +51,13 @@
 
 namespace orchard::base::flag {
 
-// Limits of what one -flagfile reads (see above).
+// Limits of what the flag files of one parse read (see above): files
+// nested, bytes of one file, bytes of all, arguments of all, files opened.
 inline constexpr std::size_t kMaxFlagFileDepth = 32;
 inline constexpr std::size_t kMaxFlagFileBytes = std::size_t{1} << 20;
 inline constexpr std::size_t kMaxFlagFileTotalBytes = std::size_t{16} << 20;
+inline constexpr std::size_t kMaxFlagFileArgs = std::size_t{1} << 16;
+inline constexpr std::size_t kMaxFlagFileOpens = 1024;
 
 // Declares the flag -flagfile into `set`, as the flag library's own flag (so
 // -help does not list it; -helpfull does). Call once per set, before it is

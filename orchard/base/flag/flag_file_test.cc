@@ -118,37 +118,45 @@ TEST_F(FlagFileTest, ArgumentsStandInItsPlace) {
   }
 }
 
-// Files that are refused: the error is -flagfile's own and names the files.
+// Files that are refused: the error is that of the -flagfile that names
+// the file, and one in a file names the file and the line that holds it.
 TEST_F(FlagFileTest, RefusedFiles) {
   struct Case {
     const char* what;
     Files files;
-    std::string arg;  // the path given to -flagfile
-    std::string reason;
+    std::string arg;    // the path given to -flagfile
+    std::string error;  // the whole message
   };
   const std::string big(kMaxFlagFileBytes + 1, '#');
   const Case cases[] = {
-      {"a missing file", {}, "DIR/none", "open DIR/none: No such file or directory"},
+      {"a missing file", {}, "DIR/none",
+       "invalid value \"DIR/none\" for flag -flagfile: open DIR/none: No such file or directory"},
       {"a missing nested file", {{"a", "-flagfile=none"}}, "DIR/a",
-       "open DIR/none: No such file or directory"},
+       "DIR/a:1: invalid value \"none\" for flag -flagfile: open DIR/none: No such file or "
+       "directory"},
       {"a file that includes itself", {{"a", "-flagfile=a"}}, "DIR/a",
-       "flag file DIR/a includes DIR/a, which is being read: a loop"},
+       "DIR/a:1: invalid value \"a\" for flag -flagfile: flag file DIR/a includes DIR/a, which is "
+       "being read: a loop"},
       {"a loop of three", {{"a", "-flagfile=b"}, {"b", "-flagfile=./c"}, {"c", "-n=1\n-flagfile=a"}},
-       "DIR/a", "flag file DIR/./c includes DIR/./a, which is being read: a loop"},
-      {"a folder", {{"d/x", ""}}, "DIR/d", "flag file DIR/d: not a regular file"},
-      {"-flagfile on the last line", {{"a", "-n=1\n-flagfile\n# no path"}}, "DIR/a",
-       "flag file DIR/a: -flagfile on its last line names no file"},
+       "DIR/a",
+       "DIR/./c:2: invalid value \"a\" for flag -flagfile: flag file DIR/./c includes DIR/./a, "
+       "which is being read: a loop"},
+      {"a folder", {{"d/x", ""}}, "DIR/d",
+       "invalid value \"DIR/d\" for flag -flagfile: flag file DIR/d: not a regular file"},
+      {"-flagfile on the last line: the value is not taken from after the file",
+       {{"a", "-n=1\n-flagfile\n# no path"}}, "DIR/a",
+       "DIR/a:2: flag needs an argument: -flagfile"},
       {"a file too large", {{"a", big}}, "DIR/a",
-       "flag file DIR/a: larger than " + std::to_string(kMaxFlagFileBytes) + " bytes"},
+       "invalid value \"DIR/a\" for flag -flagfile: flag file DIR/a: larger than " +
+           std::to_string(kMaxFlagFileBytes) + " bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Reset();
     Write(c.files);
-    std::string path = InDir(c.arg);
-    platform::errors::Error err = set_->Parse({"-flagfile=" + path, "-n=9"});
+    platform::errors::Error err = set_->Parse({"-flagfile=" + InDir(c.arg), "-n=9"});
     ASSERT_TRUE(err);
-    std::string want = "invalid value \"" + path + "\" for flag -flagfile: " + InDir(c.reason);
+    std::string want = InDir(c.error);
     EXPECT_EQ(err.Message(), want);
     EXPECT_EQ(out_.Str().substr(0, want.size() + 1), want + "\n");
     EXPECT_NE(*n_, 9);
@@ -158,7 +166,7 @@ TEST_F(FlagFileTest, RefusedFiles) {
 }
 
 // A chain of files deeper than the limit is refused, naming the file that
-// would go one deeper.
+// would go one deeper, at the line that names it.
 TEST_F(FlagFileTest, DepthIsLimited) {
   Reset();
   for (std::size_t i = 0; i <= kMaxFlagFileDepth; ++i) {
@@ -166,11 +174,16 @@ TEST_F(FlagFileTest, DepthIsLimited) {
   }
   platform::errors::Error err = set_->Parse({"-flagfile=" + (dir_ / "0")});
   ASSERT_TRUE(err);
-  EXPECT_EQ(err.Message(), "invalid value \"" + (dir_ / "0") +
-                               "\" for flag -flagfile: flag file " +
-                               (dir_ / std::to_string(kMaxFlagFileDepth)) +
-                               ": included more than " + std::to_string(kMaxFlagFileDepth) +
-                               " files deep");
+  const std::string last = std::to_string(kMaxFlagFileDepth);
+  EXPECT_EQ(err.Message(), (dir_ / std::to_string(kMaxFlagFileDepth - 1)) +
+                               ":1: invalid value \"" + last +
+                               "\" for flag -flagfile: flag file " + (dir_ / last) +
+                               ": included more than " + last + " files deep");
+  // The deepest file allowed is read.
+  testkit::WriteFile(dir_ / std::to_string(kMaxFlagFileDepth - 1), "-n=5");
+  Reset();
+  EXPECT_FALSE(set_->Parse({"-flagfile=" + (dir_ / "0")}));
+  EXPECT_EQ(*n_, 5);
 }
 
 // A pipe is refused without waiting for a writer.

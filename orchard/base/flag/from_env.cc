@@ -1,7 +1,5 @@
 #include "orchard/base/flag/from_env.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -11,32 +9,48 @@
 #include <utility>
 
 #include "orchard/base/flag/internal/acting_value.h"
-#include "orchard/base/flag/internal/state.h"
 #include "orchard/platform/callstack/callstack.h"
 #include "orchard/platform/errors/errors.h"
-#include "orchard/platform/strconv/strconv.h"
 
 namespace orchard::base::flag {
 namespace {
 
 using platform::errors::Error;
 
-// The value of -fromenv (`must_be_set`) or -tryfromenv: setting it sets the
-// named flags of the set from the environment. It shows the last list
-// given.
+constexpr std::string_view kBlanks = " \t\r\n\v\f";
+
+std::string_view Trim(std::string_view name) {
+  std::size_t first = name.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return name.substr(first, name.find_last_not_of(kBlanks) - first + 1);
+}
+
+// The value of -fromenv (`must_be_set`) or -tryfromenv: setting it reads
+// the named variables, whose values the parser sets. It shows the last
+// list given.
 class FromEnvValue final : public internal::ActingValue {
  public:
-  FromEnvValue(FlagSet* set, bool must_be_set) : set_(set), must_be_set_(must_be_set) {}
+  explicit FromEnvValue(bool must_be_set) : must_be_set_(must_be_set) {}
 
-  Error Set(std::string_view text) override {
+  Error Act(std::string_view text, const internal::Origin& /*origin*/,
+            internal::ParseBudget& /*budget*/, internal::Action* action) override {
+    if (internal::PrivilegedStart()) {
+      return platform::errors::New(
+          "the environment is not read in a privileged start (set-user-id, set-group-id or file "
+          "capabilities)");
+    }
     Show(std::string(text));
     std::size_t start = 0;
     while (start <= text.size()) {
       std::size_t end = std::min(text.find(',', start), text.size());
-      std::string_view name = text.substr(start, end - start);
+      std::string_view name = Trim(text.substr(start, end - start));
       start = end + 1;
       if (name.empty()) continue;
-      if (Error err = SetFromEnv(std::string(name))) return err;
+      // The first problem ends the list; the values before it are set.
+      if (Error err = Read(std::string(name), action)) {
+        action->error = std::move(err);
+        break;
+      }
     }
     return {};
   }
@@ -45,29 +59,23 @@ class FromEnvValue final : public internal::ActingValue {
   }
 
  private:
-  Error SetFromEnv(const std::string& name) const {
+  Error Read(const std::string& name, internal::Action* action) const {
     if (name == "fromenv" || name == "tryfromenv") {
       return platform::errors::Errorf("-{} cannot be set from the environment", name);
     }
-    const FlagMap& formal = internal::FlagSetAccess::Formal(*set_);
-    auto found = formal.find(name);
-    if (found == formal.end()) return platform::errors::Errorf("flag -{} is not defined", name);
-    const std::string variable = "FLAGS_" + name;
+    std::string variable = "FLAGS_" + name;
     const char* text = std::getenv(variable.c_str());
-    if (text == nullptr) {
-      if (!must_be_set_) return {};
+    // The name is still the parser's to check when the variable is unset.
+    action->settings.push_back(
+        {.name = name,
+         .text = text == nullptr ? std::nullopt : std::optional<std::string>(text),
+         .variable = variable});
+    if (text == nullptr && must_be_set_) {
       return platform::errors::Errorf("{} is not set", variable);
     }
-    std::shared_ptr<Flag> flag = found->second;
-    if (Error err = flag->value->Set(text)) {
-      return platform::errors::Errorf("{}: invalid value {} for flag -{}: {}", variable,
-                                      platform::strconv::Quote(text), name, err.Message());
-    }
-    internal::FlagSetAccess::MarkSet(*set_, std::move(flag));
     return {};
   }
 
-  FlagSet* set_;
   bool must_be_set_;
 };
 
@@ -78,10 +86,10 @@ void EnableFromEnv(FlagSet& set) {
   // import path, as undefok does.
   platform::callstack::Frame frame("orchard/base/flag.EnableFromEnv");
   platform::callstack::Frame declaring("orchard/base/flag.declareSource");
-  set.DeclareFlag(std::make_shared<FromEnvValue>(&set, true), "fromenv",
+  set.DeclareFlag(std::make_shared<FromEnvValue>(true), "fromenv",
                   "comma-separated list of flags to set from the environment variables "
                   "FLAGS_<name>, each of which must be set");
-  set.DeclareFlag(std::make_shared<FromEnvValue>(&set, false), "tryfromenv",
+  set.DeclareFlag(std::make_shared<FromEnvValue>(false), "tryfromenv",
                   "comma-separated list of flags to set from the environment variables "
                   "FLAGS_<name> that are set");
 }

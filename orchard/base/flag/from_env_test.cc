@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,6 +11,7 @@
 
 #include "orchard/base/flag/checked.h"
 #include "orchard/base/flag/flag.h"
+#include "orchard/base/flag/testing_support/env.h"
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/io/io.h"
 
@@ -20,35 +20,7 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-// Sets the FLAGS_ variables of a case and puts back what was there before.
-class ScopedEnv {
- public:
-  explicit ScopedEnv(const std::map<std::string, std::optional<std::string>>& vars) {
-    for (const auto& [name, value] : vars) {
-      const char* old = std::getenv(name.c_str());
-      saved_[name] = old == nullptr ? std::nullopt : std::optional<std::string>(old);
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-  }
-  ~ScopedEnv() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
+using testing_support::ScopedEnv;
 
 TEST(FromEnvTest, Table) {
   struct Case {
@@ -66,6 +38,8 @@ TEST(FromEnvTest, Table) {
        {{"FLAGS_n", "7"}, {"FLAGS_text", "a,b c"}, {"FLAGS_v", "true"}},
        {"-fromenv=n,text,v"}, "", 7, "a,b c", true},
       {"empty pieces skipped", {{"FLAGS_n", "7"}}, {"-fromenv=,n,"}, "", 7, "", false},
+      {"blanks around names taken off", {{"FLAGS_n", "7"}, {"FLAGS_text", "t"}},
+       {"-fromenv= n ,\ttext "}, "", 7, "t", false},
       {"later arguments override, earlier ones are overridden",
        {{"FLAGS_n", "7"}, {"FLAGS_text", "env"}}, {"-text=cmd", "-fromenv=n,text", "-n=8"}, "", 8,
        "env", false},

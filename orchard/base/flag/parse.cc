@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "orchard/base/flag/flag.h"
+#include "orchard/base/flag/internal/acting_value.h"
+#include "orchard/base/flag/internal/parse_input.h"
 #include "orchard/base/flag/internal/set_value.h"
 #include "orchard/base/flag/internal/standard_flag.h"
 #include "orchard/base/flag/internal/state.h"
+#include "orchard/base/flag/internal/value_access.h"
 #include "orchard/base/flag/internal/value_checks.h"
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/io/io.h"
@@ -107,28 +110,50 @@ void DeclareUndefok(State& state) { state.undef_ok = StringList("undefok", {}, k
 }  // namespace internal
 
 std::pair<bool, Error> FlagSet::ParseOne() {
-  if (!HasArg()) return {false, {}};
-  const std::string& s = args_[next_arg_];
+  internal::ParseInput& input = *input_;
+  internal::FileFrame* frame = input.Top();
+  if (frame == nullptr && !HasArg()) return {false, {}};
+  const std::string& s = frame != nullptr ? frame->args[frame->next] : args_[next_arg_];
+  // An argument of a flag file: its errors name the file and the line, and
+  // a value it needs must come from the same file.
+  internal::Origin origin;
+  if (frame != nullptr) {
+    origin.file = frame->file;
+    origin.line = frame->lines[frame->next];
+  }
+  auto fail = [this, &origin](std::string text) -> std::pair<bool, Error> {
+    std::string where = origin.Where();
+    return {false, Errorf(where.empty() ? std::move(text) : where + ": " + text)};
+  };
+  auto has_value_arg = [this, frame] {
+    return frame != nullptr ? frame->next < frame->args.size() : HasArg();
+  };
+  auto take = [this, frame] {
+    return frame != nullptr ? std::move(frame->args[frame->next++]) : TakeArg();
+  };
   if (s.size() < 2 || s[0] != '-') return {false, {}};
   std::size_t minuses = 1;
   if (s[1] == '-') {
     minuses = 2;
     if (s.size() == 2) {  // "--" ends the flags
-      ++next_arg_;
+      (void)take();
       return {false, {}};
     }
   }
-  if (s[minuses] == '-' || s[minuses] == '=') {
-    return {false, Errorf("bad flag syntax: " + s)};
+  if (s[minuses] == '-' || s[minuses] == '=') return fail("bad flag syntax: " + s);
+  FlagArgument arg = SplitFlagArgument(take().substr(minuses));
+  if (frame != nullptr && arg.name.find_first_of(" \t\v\f") != std::string::npos) {
+    // Invisible in a message as it is: "-root = x" would name "-root ".
+    return fail(fmt::format("bad flag syntax: a blank in the flag name {}",
+                            platform::strconv::Quote(arg.name)));
   }
-  FlagArgument arg = SplitFlagArgument(TakeArg().substr(minuses));
 
   // A declared flag wins over every request name and form below.
   std::shared_ptr<Flag> flag = FindFormal(arg.name);
   if (flag == nullptr) {
     if (arg.name == "help") {
-      if (!arg.has_value && HasArg()) {
-        arg.value = TakeArg();
+      if (!arg.has_value && has_value_arg()) {
+        arg.value = take();
         arg.has_value = true;
       }
       Help(arg.has_value, arg.value);
@@ -164,27 +189,62 @@ std::pair<bool, Error> FlagSet::ParseOne() {
   if (IsBoolean(flag.get())) {
     // A boolean flag never takes the next argument as its value.
     if (arg.has_value) {
-      if (Error err = internal::SetValue(*flag->value, arg.value)) {
-        return {false,
-                Errorf(fmt::format("invalid boolean value {} for  -{}: {}",
-                                   platform::strconv::Quote(arg.value), arg.name, err.Message()))};
+      if (Error err = SetFlag(flag, arg.value, origin)) {
+        return fail(fmt::format("invalid boolean value {} for  -{}: {}",
+                                platform::strconv::Quote(arg.value), arg.name, err.Message()));
       }
-    } else if (Error err = internal::SetValue(*flag->value, "true")) {
-      return {false, Errorf(fmt::format("invalid boolean flag {}: {}", arg.name, err.Message()))};
+    } else if (Error err = SetFlag(flag, "true", origin)) {
+      return fail(fmt::format("invalid boolean flag {}: {}", arg.name, err.Message()));
     }
   } else {
     if (!arg.has_value) {
-      if (!HasArg()) return {false, Errorf("flag needs an argument: -" + arg.name)};
-      arg.value = TakeArg();
+      // A file's arguments end with the file: its last line takes no value
+      // from after it.
+      if (!has_value_arg()) return fail("flag needs an argument: -" + arg.name);
+      arg.value = take();
     }
-    if (Error err = internal::SetValue(*flag->value, arg.value)) {
-      return {false,
-              Errorf(fmt::format("invalid value {} for flag -{}: {}",
-                                 platform::strconv::Quote(arg.value), arg.name, err.Message()))};
+    if (Error err = SetFlag(flag, arg.value, origin)) {
+      return fail(fmt::format("invalid value {} for flag -{}: {}",
+                              platform::strconv::Quote(arg.value), arg.name, err.Message()));
     }
   }
-  actual_[arg.name] = std::move(flag);
   return {true, {}};
+}
+
+Error FlagSet::SetFlag(const std::shared_ptr<Flag>& flag, const std::string& text,
+                       const internal::Origin& origin) {
+  internal::ActingValue* acting = internal::ValueAccess::Acting(*flag->value);
+  if (acting == nullptr) {
+    if (Error err = internal::SetValue(*flag->value, text)) return err;
+    actual_[flag->name] = flag;
+    return {};
+  }
+  internal::ParseInput& input = *input_;
+  internal::Action action;
+  if (Error err = acting->Act(text, origin, input.budget, &action)) return err;
+  actual_[flag->name] = flag;
+  if (!action.args.empty()) {
+    input.frames.push_back({.file = std::move(action.file),
+                            .args = std::move(action.args),
+                            .lines = std::move(action.lines),
+                            .next = 0});
+  }
+  for (internal::Action::Setting& setting : action.settings) {
+    std::shared_ptr<Flag> target = FindFormal(setting.name);
+    if (target == nullptr) {
+      return platform::errors::Errorf("flag -{} is not defined", setting.name);
+    }
+    if (!setting.text) continue;
+    // A value from the environment keeps the place of the argument that
+    // read it: a file it names is included from there.
+    internal::Origin from_env{.file = origin.file, .line = origin.line, .variable = setting.variable};
+    if (Error err = SetFlag(target, *setting.text, from_env)) {
+      return platform::errors::Errorf("{}: invalid value {} for flag -{}: {}", setting.variable,
+                                      platform::strconv::Quote(*setting.text), setting.name,
+                                      err.Message());
+    }
+  }
+  return std::move(action.error);
 }
 
 Error FlagSet::Parse(std::vector<std::string> arguments) {
@@ -192,17 +252,34 @@ Error FlagSet::Parse(std::vector<std::string> arguments) {
   args_ = std::move(arguments);
   next_arg_ = 0;
   undefineds_.clear();
+  input_ = std::make_shared<internal::ParseInput>();
   Error failure;
   {
     // The arguments taken leave the list in one step, which keeps parsing
     // linear in the length of the command line; also when a help request or
-    // a panic leaves the loop early, so that what is left is a tail.
+    // a panic leaves the loop early, so that what is left is a tail. The
+    // arguments of flag files not taken (after a "--" or the first
+    // argument that is no flag) come first, innermost file first.
     struct DropTaken {
       FlagSet& set;
       ~DropTaken() {
+        std::vector<std::string> rest;
+        std::vector<internal::FileFrame>& frames = set.input_->frames;
+        for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
+          rest.insert(rest.end(),
+                      std::make_move_iterator(frame->args.begin() +
+                                              static_cast<std::ptrdiff_t>(frame->next)),
+                      std::make_move_iterator(frame->args.end()));
+        }
         set.args_.erase(set.args_.begin(),
                         set.args_.begin() + static_cast<std::ptrdiff_t>(set.next_arg_));
+        if (!rest.empty()) {
+          rest.insert(rest.end(), std::make_move_iterator(set.args_.begin()),
+                      std::make_move_iterator(set.args_.end()));
+          set.args_ = std::move(rest);
+        }
         set.next_arg_ = 0;
+        set.input_.reset();
       }
     } drop_taken{*this};
     for (;;) {

@@ -27,6 +27,7 @@ namespace orchard::base::flag {
 
 namespace internal {
 struct ValueAccess;
+class ActingValue;
 }  // namespace internal
 
 // A dynamically typed flag value as Get returns it; std::monostate is "no
@@ -72,6 +73,10 @@ class Value : public platform::stdflag::Value {
   // internal::ValueAccess by the declaration checks, which refuse such a
   // value before anything calls it.
   virtual std::string_view MissingConversion() const { return {}; }
+  // The value as one of the library's own flags that act when parsing sets
+  // them (-flagfile, -fromenv), or nullptr (the default): the parser asks
+  // this rather than the value's class.
+  virtual internal::ActingValue* Acting() { return nullptr; }
 };
 
 // What a flag's Set does when parse refuses a text.

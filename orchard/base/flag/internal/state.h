@@ -23,6 +23,8 @@ struct State {
   bool only_check_args = false;                  // check-only switch
   bool parsed = false;                           // package-level Parse ran
   bool import_done = false;                      // platform flags imported
+  // Answers in place of platform::process::Privileged when set (tests only).
+  bool (*privileged_start)() = nullptr;
 };
 
 // The library's process-wide state, initialised on first use in this order:
@@ -47,18 +49,6 @@ struct FlagSetAccess {
   // Enters `flag` as FlagSet::DeclareFlag does, for flags built elsewhere
   // (the imported platform flags).
   static void Install(FlagSet& set, std::shared_ptr<Flag> flag) { set.Install(std::move(flag)); }
-  // Puts `args` before the arguments still to be parsed, as if the command
-  // line held them there (what -flagfile reads).
-  static void InsertArgs(FlagSet& set, std::vector<std::string> args) {
-    set.args_.insert(set.args_.begin() + static_cast<std::ptrdiff_t>(set.next_arg_),
-                     std::make_move_iterator(args.begin()), std::make_move_iterator(args.end()));
-  }
-  // Records `flag` as set by parsing, as an argument naming it does (what
-  // -fromenv does).
-  static void MarkSet(FlagSet& set, std::shared_ptr<Flag> flag) {
-    std::string key = flag->name;
-    set.actual_[key] = std::move(flag);
-  }
   // Runs the set's usage output with `filter` as the listing's filter, then
   // clears the filter, also when the usage output throws.
   static void ListFiltered(FlagSet& set, PrintFilter filter);

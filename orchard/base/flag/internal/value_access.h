@@ -21,6 +21,8 @@ struct ValueAccess {
   static std::string_view MissingConversion(const Value& value) {
     return value.MissingConversion();
   }
+  // `value` as an acting flag of the library's own, or nullptr.
+  static ActingValue* Acting(Value& value) { return value.Acting(); }
 };
 
 }  // namespace orchard::base::flag::internal
