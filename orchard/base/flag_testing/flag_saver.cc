@@ -32,7 +32,7 @@ FlagSaver::FlagSaver() {
   const flag::FlagSet& set = *state.command_line;
   FlagSetAccess::CopyFields(set, set_);
   for (const auto& [name, flag] : FlagSetAccess::Formal(set_)) {
-    values_.push_back({flag, flag->value->String(), flag->value->Get()});
+    values_.push_back({flag, *flag, flag->value->String(), flag->value->Get()});
   }
   if (state.undef_ok != nullptr) undef_ok_ = *state.undef_ok;
   if (state.imported != nullptr) {
@@ -59,6 +59,9 @@ FlagSaver::~FlagSaver() {
   }
   FlagSetAccess::CopyFields(set_, set);
   for (auto& value : values_) {
+    // The record is shared with the set, so what Hide and the checks change
+    // in it is put back here, not by the copy of the set's fields.
+    *value.flag = std::move(value.record);
     if (!ValueAccess::Restore(*value.flag->value, value.typed)) {
       PutBack(*value.flag->value, value.text);
     }

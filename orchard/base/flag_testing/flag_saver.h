@@ -15,7 +15,8 @@ namespace orchard::base::flag_testing {
 
 // Saves, when made, everything process-wide of the flag library: CommandLine
 // (its declared and set flags, arguments, name, output, usage hook, error
-// handling and parsed mark), the current value of every declared flag, the
+// handling and parsed mark), the record of every declared flag (whether it
+// is hidden, its checks and required mark), its current value, the
 // library's own state (the parse and check-only marks, the imported
 // platform flags, CommandLineUsage's replacement) and the platform flag
 // facility's declarations, values and parsed mark; puts all of it back when
@@ -39,10 +40,11 @@ class FlagSaver {
 
  private:
   flag::FlagSet set_{"", flag::ErrorHandling::kOnErrorReturn};  // CommandLine's fields
-  // Each flag of set_'s declared flags with its value's current text and
-  // what its Get read.
+  // Each flag of set_'s declared flags with a copy of its record, its
+  // value's current text and what its Get read.
   struct SavedValue {
     std::shared_ptr<flag::Flag> flag;
+    flag::Flag record;
     std::string text;
     flag::DynamicValue typed;
   };

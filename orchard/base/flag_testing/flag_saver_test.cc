@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "orchard/base/flag/checked.h"
 #include "orchard/base/flag/flag.h"
 #include "orchard/platform/callstack/callstack.h"
 #include "orchard/platform/io/io.h"
@@ -114,6 +115,29 @@ TEST(FlagSaverTest, SaversNest) {
   EXPECT_EQ(*kName, "outer");
   EXPECT_NE(flag::CommandLine().Lookup("outer_flag"), nullptr);
   EXPECT_EQ(flag::CommandLine().Lookup("inner_flag"), nullptr);
+}
+
+// What a saver's lifetime changes in the record of a flag declared before
+// it is put back: the hidden mark that Hide sets, and the checks and
+// required mark that Checked and Required add to the flag declared last.
+TEST(FlagSaverTest, PutsFlagRecordsBack) {
+  FlagSaver outer;
+  std::string* guarded = flag::String("guarded", "x", "");
+  {
+    FlagSaver inner;
+    ASSERT_TRUE(flag::CommandLine().Hide("name"));
+    ASSERT_TRUE(flag::CommandLine().Hide("guarded"));
+    flag::Required(flag::Checked(guarded, flag::NonEmpty()));
+  }
+  for (const char* name : {"name", "guarded"}) {
+    SCOPED_TRACE(name);
+    const flag::Flag* f = flag::CommandLine().Lookup(name);
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->hidden);
+    EXPECT_TRUE(f->checks.empty());
+    EXPECT_FALSE(f->required);
+  }
+  EXPECT_FALSE(flag::CommandLine().Parse({}));
 }
 
 // Lists go back exactly as they were, also where no text could bring them
