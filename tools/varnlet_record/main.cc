@@ -14,6 +14,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::string error;
   const std::optional<record::Options> options = record::ParseArgs(args, &error);
+  if (options && options->help) {
+    return orchard::platform::io::Stdout().Write(record::HelpText()) ? 1 : 0;
+  }
   int status = record::kUsageExitStatus;
   if (options) status = record::Record(*options, &error);
   if (!error.empty()) {

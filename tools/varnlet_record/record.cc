@@ -10,7 +10,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <cstring>
+#include <iterator>
+#include <optional>
 #include <string_view>
 
 #include "orchard/platform/errors/errors.h"
@@ -24,13 +25,16 @@ namespace {
 namespace platform = orchard::platform;
 constexpr char kUsage[] = "usage: varnlet-record -o FILE -- COMMAND [ARG...]";
 
-// The command's pid once started, and a signal that came before.
+// The command's pid once started, a signal that came before, and the last
+// forwarded signal that came at all.
 volatile sig_atomic_t child_pid = 0;
 volatile sig_atomic_t pending_signal = 0;
+volatile sig_atomic_t received_signal = 0;
 
 // Passes a signal sent to this process on to the command. A signal the
 // terminal sends (si_code > 0) reaches the command's process group already.
 void Forward(int signal, siginfo_t* info, void* /*context*/) {
+  received_signal = signal;
   if (info != nullptr && info->si_code > 0) return;
   const pid_t pid = child_pid;
   if (pid > 0) {
@@ -40,17 +44,52 @@ void Forward(int signal, siginfo_t* info, void* /*context*/) {
   }
 }
 
+// The signals passed on to the command, and then those whose disposition
+// this process changes for itself (write failures become errors).
 constexpr int kForwarded[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kChanged[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGXFSZ};
+
+// Which of kChanged this process's parent left ignored: the command starts
+// with them ignored too, as it would have without the recorder, and the
+// recorder does not pass them on.
+bool ignored_at_start[std::size(kChanged)] = {};
+
+void NoteIgnoredSignals() {
+  for (std::size_t i = 0; i < std::size(kChanged); ++i) {
+    struct sigaction action {};
+    ignored_at_start[i] = ::sigaction(kChanged[i], nullptr, &action) == 0 &&
+                          (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+  }
+}
+
+bool IgnoredAtStart(int signal) {
+  for (std::size_t i = 0; i < std::size(kChanged); ++i) {
+    if (kChanged[i] == signal) return ignored_at_start[i];
+  }
+  return false;
+}
 
 void InstallForwarding() {
   struct sigaction action {};
   action.sa_sigaction = Forward;
   action.sa_flags = SA_SIGINFO;  // no SA_RESTART: poll and read see EINTR and go on
   sigemptyset(&action.sa_mask);
-  for (const int signal : kForwarded) ::sigaction(signal, &action, nullptr);
+  for (const int signal : kForwarded) {
+    if (!IgnoredAtStart(signal)) ::sigaction(signal, &action, nullptr);
+  }
 }
 
-std::string ErrnoText(int failure) { return std::strerror(failure); }
+// How often the wait for the streams' end looks whether the command has
+// ended, once a signal has come: a descendant that still holds the streams
+// then no longer keeps the recording going.
+constexpr int kStopPollMs = 20;
+
+// The most reads of what is left in the streams when a signal ends the
+// wait: what the command wrote before it ended, not what a descendant goes
+// on writing.
+constexpr int kMaxDrainReads = 64;
+
+std::string ErrnoText(int failure) { return platform::errors::SystemReason(failure); }
 
 // The permission bits of a new transcript, less the umask: those of any
 // file a program creates.
@@ -69,13 +108,16 @@ std::string ReasonOf(const platform::errors::Error& failure, const std::string& 
 }
 
 // In the forked child: the pipes as standard output and standard error,
-// the signal dispositions a fresh program expects, then the command. On
+// the signal dispositions this process started with, then the command. On
 // failure writes errno to `report` and ends.
 [[noreturn]] void ExecCommand(const std::vector<std::string>& command, int out, int err,
                               int report) {
-  for (const int signal : kForwarded) std::signal(signal, SIG_DFL);
-  std::signal(SIGPIPE, SIG_DFL);
-  std::signal(SIGXFSZ, SIG_DFL);
+  for (std::size_t i = 0; i < std::size(kChanged); ++i) {
+    struct sigaction action {};
+    action.sa_handler = ignored_at_start[i] ? SIG_IGN : SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(kChanged[i], &action, nullptr);
+  }
   if (::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) {
     const int failure = errno;
     (void)!::write(report, &failure, sizeof failure);
@@ -125,37 +167,73 @@ pid_t Start(const Options& options, int (&out)[2], int (&err)[2], std::string* e
 }
 
 // Reads both streams to their end, passing each read through and writing
-// it to `steps` as it comes.
-void ReadStreams(int out, int err, StepWriter& steps) {
+// it to `steps` as it comes. Once a signal has come (and been passed on),
+// the command's end also ends the wait, whoever still holds the streams:
+// then reads what is left in them now and returns true with the command's
+// wait status in `*status`. Returns false when the streams ended.
+bool ReadStreams(pid_t pid, int out, int err, StepWriter& steps, int* status) {
   pollfd fds[2] = {{.fd = out, .events = POLLIN, .revents = 0},
                    {.fd = err, .events = POLLIN, .revents = 0}};
   platform::io::Writer* const through[2] = {&platform::io::Stdout(), &platform::io::Stderr()};
   std::string buf(kMaxWriteStep, '\0');
-  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-    const std::optional<std::chrono::milliseconds> settle = steps.UntilSettled(Clock::now());
-    const int ready = ::poll(fds, 2, settle ? static_cast<int>(settle->count()) : -1);
-    steps.Settle(Clock::now());
-    if (ready <= 0) continue;  // EINTR (a forwarded signal), or time to settle
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      const ssize_t n = ::read(fds[i].fd, buf.data(), buf.size());
-      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      if (n > 0) {
-        const std::string_view bytes(buf.data(), static_cast<std::size_t>(n));
-        steps.Write(Clock::now(), i + 1, bytes);
-        // A reader of ours that went away loses the rest; the transcript
-        // still gets it.
-        (void)through[i]->Write(bytes);
-        continue;
+  // Reads what stream `i` has, or its end.
+  const auto take = [&](int i) {
+    const ssize_t n = ::read(fds[i].fd, buf.data(), buf.size());
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n > 0) {
+      const std::string_view bytes(buf.data(), static_cast<std::size_t>(n));
+      steps.Write(Clock::now(), i + 1, bytes);
+      // A reader of ours that went away loses the rest; the transcript
+      // still gets it.
+      (void)through[i]->Write(bytes);
+      return;
+    }
+    steps.Close(Clock::now(), i + 1);
+    ::close(fds[i].fd);
+    fds[i].fd = -1;
+  };
+  const auto open = [&] { return fds[0].fd >= 0 || fds[1].fd >= 0; };
+  while (open()) {
+    if (received_signal != 0 && ::waitpid(pid, status, WNOHANG) == pid) {
+      for (int reads = 0; reads < kMaxDrainReads && open() && ::poll(fds, 2, 0) > 0; ++reads) {
+        for (int i = 0; i < 2; ++i) {
+          if (fds[i].fd >= 0 && fds[i].revents != 0) take(i);
+        }
       }
-      steps.Close(Clock::now(), i + 1);
-      ::close(fds[i].fd);
-      fds[i].fd = -1;
+      for (pollfd& p : fds) {
+        if (p.fd >= 0) ::close(p.fd);
+      }
+      return true;
+    }
+    const std::optional<std::chrono::milliseconds> settle = steps.UntilSettled(Clock::now());
+    int timeout = settle ? static_cast<int>(settle->count()) : -1;
+    if (received_signal != 0 && (timeout < 0 || timeout > kStopPollMs)) timeout = kStopPollMs;
+    const int ready = ::poll(fds, 2, timeout);
+    steps.Settle(Clock::now());
+    if (ready <= 0) continue;  // EINTR (a forwarded signal), or time to look again
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd >= 0 && fds[i].revents != 0) take(i);
     }
   }
+  return false;
 }
 
 }  // namespace
+
+std::string HelpText() {
+  return std::string(kUsage) + "\n" +
+         "Runs COMMAND and writes FILE, a transcript of what it wrote on standard output\n"
+         "and standard error, the pauses between the writes and how it ended, for\n"
+         "VARNLET_SCRIPT=FILE varnlet -a REPLAY to play back.\n"
+         "\n"
+         "  -o FILE, --output=FILE  the transcript; written beside it first and put in\n"
+         "                          place only when whole (FILE must be a regular file\n"
+         "                          or not exist)\n"
+         "  -h, --help              print this and exit\n"
+         "\n"
+         "Exits with the status of COMMAND (128 + N when signal N ended it), or 2 when\n"
+         "the arguments are wrong, COMMAND cannot start or FILE cannot be written.\n";
+}
 
 std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::string* error) {
   Options options;
@@ -166,6 +244,11 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::stri
     if (arg == "--") {
       ++i;
       break;
+    }
+    if (arg == "-h" || arg == "--help") {
+      Options help;
+      help.help = true;
+      return help;
     }
     if (arg == "-o" || arg == "--output") {
       if (i + 1 == args.size()) {
@@ -198,6 +281,7 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::stri
 }
 
 int Record(const Options& options, std::string* error) {
+  NoteIgnoredSignals();
   platform::io::IgnoreWriteSignals();
   platform::fs::Replacement file;
   const auto cannot_write = [&](const platform::errors::Error& failure) {
@@ -221,9 +305,10 @@ int Record(const Options& options, std::string* error) {
   child_pid = pid;
   if (pending_signal != 0) ::kill(pid, pending_signal);
   StepWriter steps(file, start);
-  ReadStreams(out[0], err[0], steps);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  if (!ReadStreams(pid, out[0], err[0], steps, &status)) {
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
   }
   const Clock::time_point end = Clock::now();
   child_pid = 0;

@@ -16,15 +16,24 @@ inline constexpr int kUsageExitStatus = 2;
 
 // What to record: the transcript file and the command (its program looked
 // up on PATH, as execvp does, with no shell).
+// With `help`, nothing to record: print HelpText() and exit 0.
 struct Options {
   std::string output;
   std::vector<std::string> command;
+  bool help = false;
 };
+
+// The text of --help: the usage line, what the recorder does, its options
+// and exit statuses; lines of at most 80 columns, each ending in a line
+// feed.
+std::string HelpText();
 
 // Reads the arguments after the program name, "-o FILE [--] COMMAND
 // [ARG...]" (also -oFILE and --output=FILE; "--" ends the options, and so
-// does the first word that is not one). Returns the options, or the text of
-// the usage error, one line without its line feed, naming what is wrong.
+// does the first word that is not one), or "-h"/"--help" among the options,
+// which gives options with `help` set and nothing else. Returns the options,
+// or the text of the usage error, one line without its line feed, naming
+// what is wrong.
 std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::string* error);
 
 // Runs `options.command` with standard input inherited and standard output

@@ -115,6 +115,89 @@ TEST(RecordE2eTest, UsageErrorsWriteOneLineAndExit2) {
   }
 }
 
+// -h and --help print the usage and what the recorder does on standard
+// output, and exit 0, recording nothing.
+TEST(RecordE2eTest, HelpPrintsTheUsage) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"-h"}, {"--help"}, {"-o", "t.jsonl", "--help"}}) {
+    SCOPED_TRACE(args.back());
+    testkit::TempDir dir;
+    std::vector<std::string> argv = {kRecord};
+    for (const std::string& a : args) argv.push_back(a == "t.jsonl" ? dir / a : a);
+    const testkit::ChildResult r = testkit::RunProgram(argv);
+    EXPECT_TRUE(r.out.starts_with("usage: varnlet-record -o FILE -- COMMAND [ARG...]\n")) << r.out;
+    EXPECT_NE(r.out.find("  -h, --help "), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{});
+  }
+}
+
+// The command starts with the signal dispositions the recorder had: one its
+// parent set to ignored (nohup, trap '' HUP) stays ignored, one left at its
+// default action keeps it, whatever the recorder does with it for itself.
+TEST(RecordE2eTest, CommandKeepsTheDispositionsOfTheRecordersParent) {
+  for (const std::string signal : {"HUP", "INT", "TERM", "PIPE", "XFSZ"}) {
+    for (const bool ignored : {true, false}) {
+      SCOPED_TRACE(signal + (ignored ? " ignored" : " default"));
+      testkit::TempDir dir;
+      const std::string file = dir / "t.jsonl";
+      const std::string trap = ignored ? "trap '' " + signal + "; " : "";
+      const testkit::ChildResult r = testkit::RunProgram(
+          {"sh", "-c", trap + "exec \"$0\" -o \"$1\" -- sh -c 'kill -" + signal + " $$; echo alive'",
+           kRecord, file});
+      EXPECT_EQ(r.out, ignored ? "alive\n" : "");
+      EXPECT_EQ(r.status, ignored ? 0 : 128 + (signal == "HUP"    ? SIGHUP
+                                               : signal == "INT"  ? SIGINT
+                                               : signal == "TERM" ? SIGTERM
+                                               : signal == "PIPE" ? SIGPIPE
+                                                                  : SIGXFSZ));
+    }
+  }
+}
+
+// A signal to the recorder after the command ended, while a descendant
+// still holds its streams, ends the wait: the recording ends with the
+// command's own ending, and replays.
+TEST(RecordE2eTest, SigtermEndsTheWaitForADescendantHoldingTheStreams) {
+  testkit::TempDir dir;
+  const std::string file = dir / "t.jsonl";
+  int out[2];
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  // The descendant would tick for ten seconds; a recorder that waits it out
+  // passes all hundred ticks on. The command writes its pid and ends.
+  const pid_t pid = testkit::SpawnProgram(
+      {kRecord, "-o", file, "--", "sh", "-c",
+       "(i=0; while [ $i -lt 100 ]; do sleep 0.1; echo tick; i=$((i+1)); done) & echo $$"},
+      out[1], null);
+  ::close(out[1]);
+  ::close(null);
+  ASSERT_GT(pid, 0);
+  std::string seen = ReadUntil(out[0], "\n");
+  const std::string command_pid = seen.substr(0, seen.find('\n'));
+  // Until the command has ended (the recorder has not reaped it yet).
+  for (int i = 0; i < 1000 && testkit::ReadFile("/proc/" + command_pid + "/stat").find(") Z ") ==
+                                  std::string::npos;
+       ++i) {
+    ::usleep(10000);
+  }
+  ::kill(pid, SIGTERM);
+  const int status = testkit::WaitForChild(pid);
+  seen += ReadUntil(out[0], "never");
+  ::close(out[0]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::size_t ticks = 0;
+  for (std::size_t at = seen.find("tick"); at != std::string::npos; at = seen.find("tick", at + 1)) {
+    ++ticks;
+  }
+  EXPECT_LT(ticks, 100U) << seen;
+  const testkit::ChildResult replayed = testkit::RunProgram(
+      {kTool, "-nosyslog_on_start", "-a", "REPLAY"}, {"VARNLET_SCRIPT=" + file});
+  EXPECT_EQ(replayed.out, seen);
+  EXPECT_EQ(replayed.status, 0);
+}
+
 // A target that is not a regular file is refused before the command starts
 // (which would leave a file behind), without waiting for a FIFO's reader,
 // and it stays where it was.
