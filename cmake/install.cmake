@@ -4,9 +4,10 @@
 #   DIR/bin/varnlet-record                            its recorder of transcripts
 #   DIR/share/varnlet/output-message.schema.json      JSON Schema of one output line
 #   DIR/share/varnlet/replay-transcript.schema.json   JSON Schema of one transcript line
-#   DIR/share/man/man1/varnlet.1                      the manual page
+#   DIR/share/man/man1/varnlet.1                      the tool's manual page
+#   DIR/share/man/man1/varnlet-record.1               the recorder's manual page
 # (bin, share and share/man follow GNUInstallDirs.) Also adds the folders of
-# the schema and the manual page, with their tests, and a test of the layout.
+# the schema and the manual pages, with their tests, and a test of the layout.
 # Included from the top-level CMakeLists.txt after tools/, so that the
 # varnlet target exists.
 
@@ -21,7 +22,7 @@ install(TARGETS varnlet varnlet-record RUNTIME DESTINATION ${CMAKE_INSTALL_BINDI
 install(FILES ${PROJECT_SOURCE_DIR}/schema/output-message.schema.json
               ${PROJECT_SOURCE_DIR}/schema/replay-transcript.schema.json
         DESTINATION ${ORCHARD_SCHEMA_INSTALL_DIR} COMPONENT tool)
-install(FILES ${PROJECT_SOURCE_DIR}/doc/varnlet.1
+install(FILES ${PROJECT_SOURCE_DIR}/doc/varnlet.1 ${PROJECT_SOURCE_DIR}/doc/varnlet-record.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
 
 if(ORCHARD_BUILD_TESTS)

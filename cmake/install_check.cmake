@@ -1,7 +1,7 @@
 # cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DBINDIR=... -DSCHEMADIR=... -DMANDIR=...
 #       -DINCLUDEDIR=... -DTESTING_COMPONENT=... -P install_check.cmake
 # Installs the build into a fresh prefix and checks what arrived: the schemas
-# and the manual page as in the sources, a tool that runs a scenario, a
+# and the manual pages as in the sources, a tool that runs a scenario, a
 # recorder whose recording of it the tool replays, and the documented
 # testing component (TESTING_COMPONENT, a folder under INCLUDEDIR, when the
 # build installs the libraries). That no other test code ships is checked
@@ -26,7 +26,8 @@ endif()
 foreach(pair IN ITEMS
     "${SCHEMADIR}/output-message.schema.json|schema/output-message.schema.json"
     "${SCHEMADIR}/replay-transcript.schema.json|schema/replay-transcript.schema.json"
-    "${MANDIR}/man1/varnlet.1|doc/varnlet.1")
+    "${MANDIR}/man1/varnlet.1|doc/varnlet.1"
+    "${MANDIR}/man1/varnlet-record.1|doc/varnlet-record.1")
   string(REPLACE "|" ";" pair "${pair}")
   list(GET pair 0 installed)
   list(GET pair 1 source)
