@@ -12,7 +12,7 @@ namespace tools::varnlet_record {
 namespace {
 
 // How much step text is gathered before it goes to the file.
-constexpr std::size_t kFlushAt = 64 * 1024;
+constexpr std::size_t kFlushAt = std::size_t{64} * 1024;
 
 }  // namespace
 

@@ -23,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 // step: its line holds at most 4/3 of this and a few bytes more (base64
 // where JSON escapes would be longer), well under what a reader of
 // transcripts takes on one line.
-inline constexpr std::size_t kMaxWriteStep = 64 * 1024;
+inline constexpr std::size_t kMaxWriteStep = std::size_t{64} * 1024;
 
 // How long before the command ends a stream may reach its end and still be
 // taken as closed by the command's ending rather than on purpose (and so get
@@ -39,7 +39,7 @@ inline constexpr std::chrono::milliseconds kCloseGrace{50};
 class StepWriter {
  public:
   // The most bytes of writes held behind a stream's end.
-  static constexpr std::size_t kMaxHeld = 1024 * 1024;
+  static constexpr std::size_t kMaxHeld = std::size_t{1024} * 1024;
 
   // Steps to `file`, for a command started at `start`. `file` must outlive
   // this.

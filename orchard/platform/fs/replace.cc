@@ -118,20 +118,24 @@ errors::Error Replacement::Write(std::string_view data) {
 
 errors::Error Replacement::Commit() {
   if (!Valid()) return errors::Errorf("{} {}: file already closed", kOp, target_);
-  errors::Error failure;
-  if (::fsync(file_.Fd()) != 0) {
-    failure = errors::SystemError(kOp, target_, errno);
-  } else if (const errors::Error closed = file_.Close()) {
-    failure = errors::SystemError(kOp, target_, closed.Errno());
-  } else if (errors::Error refusal = CheckTarget(target_)) {
-    failure = std::move(refusal);
-  } else if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-    failure = errors::SystemError(kOp, target_, errno);
+  // The steps in order; the first that fails ends the commit.
+  const auto finish = [&]() -> errors::Error {
+    if (::fsync(file_.Fd()) != 0) return errors::SystemError(kOp, target_, errno);
+    if (const errors::Error closed = file_.Close()) {
+      return errors::SystemError(kOp, target_, closed.Errno());
+    }
+    if (errors::Error refusal = CheckTarget(target_)) return refusal;
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+      return errors::SystemError(kOp, target_, errno);
+    }
+    return {};
+  };
+  errors::Error failure = finish();
+  if (failure) {
+    Discard();
   } else {
     temp_.clear();
-    return {};
   }
-  Discard();
   return failure;
 }
 
