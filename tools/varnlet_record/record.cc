@@ -17,6 +17,7 @@
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/fs/replace.h"
 #include "orchard/platform/io/io.h"
+#include "orchard/platform/strconv/strconv.h"
 #include "tools/varnlet_record/steps.h"
 
 namespace tools::varnlet_record {
@@ -95,6 +96,15 @@ std::string ErrnoText(int failure) { return platform::errors::SystemReason(failu
 // file a program creates.
 constexpr unsigned kNewFileMode = 0666;
 
+// `name` (a path, a command) as a message shows it: as it is, or quoted with
+// escapes when it holds a control byte, an invisible character or bytes
+// that are not UTF-8, so that the message stays one line and shows them.
+std::string Shown(const std::string& name) {
+  std::string quoted = platform::strconv::Quote(name);
+  if (quoted.size() == name.size() + 2) return name;
+  return quoted;
+}
+
 // Why `failure`, an error of the file layer about `path`, happened: its text
 // without the "OP PATH: " in front.
 std::string ReasonOf(const platform::errors::Error& failure, const std::string& path) {
@@ -148,7 +158,7 @@ pid_t Start(const Options& options, int (&out)[2], int (&err)[2], std::string* e
   ::close(err[1]);
   if (pid < 0) {
     ::close(report[0]);
-    *error = "cannot start " + options.command[0] + ": " + ErrnoText(fork_failure);
+    *error = "cannot start " + Shown(options.command[0]) + ": " + ErrnoText(fork_failure);
     return -1;
   }
   int failure = 0;
@@ -160,7 +170,7 @@ pid_t Start(const Options& options, int (&out)[2], int (&err)[2], std::string* e
   if (got == static_cast<ssize_t>(sizeof failure)) {
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
-    *error = "cannot run " + options.command[0] + ": " + ErrnoText(failure);
+    *error = "cannot run " + Shown(options.command[0]) + ": " + ErrnoText(failure);
     return -1;
   }
   return pid;
@@ -285,7 +295,7 @@ int Record(const Options& options, std::string* error) {
   platform::io::IgnoreWriteSignals();
   platform::fs::Replacement file;
   const auto cannot_write = [&](const platform::errors::Error& failure) {
-    *error = options.output + ": cannot be written: " + ReasonOf(failure, options.output);
+    *error = Shown(options.output) + ": cannot be written: " + ReasonOf(failure, options.output);
     file.Discard();
     return kUsageExitStatus;
   };

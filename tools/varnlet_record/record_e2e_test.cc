@@ -101,6 +101,10 @@ TEST(RecordE2eTest, UsageErrorsWriteOneLineAndExit2) {
       {"not a program", {"-o", "<file>", "--", "/dev/null"}, "cannot run /dev/null: Permission denied"},
       {"file in no directory", {"-o", "/nonexistent/t.jsonl", "--", "true"},
        "/nonexistent/t.jsonl: cannot be written: No such file or directory"},
+      {"control bytes shown", {"-o", "/nonexistent/a\nb\x01", "--", "true"},
+       "\"/nonexistent/a\\nb\\x01\": cannot be written: No such file or directory"},
+      {"command with a tab", {"-o", "<file>", "--", "no-such\tcommand"},
+       "cannot run \"no-such\\tcommand\": No such file or directory"},
   };
   for (const UsageCase& c : cases) {
     SCOPED_TRACE(c.name);
