@@ -1,6 +1,9 @@
-// varnlet-record run as a harness author runs it: usage errors, and
-// recordings of the tool's own scenarios that, replayed by REPLAY, give the
-// same bytes on each stream and the same ending, with the pauses kept.
+// varnlet-record run as a harness author runs it: usage errors and --help;
+// targets it refuses and earlier transcripts it leaves alone when a
+// recording fails or is killed; closed standard descriptors, inherited
+// signal dispositions and signals; and recordings (of the tool's own
+// scenarios, of large output) that, replayed by REPLAY, give the same bytes
+// on each stream and the same ending, with the pauses kept.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
