@@ -6,8 +6,8 @@
 
 #include "orchard/base/flag/flag.h"
 #include "orchard/base/flag/internal/declaration_checks.h"
+#include "orchard/base/flag/internal/declared_last.h"
 #include "orchard/base/flag/internal/never_parsed.h"
-#include "orchard/base/flag/internal/value_checks.h"
 #include "orchard/base/flag/internal/state.h"
 #include "orchard/base/importpath/importpath.h"
 #include "orchard/platform/callstack/callstack.h"

@@ -1,6 +1,5 @@
-// The library's side of checked.h: which flag a check belongs to, and the
-// one message that reports every failed check and unset required flag after
-// parsing.
+// The parser's side of checked.h: the one message that reports every
+// failed check and unset required flag after parsing.
 #pragma once
 
 #include <memory>
@@ -10,9 +9,8 @@
 
 namespace orchard::base::flag::internal {
 
-// Records `flag`, about to enter `set`, as the flag declared last, which
-// flag::Checked and flag::Required attach to. Called by FlagSet::DeclareFlag.
-void NoteDeclared(FlagSet& set, const std::shared_ptr<Flag>& flag);
+// The value of `flag` as listings print a default.
+std::string ListedValue(const Flag& flag);
 
 // After a parse of `set` without other errors: the message that names, in
 // flag-name order, each declared flag whose value fails one of its checks
