@@ -2,12 +2,15 @@
 // and whose flags say which values they accept.
 //
 //   serve -root=DIR [-port=N] [-workers=N] [-flagfile=FILE] [-fromenv=NAMES]
+//
+// SERVE_PORT in the environment gives the port when no argument does.
 #include <bit>
 #include <cstdint>
 #include <iostream>
 #include <string>
 
 #include "orchard/base/flag/checked.h"
+#include "orchard/base/flag/env_var.h"
 #include "orchard/base/flag/flag.h"
 #include "orchard/base/flag/flag_file.h"
 #include "orchard/base/flag/from_env.h"
@@ -17,8 +20,10 @@ namespace flag = orchard::base::flag;
 
 namespace {
 
-std::int64_t* port = flag::Checked(flag::Int("port", 8080, "port to listen on"),
-                                   flag::InRange<std::int64_t>(1, 65535));
+// Its own variable, read when no argument sets it; checked as any value.
+std::int64_t* port =
+    flag::Checked(flag::EnvVar(flag::Int("port", 8080, "port to listen on"), "SERVE_PORT"),
+                  flag::InRange<std::int64_t>(1, 65535));
 // A check of the program's own: a test of the value and what it wants.
 std::uint64_t* workers = flag::Checked(
     flag::Uint64("workers", 4, "threads that answer requests"),

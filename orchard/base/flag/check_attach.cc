@@ -1,5 +1,6 @@
-// The declaration side of checked.h: attaching checks and marking flags
-// required, to the flag declared last.
+// The declaration side of checked.h and env_var.h: attaching checks,
+// marking flags required and giving them a variable of their own, to the
+// flag declared last.
 #include <fmt/format.h>
 
 #include <memory>
@@ -7,6 +8,7 @@
 #include <utility>
 
 #include "orchard/base/flag/checked.h"
+#include "orchard/base/flag/env_var.h"
 #include "orchard/base/flag/internal/declared_last.h"
 #include "orchard/base/flag/internal/value_access.h"
 #include "orchard/base/flag/internal/value_checks.h"
@@ -56,5 +58,12 @@ void AttachCheck(const void* variable, bool has_test, ValueCheck check) {
 }
 
 void MarkRequired(const void* variable) { FlagOf(variable).flag->required = true; }
+
+void AttachEnvVar(const void* variable, const std::string& name) {
+  if (name.empty() || name.find('=') != std::string::npos) {
+    platform::panic::Raise("flag::EnvVar: bad variable name " + platform::strconv::Quote(name));
+  }
+  FlagOf(variable).flag->env_var = name;
+}
 
 }  // namespace orchard::base::flag::internal

@@ -63,6 +63,7 @@ struct Flag {
   bool important = false;              // true exactly when ImportPath is "main"
   std::vector<ValueCheck> checks;      // judged after parsing (checked.h)
   bool required = false;               // parsing must set it (checked.h)
+  std::string env_var;                 // read when parsing leaves it unset (env_var.h)
 };
 
 // What a set does with a parse error.
@@ -239,6 +240,10 @@ class FlagSet {
   // the value's refusal as it is, for the caller to word.
   platform::errors::Error SetFlag(const std::shared_ptr<Flag>& flag, const std::string& text,
                                   const internal::Origin& origin);
+  // After the arguments: sets each flag that they left unset and that has a
+  // variable of its own (env_var.h) from that variable, if it is set;
+  // returns the first refusal, already written as Errorf writes it.
+  platform::errors::Error SetFromOwnVariables();
   // Whether an argument is left, and taking it.
   bool HasArg() const { return next_arg_ < args_.size(); }
   std::string TakeArg() { return std::move(args_[next_arg_++]); }

@@ -3,6 +3,7 @@
 // undefok that tolerates some of them; and the process-wide Parse.
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -247,6 +248,29 @@ Error FlagSet::SetFlag(const std::shared_ptr<Flag>& flag, const std::string& tex
   return std::move(action.error);
 }
 
+Error FlagSet::SetFromOwnVariables() {
+  // Read only for a flag that has one, and never in a privileged start.
+  bool any = false;
+  for (const auto& [name, flag] : formal_) any = any || !flag->env_var.empty();
+  if (!any || internal::PrivilegedStart()) return {};
+  input_ = std::make_shared<internal::ParseInput>();
+  struct DropInput {
+    FlagSet& set;
+    ~DropInput() { set.input_.reset(); }
+  } drop_input{*this};
+  for (const auto& [name, flag] : formal_) {
+    if (flag->env_var.empty() || actual_.contains(name)) continue;
+    const char* text = std::getenv(flag->env_var.c_str());
+    if (text == nullptr) continue;
+    internal::Origin origin{.file = nullptr, .line = 0, .variable = flag->env_var};
+    if (Error err = SetFlag(flag, text, origin)) {
+      return Errorf(fmt::format("{}: invalid value {} for flag -{}: {}", flag->env_var,
+                                platform::strconv::Quote(text), name, err.Message()));
+    }
+  }
+  return {};
+}
+
 Error FlagSet::Parse(std::vector<std::string> arguments) {
   parsed_ = true;
   args_ = std::move(arguments);
@@ -296,6 +320,7 @@ Error FlagSet::Parse(std::vector<std::string> arguments) {
   if (std::string listed = UntoleratedNames(undefineds_); !listed.empty()) {
     return HandleError(Errorf("flags provided but not defined:" + listed));
   }
+  if (Error err = SetFromOwnVariables()) return HandleError(err);
   // Checked values and required flags are judged once every argument is in,
   // all in one message.
   if (std::string refused = internal::RefusedValues(*this); !refused.empty()) {
