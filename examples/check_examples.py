@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Builds the example programs against an installed copy of the libraries,
 once through the CMake package and once through pkg-config, runs them,
-checks what the pkg-config modules hand the compiler, and checks the guide (doc/library.md) against them: every code block of the
+checks what the pkg-config modules hand the compiler and that the installed
+headers leave the name `fmt` to the program, and checks the guide
+(doc/library.md) against them: every code block of the
 guide is either a file of examples/ (shown whole, named on the line before
 it) or a console transcript whose commands, run against the built examples,
 print exactly what it shows.
@@ -141,11 +143,37 @@ def check_guide(source, bins, work):
         fail("no code blocks found in the guide")
 
 
+def check_headers_keep_names(prefix, work):
+    """Every installed header but errorf.h (the one made to bring {fmt})
+    compiles in one file with a global `fmt` of the program's own: no header
+    drags {fmt}'s namespace into the program."""
+    include = os.path.join(prefix, "include")
+    headers = []
+    for folder, _, names in os.walk(os.path.join(include, "orchard")):
+        for name in names:
+            if name.endswith(".h") and name != "errorf.h":
+                headers.append(os.path.relpath(os.path.join(folder, name), include))
+    if not headers:
+        fail("no installed headers found in " + include)
+        return
+    program = os.path.join(work, "own_fmt.cc")
+    with open(program, "w", encoding="utf-8") as out:
+        for header in sorted(headers):
+            out.write('#include "%s"\n' % header)
+        out.write("\n// A name of the program's own, which no header may take.\n"
+                  "int fmt = 0;\n\nint main() { return fmt; }\n")
+    compiled = subprocess.run(["c++", "-std=c++20", "-fsyntax-only", "-I", include, program],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if compiled.returncode != 0:
+        fail("the installed headers take the name fmt from the program:\n" + compiled.stdout)
+
+
 def main():
     source, build, work = sys.argv[1:4]
     # A blank in the prefix, which the CMake package and the pkg-config
     # script must both take.
     prefix = install_fresh(build, work, "install prefix")
+    check_headers_keep_names(prefix, work)
     bins = build_examples(source, prefix, install_libdir(build), work)
     check_programs(bins, work)
     check_guide(source, bins, work)

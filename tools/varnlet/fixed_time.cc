@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "orchard/platform/clock/rfc3339.h"
+#include "orchard/platform/errors/errorf.h"
 #include "orchard/platform/strconv/strconv.h"
 #include "tools/varnlet/message.h"
 

@@ -10,6 +10,7 @@
 
 #include "orchard/base/flag/internal/acting_value.h"
 #include "orchard/platform/callstack/callstack.h"
+#include "orchard/platform/errors/errorf.h"
 #include "orchard/platform/errors/errors.h"
 
 namespace orchard::base::flag {

@@ -6,6 +6,7 @@
 
 #include "orchard/base/toollog/internal/logger.h"
 #include "orchard/base/toollog/toollog.h"
+#include "orchard/platform/errors/errorf.h"
 
 namespace orchard::base::toollog {
 namespace {

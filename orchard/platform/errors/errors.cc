@@ -1,5 +1,7 @@
 #include "orchard/platform/errors/errors.h"
 
+#include <fmt/format.h>
+
 #include <cstring>
 
 namespace orchard::platform::errors {

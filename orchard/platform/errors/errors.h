@@ -5,8 +5,6 @@
 // are the messages of these values.
 #pragma once
 
-#include <fmt/format.h>
-
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,13 +45,9 @@ class [[nodiscard]] Error {
 };
 
 // Returns a new error whose message is `message`; every call a new identity.
+// errorf.h adds Errorf, which formats the message; this header brings no
+// formatting library into the code that includes it.
 Error New(std::string message);
-
-// Returns a new error whose message is `format` applied to `args` ({fmt} syntax).
-template <typename... Args>
-Error Errorf(fmt::format_string<Args...> format, Args&&... args) {
-  return New(fmt::format(format, std::forward<Args>(args)...));
-}
 
 // The system's description of `err` (an errno value), as strerror gives it.
 // Safe to call from any thread.

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "orchard/platform/errors/errorf.h"
+
 namespace orchard::platform::errors {
 namespace {
 

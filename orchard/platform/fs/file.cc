@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "orchard/platform/errors/errorf.h"
 #include "orchard/platform/fs/fs.h"
 #include "orchard/platform/fs/internal/internal.h"
 

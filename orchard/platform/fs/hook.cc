@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "orchard/platform/errors/errorf.h"
 #include "orchard/platform/fs/fs.h"
 #include "orchard/platform/fs/internal/internal.h"
 #include "orchard/platform/hookslot/hookslot.h"

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "orchard/platform/errors/errorf.h"
 #include "orchard/platform/fs/fs.h"
 #include "orchard/platform/fs/internal/internal.h"
 

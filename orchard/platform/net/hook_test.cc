@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "orchard/platform/errors/errorf.h"
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/net/internal/hook.h"
 #include "orchard/platform/net/net.h"

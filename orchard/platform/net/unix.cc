@@ -11,6 +11,8 @@
 #include <cstring>
 #include <utility>
 
+#include "orchard/platform/errors/errorf.h"
+
 namespace orchard::platform::net {
 namespace {
 

@@ -2,6 +2,7 @@
 #include <string_view>
 #include <utility>
 
+#include "orchard/platform/errors/errorf.h"
 #include "orchard/platform/xml/xml.h"
 
 namespace orchard::platform::xml {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "orchard/base/flag/flag_file.h"
+#include "orchard/platform/errors/errorf.h"
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/fs/fs.h"
 
