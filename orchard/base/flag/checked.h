@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -49,14 +50,56 @@ void AttachCheck(const void* variable, bool has_test, ValueCheck check);
 void MarkRequired(const void* variable);
 }  // namespace internal
 
+// Bounds of a range written in a number type that no kind uses (an `int`),
+// as InRange gives them; Checked converts them to the flag's type.
+template <typename B>
+struct Bounds {
+  B low;
+  B high;
+};
+
+namespace internal {
+// Whether T is the type of a kind that ranges apply to.
+template <typename T>
+inline constexpr bool kRangeKind =
+    std::is_same_v<T, std::int64_t> || std::is_same_v<T, std::uint64_t> ||
+    std::is_same_v<T, double> || std::is_same_v<T, std::chrono::nanoseconds>;
+// False for every T, for a static_assert that fires only where a template
+// is used.
+template <typename T>
+inline constexpr bool kNever = false;
+// `bound` as a T; a bound beyond T's limits becomes the nearest limit, which
+// passes and refuses the same values of T.
+template <typename T, typename B>
+T ClampedBound(B bound) {
+  if constexpr (std::is_floating_point_v<T>) {
+    return static_cast<T>(bound);
+  } else if (std::in_range<T>(bound)) {
+    return static_cast<T>(bound);
+  } else {
+    return bound < B{} ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+  }
+}
+}  // namespace internal
+
 // A check that the value lies between `low` and `high`, both included, for
 // the numeric kinds and durations (T is std::int64_t, std::uint64_t, double
 // or std::chrono::nanoseconds); a NaN never passes. want: "want LOW to
-// HIGH", the bounds as the kind prints them.
+// HIGH", the bounds as the kind prints them. With another number type T
+// (`InRange<int>(1, 65535)`) it gives Bounds<T>, which Checked takes on an
+// Int, Uint64 or Double flag as the same range in the flag's own type; a
+// bound beyond that type's limits stands for the limit.
 template <typename T>
-Check<T> InRange(std::type_identity_t<T> low, std::type_identity_t<T> high) {
-  return {.holds = [low, high](const T& value) { return low <= value && value <= high; },
-          .want = "want " + internal::BoundText(low) + " to " + internal::BoundText(high)};
+auto InRange(std::type_identity_t<T> low, std::type_identity_t<T> high) {
+  if constexpr (internal::kRangeKind<T>) {
+    return Check<T>{
+        .holds = [low, high](const T& value) { return low <= value && value <= high; },
+        .want = "want " + internal::BoundText(low) + " to " + internal::BoundText(high)};
+  } else {
+    static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>,
+                  "flag::InRange<T>: T is a number type or std::chrono::nanoseconds");
+    return Bounds<T>{.low = low, .high = high};
+  }
 }
 
 // A check that a text is not empty. want: "want a non-empty text".
@@ -83,6 +126,40 @@ T* Checked(T* variable, Check<T> check) {
       variable, has_test,
       ValueCheck{.holds = [variable, holds = std::move(check.holds)] { return holds(*variable); },
                  .want = std::move(check.want)});
+  return variable;
+}
+
+// Checked with a range written in another number type (InRange<int>): the
+// bounds are converted to the flag's type as InRange says. An integer flag
+// takes integer bounds only, and a Duration flag takes
+// InRange<std::chrono::nanoseconds>; anything else does not compile, with a
+// message that says so.
+template <typename T, typename B>
+T* Checked(T* variable, Bounds<B> bounds) {
+  constexpr bool kNumberFlag = std::is_same_v<T, std::int64_t> ||
+                               std::is_same_v<T, std::uint64_t> || std::is_same_v<T, double>;
+  static_assert(kNumberFlag,
+                "flag::InRange with number bounds checks an Int, Uint64 or Double flag; a "
+                "Duration flag takes flag::InRange<std::chrono::nanoseconds>");
+  constexpr bool kBoundsFit = std::is_floating_point_v<T> || std::is_integral_v<B>;
+  static_assert(kBoundsFit, "flag::InRange: an Int or Uint64 flag takes integer bounds");
+  if constexpr (kNumberFlag && kBoundsFit) {
+    return Checked(variable, InRange<T>(internal::ClampedBound<T>(bounds.low),
+                                        internal::ClampedBound<T>(bounds.high)));
+  } else {
+    return variable;
+  }
+}
+
+// A check made for another type than the flag's variable does not compile;
+// this says why in place of a list of candidates.
+template <typename T, typename U>
+  requires(!std::is_same_v<T, U>)
+T* Checked(T* variable, Check<U> /*check*/) {
+  static_assert(internal::kNever<U>,
+                "flag::Checked: the check is for another type than the flag's variable; "
+                "write flag::Check<T> or flag::InRange<T> with the flag's type (an Int flag "
+                "holds std::int64_t), or InRange with integer bounds such as InRange<int>");
   return variable;
 }
 

@@ -209,5 +209,37 @@ TEST_F(CheckedDeclarationTest, SeveralChecksOnOneFlag) {
   EXPECT_EQ(*n, 8u);
 }
 
+// A range written with bounds of another number type (InRange<int>) takes
+// the flag's type: on Int, Uint64 and Double flags it passes and refuses as
+// the same range in that type would, a bound beyond the type's limits
+// standing for the limit.
+TEST_F(CheckedDeclarationTest, RangesOfOtherNumberTypesTakeTheFlagsType) {
+  struct Case {
+    const char* arg;
+    const char* error;  // "" for none
+  };
+  const Case cases[] = {
+      {"-port=65535", ""},
+      {"-port=0", "invalid flag values: -port=0 (want 1 to 65535)"},
+      {"-port=4294967297", "invalid flag values: -port=4294967297 (want 1 to 65535)"},
+      {"-count=0", ""},
+      {"-count=11", "invalid flag values: -count=11 (want 0 to 10)"},
+      {"-ratio=1", ""},
+      {"-ratio=1.5", "invalid flag values: -ratio=1.5 (want 0 to 1)"},
+      {"-small=-4", "invalid flag values: -small=-4 (want -3 to 3)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    std::unique_ptr<FlagSet> fresh = NewFlagSet("s", ErrorHandling::kOnErrorReturn);
+    fresh->SetOutput(&out_);
+    (void)Checked(fresh->Int("port", 8080, "u"), InRange<int>(1, 65535));
+    (void)Checked(fresh->Uint64("count", 3, "u"), InRange<int>(-5, 10));
+    (void)Checked(fresh->Double("ratio", 0.5, "u"), InRange<int>(0, 1));
+    (void)Checked(fresh->Int("small", 0, "u"), InRange<std::int8_t>(-3, 3));
+    platform::errors::Error err = fresh->Parse({c.arg});
+    EXPECT_EQ(err.Message(), c.error);
+  }
+}
+
 }  // namespace
 }  // namespace orchard::base::flag
