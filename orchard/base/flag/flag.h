@@ -52,6 +52,19 @@ struct ValueCheck {
   std::string want;             // what a passing value is, as messages show it
 };
 
+// A rule across flags, attached by flag::Excludes, Needs, OneOf or AtMostOne
+// (relations.h) to the record of the first flag it names.
+struct FlagRelation {
+  enum class Kind {
+    kExcludes,    // the two flags are not set together
+    kNeeds,       // when the first is set, so is the second
+    kExactlyOne,  // exactly one of the flags is set
+    kAtMostOne,   // no two of the flags are set
+  };
+  Kind kind;
+  std::vector<std::string> names;  // the flags it names, in the order given
+};
+
 // One declared flag.
 struct Flag {
   std::string name;                    // as written on the command line, without dashes
@@ -63,7 +76,8 @@ struct Flag {
   bool important = false;              // true exactly when ImportPath is "main"
   std::vector<ValueCheck> checks;      // judged after parsing (checked.h)
   bool required = false;               // parsing must set it (checked.h)
-  std::string env_var;                 // read when parsing leaves it unset (env_var.h)
+  std::string env_var;                  // read when parsing leaves it unset (env_var.h)
+  std::vector<FlagRelation> relations;  // judged after parsing (relations.h)
 };
 
 // What a set does with a parse error.

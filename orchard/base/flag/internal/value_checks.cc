@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "orchard/base/flag/internal/relation_checks.h"
 #include "orchard/base/flag/internal/state.h"
 #include "orchard/platform/strconv/strconv.h"
 
@@ -23,6 +24,7 @@ std::string RefusedValues(const FlagSet& set) {
   };
   const FlagMap& actual = FlagSetAccess::Actual(set);
   for (const auto& [name, flag] : FlagSetAccess::Formal(set)) {
+    for (const std::string& piece : BrokenRelations(set, *flag)) add(piece);
     if (flag->required && !actual.contains(name)) {
       add(fmt::format("-{} is required", name));
       continue;  // its default is not judged

@@ -13,9 +13,11 @@ namespace orchard::base::flag::internal {
 std::string ListedValue(const Flag& flag);
 
 // After a parse of `set` without other errors: the message that names, in
-// flag-name order, each declared flag whose value fails one of its checks
-// ("-NAME=VALUE (WANT)", VALUE as listings print it) and each required flag
-// that parsing did not set ("-NAME is required"), joined with "; " after
+// flag-name order, each rule across flags that a declared flag holds and
+// the parse broke (see BrokenRelations), each declared flag whose value
+// fails one of its checks ("-NAME=VALUE (WANT)", VALUE as listings print
+// it) and each required flag that parsing did not set ("-NAME is
+// required"), joined with "; " after
 // "invalid flag values: "; "" when there is none.
 std::string RefusedValues(const FlagSet& set);
 
