@@ -67,15 +67,15 @@ struct FlagRelation {
 
 // One declared flag.
 struct Flag {
-  std::string name;                    // as written on the command line, without dashes
-  std::string usage;                   // one-line help text
-  std::shared_ptr<flag::Value> value;  // refers to the declaring code's variable
-  std::string def_value;               // Value->String() taken once, at declaration
-  std::string import_path;             // declaring package; "imported" for platform flags
-  bool hidden = false;                 // listings and help skip it; parsing accepts it
-  bool important = false;              // true exactly when ImportPath is "main"
-  std::vector<ValueCheck> checks;      // judged after parsing (checked.h)
-  bool required = false;               // parsing must set it (checked.h)
+  std::string name;                     // as written on the command line, without dashes
+  std::string usage;                    // one-line help text
+  std::shared_ptr<flag::Value> value;   // refers to the declaring code's variable
+  std::string def_value;                // Value->String() taken once, at declaration
+  std::string import_path;              // declaring package; "imported" for platform flags
+  bool hidden = false;                  // listings and help skip it; parsing accepts it
+  bool important = false;               // true exactly when ImportPath is "main"
+  std::vector<ValueCheck> checks;       // judged after parsing (checked.h)
+  bool required = false;                // parsing must set it (checked.h)
   std::string env_var;                  // read when parsing leaves it unset (env_var.h)
   std::vector<FlagRelation> relations;  // judged after parsing (relations.h)
 };

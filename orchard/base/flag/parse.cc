@@ -20,6 +20,7 @@
 #include "orchard/base/flag/internal/state.h"
 #include "orchard/base/flag/internal/value_access.h"
 #include "orchard/base/flag/internal/value_checks.h"
+#include "orchard/platform/errors/errorf.h"
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/io/io.h"
 #include "orchard/platform/panic/panic.h"

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "orchard/platform/errors/errorf.h"
+
 namespace orchard::platform::fs {
 namespace {
 
