@@ -7,18 +7,24 @@
 // files (flag_file.h), so that no other program's flags or listings change:
 //   flag::EnableFromEnv();  // CommandLine; or EnableFromEnv(*set)
 //
-// The names are split at ","; empty pieces are skipped. Each variable's
-// value is given to the flag as the text of "-NAME=VALUE" would be, at the
+// The names are split at ","; blanks around a name are taken off and empty
+// pieces are skipped. Each variable's value is given to the flag as the
+// text of "-NAME=VALUE" would be, through the same setting path, at the
 // place where -fromenv stands: later arguments override it, and the flag
-// counts as set (a required flag is satisfied; see checked.h). The first
-// problem ends the flag's work and is the flag's own error, handled as the
-// set handles a bad argument ("invalid value "a,b" for flag -fromenv:
-// REASON"):
+// counts as set (a required flag is satisfied; see checked.h). A variable
+// that names a flag file for -flagfile is read under the parse's one
+// budget and loop check (flag_file.h), its path taken from the current
+// folder. The first problem ends the flag's work (the values before it are
+// set) and is the flag's own error, handled as the set handles a bad
+// argument ("invalid value "a,b" for flag -fromenv: REASON"):
 //   "flag -NAME is not defined"   a name that the set does not declare
 //   "FLAGS_NAME is not set"       -fromenv only
 //   "-NAME cannot be set from the environment"  fromenv and tryfromenv
 //   "FLAGS_NAME: invalid value "TEXT" for flag -NAME: ERROR"
-// The environment is read when the flag is parsed, with getenv.
+// The environment is read when the flag is parsed, with getenv; never in a
+// privileged start (set-user-id, set-group-id, raised file capabilities),
+// where the flag is refused: "the environment is not read in a privileged
+// start (set-user-id, set-group-id or file capabilities)".
 #pragma once
 
 #include "orchard/base/flag/flag.h"
