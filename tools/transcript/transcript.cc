@@ -563,31 +563,47 @@ bool IsBlank(std::string_view line) {
 
 }  // namespace
 
+void WriteBytes::Reserve(std::size_t more) {
+  if (capacity_ - size_ >= more) return;
+  const std::size_t capacity = std::max(capacity_ * 2, size_ + more);
+  auto data = std::make_unique_for_overwrite<char[]>(capacity);
+  if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+  data_ = std::move(data);
+  capacity_ = capacity;
+}
+
+std::optional<ParseError> StepParser::Line(std::string_view line) {
+  ++line_number_;
+  if (IsBlank(line)) return std::nullopt;
+  if (!ended_by_.empty()) {
+    return ParseError{line_number_, "a step after " + Quoted(ended_by_) + " is never reached"};
+  }
+  // A decoded string is never longer than its JSON text.
+  out_.bytes.Reserve(line.size());
+  LineParser parser(line, out_);
+  if (!parser.ParseStep()) return ParseError{line_number_, parser.What()};
+  ++steps_;
+  const StepKind kind = out_.steps.back().kind;
+  if (kind == StepKind::kExit) ended_by_ = "exit";
+  if (kind == StepKind::kSignal) ended_by_ = "signal";
+  return std::nullopt;
+}
+
+std::optional<ParseError> StepParser::End() const {
+  if (steps_ == 0) return ParseError{0, "no steps"};
+  return std::nullopt;
+}
+
 std::optional<ParseError> Parse(std::string_view text, Transcript& out) {
   if (out.bytes.Capacity() < text.size()) out.bytes = WriteBytes(text.size());
-  out.bytes.SetSize(0);
-  out.messages.clear();
-  out.steps.clear();
-  const std::string_view all = text;
-  std::size_t line_number = 0;
-  std::string_view ended_by;
-  for (std::size_t start = 0; start < all.size();) {
-    ++line_number;
-    const std::size_t feed = std::min(all.find('\n', start), all.size());
-    const std::string_view line = all.substr(start, feed - start);
+  out.Clear();
+  StepParser parser(out);
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t feed = std::min(text.find('\n', start), text.size());
+    if (auto err = parser.Line(text.substr(start, feed - start))) return err;
     start = feed + 1;
-    if (IsBlank(line)) continue;
-    if (!ended_by.empty()) {
-      return ParseError{line_number, "a step after " + Quoted(ended_by) + " is never reached"};
-    }
-    LineParser parser(line, out);
-    if (!parser.ParseStep()) return ParseError{line_number, parser.What()};
-    const StepKind kind = out.steps.back().kind;
-    if (kind == StepKind::kExit) ended_by = "exit";
-    if (kind == StepKind::kSignal) ended_by = "signal";
   }
-  if (out.steps.empty()) return ParseError{0, "no steps"};
-  return std::nullopt;
+  return parser.End();
 }
 
 bool EndsTheProcess(std::int64_t n) {

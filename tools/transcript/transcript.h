@@ -42,8 +42,11 @@ namespace tools::transcript {
 // The longest pause a step takes: an hour.
 inline constexpr std::int64_t kMaxSleepMs = 3600000;
 
-// The largest transcript file a player reads: 64 MiB.
-inline constexpr std::size_t kMaxFileSize = std::size_t{64} << 20;
+// The longest line a player reads, its line feed not counted: 64 MiB. A
+// transcript is read a line at a time, so this bounds a step, not the file;
+// the recorder's longest line (a 64 KiB read with every byte escaped) is far
+// below it.
+inline constexpr std::size_t kMaxLineSize = std::size_t{64} << 20;
 
 // What a step does.
 enum class StepKind {
@@ -83,6 +86,9 @@ class WriteBytes {
   std::string_view View() const { return {data_.get(), size_}; }
   // Says how many of the bytes are in use (REQUIRES: size <= Capacity()).
   void SetSize(std::size_t size) { size_ = size; }
+  // Makes room for at least `more` bytes after the ones in use, keeping
+  // them; the capacity at least doubles when it grows.
+  void Reserve(std::size_t more);
 
  private:
   std::unique_ptr<char[]> data_;
@@ -101,6 +107,13 @@ struct Transcript {
   std::string_view Bytes(const Step& step) const {
     return bytes.View().substr(step.offset, step.size);
   }
+
+  // Drops every step, keeping the storage for the next ones.
+  void Clear() {
+    bytes.SetSize(0);
+    messages.clear();
+    steps.clear();
+  }
 };
 
 // Why a transcript was refused: the line (from 1; 0 for the transcript as a
@@ -108,6 +121,34 @@ struct Transcript {
 struct ParseError {
   std::size_t line = 0;
   std::string what;
+};
+
+// Parses a transcript a line at a time, for a reader that never holds the
+// whole file: each line's step is appended to a Transcript, which the caller
+// may Clear() between lines to hold one step at a time. Thread-compatible.
+class StepParser {
+ public:
+  // Appends the steps to `out`, which must outlive the parser.
+  explicit StepParser(Transcript& out) : out_(out) {}
+
+  // Parses the next line of the file (without its line feed): a blank line
+  // is skipped, a step is appended to the transcript. Returns why the line
+  // is refused, with its number, and the transcript is then unspecified.
+  // Grows out.bytes where it has no room for the line's bytes.
+  std::optional<ParseError> Line(std::string_view line);
+
+  // Says whether the lines parsed make a transcript: the refusal "no steps"
+  // (line 0) when none held a step.
+  std::optional<ParseError> End() const;
+
+  // The number of the last line given to Line, from 1.
+  std::size_t LineNumber() const { return line_number_; }
+
+ private:
+  Transcript& out_;
+  std::size_t line_number_ = 0;
+  std::size_t steps_ = 0;
+  std::string_view ended_by_;
 };
 
 // Parses the text of a transcript file into `out` (replacing what it held):

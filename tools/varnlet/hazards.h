@@ -166,15 +166,20 @@ inline constexpr char kScriptVariable[] = "VARNLET_SCRIPT";
 // Plays the transcript file that VARNLET_SCRIPT names (the steps of
 // tools/transcript/transcript.h) n times, once when n <= 0: each write
 // step in one write, each message step through WriteOutputMessage with the
-// message time (so VARNLET_TIME fixes it), each pause, close, exit and
-// signal as the step says. Returns (exit status 0) when the last play ends
-// without an exit or signal step. The whole file is read and parsed before
-// anything is written: a transcript that cannot be had (VARNLET_SCRIPT
-// unset or empty, a file that cannot be read or is larger than
-// transcript::kMaxFileSize, a line that is not a step, no steps) is
-// refused with one line "REPLAY: ..." on standard error naming the
-// variable, or the file and the line and what is wrong, and exit status
-// kRefusedNumberExitStatus.
+// message time (so VARNLET_TIME fixes it), each pause until its deadline
+// from the start of the run, each close, exit and signal as the step says.
+// Returns (exit status 0) when the last play ends without an exit or signal
+// step. The file is read a line at a time and checked to its end before
+// anything is written; parsed steps beyond a budget are not kept, and each
+// play then reads the file again, so memory follows the longest line. A
+// transcript that cannot be had (VARNLET_SCRIPT unset or empty, a file that
+// cannot be read, a line longer than transcript::kMaxLineSize or that is
+// not a step, no steps) is refused with one line "REPLAY: ..." on standard
+// error naming the variable, or the file and the line and what is wrong,
+// and exit status kRefusedNumberExitStatus; a message without memory for
+// its line, with one line and kNoMemoryExitStatus. Once no stream has a
+// reader, the play stops, pauses included, and the run ends as the
+// transcript ends.
 void Replay(std::int64_t n);
 
 }  // namespace tools::varnlet

@@ -1,7 +1,7 @@
-// The replay scenario: a transcript file read whole, checked, then played.
+// The replay scenario: a transcript file read a line at a time, checked
+// whole, then played.
 #include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,12 +9,16 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
+#include <ctime>
 #include <initializer_list>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
+#include "orchard/platform/errors/errors.h"
+#include "orchard/platform/fs/fs.h"
+#include "orchard/platform/fs/read.h"
 #include "orchard/platform/io/io.h"
 #include "orchard/platform/process/process.h"
 #include "tools/transcript/transcript.h"
@@ -27,12 +31,16 @@ namespace tools::varnlet {
 namespace platform = orchard::platform;
 namespace {
 
+// The most a transcript's parsed steps may take to be kept from the
+// checking pass for the plays: a larger transcript is read again for each
+// play, so that memory follows its longest line, not its length.
+constexpr std::size_t kKeptStepsBudget = std::size_t{24} << 20;
+
 // Writes "REPLAY: " and the pieces of `what` as one line to standard error
-// and ends the process with kRefusedNumberExitStatus, having written nothing
-// else. A control character in a piece (a path may hold a line feed) is
-// written as a backslash, an x and its two hexadecimal digits, so the
-// refusal stays one line.
-[[noreturn]] void Refuse(std::initializer_list<std::string_view> what) {
+// and ends the process with `status`. A control character in a piece (a
+// path may hold a line feed) is written as a backslash, an x and its two
+// hexadecimal digits, so the line stays one.
+[[noreturn]] void Fail(int status, std::initializer_list<std::string_view> what) {
   std::string line = "REPLAY: ";
   for (const std::string_view piece : what) {
     for (const char c : piece) {
@@ -47,127 +55,138 @@ namespace {
   }
   line += '\n';
   WriteIgnoringFailure(platform::io::Stderr(), line);
-  platform::process::Exit(kRefusedNumberExitStatus);
+  platform::process::Exit(status);
 }
 
-// Maps the pages of [p, p + size) at once where the system can, rather
-// than a fault at a time as they are first written: for a transcript of
-// many megabytes the faults cost about as much as the parsing. Best effort;
-// the memory works the same without.
-void Prefault(const void* p, std::size_t size) {
-#ifdef MADV_POPULATE_WRITE
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto begin = reinterpret_cast<std::uintptr_t>(p);
-  const std::uintptr_t first = (begin + page - 1) / page * page;
-  const std::uintptr_t last = (begin + size) / page * page;
-  if (last > first) {
-    (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-  }
-#else
-  (void)p;
-  (void)size;
-#endif
+// A transcript that cannot be played: kRefusedNumberExitStatus.
+[[noreturn]] void Refuse(std::initializer_list<std::string_view> what) {
+  Fail(kRefusedNumberExitStatus, what);
 }
 
-// Makes `t` ready for the parser to fill from `text`: room for the writes'
-// bytes and for a step a line, its pages mapped.
-void MakeRoom(std::string_view text, transcript::Transcript& t) {
-  t.bytes = transcript::WriteBytes(text.size());
-  Prefault(t.bytes.Data(), t.bytes.Capacity());
-  std::size_t lines = 1;
-  // memchr, which the C library makes the fastest scan there is.
-  for (const char* p = text.data(), *end = text.data() + text.size();
-       (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) !=
-       nullptr;
-       ++p) {
-    ++lines;
-  }
-  t.steps.reserve(lines);
-  Prefault(t.steps.data(), t.steps.capacity() * sizeof(transcript::Step));
-}
-
-// The text of a transcript file: mapped, for a regular file (the parser
-// reads it once, and a copy would cost as much again), or read whole.
-class FileText {
- public:
-  FileText() = default;
-  FileText(const FileText&) = delete;
-  FileText& operator=(const FileText&) = delete;
-  ~FileText() {
-    if (map_ != nullptr) ::munmap(map_, map_size_);
-  }
-
-  std::string_view View() const {
-    return map_ != nullptr ? std::string_view(static_cast<const char*>(map_), map_size_)
-                           : std::string_view(read_);
-  }
-
-  // Reads the file at `path`; refuses one that cannot be read or is larger
-  // than kMaxFileSize.
-  void Load(const std::string& path);
-
- private:
-  void* map_ = nullptr;
-  std::size_t map_size_ = 0;
-  std::string read_;
-};
-
-void FileText::Load(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) Refuse({path, ": cannot be read: ", std::strerror(errno)});
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    const auto size = static_cast<std::size_t>(st.st_size);
-    if (size > transcript::kMaxFileSize) {
-      ::close(fd);
-      Refuse({path, ": larger than ", std::to_string(transcript::kMaxFileSize), " bytes"});
-    }
-    if (size > 0) {
-      void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-      if (map != MAP_FAILED) {
-        map_ = map;
-        map_size_ = size;
-        ::close(fd);
-        return;
-      }
-    }
-  }
-  // Not a regular file (a pipe, say), or one that cannot be mapped.
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int failure = errno;
-      ::close(fd);
-      Refuse({path, ": cannot be read: ", std::strerror(failure)});
-    }
-    read_.append(buf, static_cast<std::size_t>(n));
-    if (read_.size() > transcript::kMaxFileSize) {
-      ::close(fd);
-      Refuse({path, ": larger than ", std::to_string(transcript::kMaxFileSize), " bytes"});
-    }
-  }
-  ::close(fd);
+// The reason in an error of the file layer: the system's text when a
+// system call failed, the whole message otherwise.
+std::string Reason(const platform::errors::Error& err) {
+  return err.Errno() != 0 ? platform::errors::SystemReason(err.Errno()) : err.Message();
 }
 
 platform::io::Writer& StreamOf(int fd) {
   return fd == 1 ? platform::io::Stdout() : platform::io::Stderr();
 }
 
-// Plays the steps once; returns when they end without an exit or a signal.
-void Play(transcript::Transcript& t) {
-  for (const transcript::Step& step : t.steps) {
+// The two output streams as the play goes: which the transcript closed, and
+// which lost their reader.
+class Outputs {
+ public:
+  void Close(int fd) {
+    closed_[fd] = true;
+    CloseStream(fd);
+  }
+
+  // True once no stream can be written any more and at least one of them
+  // because its reader went away: a transcript that closes both streams
+  // itself plays on (its pauses and its ending are what its reader waits
+  // for), but one whose readers left is played to no one. Costs a poll(2)
+  // of a stream only while the other one has lost its reader.
+  bool NoOneLeft() {
+    bool reader_left = false;
+    for (const int fd : {1, 2}) {
+      if (closed_[fd]) continue;
+      if (!ReaderLeft(fd)) return false;
+      reader_left = true;
+    }
+    return reader_left;
+  }
+
+  // Whether writing step `fd` just learnt that no one is left: cheap while
+  // that stream still has its reader.
+  bool NoOneLeftAfterWriting(int fd) { return StreamOf(fd).Gone() && NoOneLeft(); }
+
+  // Waits until `deadline`, watching the open streams for their readers
+  // leaving (poll(2) reports an error or a hang-up on them unasked);
+  // returns false as soon as NoOneLeft().
+  bool SleepUntil(std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+      if (NoOneLeft()) return false;
+      const auto left = deadline - std::chrono::steady_clock::now();
+      if (left <= left.zero()) return true;
+      pollfd watch[2];
+      nfds_t count = 0;
+      for (const int fd : {1, 2}) {
+        if (!closed_[fd] && !left_[fd]) watch[count++] = pollfd{fd, 0, 0};
+      }
+      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+      const timespec wait{static_cast<time_t>(ns / 1000000000),
+                          static_cast<long>(ns % 1000000000)};
+      if (count == 0) {
+        if (::nanosleep(&wait, nullptr) == 0) return true;
+        continue;  // a signal cut the sleep short
+      }
+      const int ready = ::ppoll(watch, count, &wait, nullptr);
+      // A wait that ran its time is done even when the clock says
+      // otherwise: a clock that stands still (under faketime, say) never
+      // reaches the deadline.
+      if (ready == 0) return true;
+      if (ready < 0) continue;
+      for (nfds_t i = 0; i < count; ++i) {
+        if (Hung(watch[i].revents)) left_[watch[i].fd] = true;
+      }
+    }
+  }
+
+ private:
+  static bool Hung(short revents) { return (revents & (POLLERR | POLLHUP | POLLNVAL)) != 0; }
+
+  bool ReaderLeft(int fd) {
+    if (!left_[fd]) {
+      pollfd p{fd, 0, 0};
+      left_[fd] = StreamOf(fd).Gone() || (::poll(&p, 1, 0) == 1 && Hung(p.revents));
+    }
+    return left_[fd];
+  }
+
+  bool closed_[3] = {false, false, false};
+  bool left_[3] = {false, false, false};
+};
+
+// Plays the transcript's steps in order, pausing until deadlines counted
+// from the start of the run, so that the time the writes take does not add
+// up across the pauses.
+class Player {
+ public:
+  Player(const std::string& path, std::optional<transcript::Step> ending)
+      : path_(path), ending_(ending), start_(std::chrono::steady_clock::now()) {}
+
+  // Plays the steps of `t`; returns when they end without an exit or a
+  // signal. Once no reader is left, ends the run as the transcript ends.
+  void Play(transcript::Transcript& t) {
+    for (const transcript::Step& step : t.steps) PlayStep(t, step);
+  }
+
+  // Ends the run as the transcript ends: its exit or signal step, or
+  // status 0.
+  [[noreturn]] void End() {
+    if (ending_) PlayStep(empty_, *ending_);
+    platform::process::Exit(0);
+  }
+
+ private:
+  void PlayStep(transcript::Transcript& t, const transcript::Step& step) {
     switch (step.kind) {
       case transcript::StepKind::kWrite:
         if (step.size > 0) WriteIgnoringFailure(StreamOf(step.fd), t.Bytes(step));
+        if (outputs_.NoOneLeftAfterWriting(step.fd)) End();
         break;
       case transcript::StepKind::kSleep:
-        std::this_thread::sleep_for(std::chrono::milliseconds(step.number));
+        paused_ += std::chrono::milliseconds(step.number);
+        if (!outputs_.SleepUntil(start_ + paused_)) End();
+        // Under a clock that did not move while the pause ran its time,
+        // later pauses count from here.
+        if (const auto now = std::chrono::steady_clock::now(); now < start_ + paused_) {
+          start_ = now - paused_;
+        }
         break;
       case transcript::StepKind::kClose:
-        CloseStream(step.fd);
+        outputs_.Close(step.fd);
         break;
       case transcript::StepKind::kExit:
         platform::process::Exit(static_cast<int>(step.number));
@@ -177,11 +196,92 @@ void Play(transcript::Transcript& t) {
       case transcript::StepKind::kMessage: {
         outputmessage::OutputMessage& msg = t.messages[step.offset];
         RenewOutputMessage(msg);
-        (void)WriteOutputMessage(StreamOf(step.fd), msg);
+        try {
+          (void)WriteOutputMessage(StreamOf(step.fd), msg);
+        } catch (const std::bad_alloc&) {
+          Fail(kNoMemoryExitStatus, {path_, ": not enough memory for the line."});
+        }
+        if (outputs_.NoOneLeftAfterWriting(step.fd)) End();
         break;
       }
     }
   }
+
+  const std::string& path_;
+  std::optional<transcript::Step> ending_;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::duration paused_{};
+  Outputs outputs_;
+  transcript::Transcript empty_;
+};
+
+// The transcript file, read a line at a time from its start as often as
+// the plays need.
+class Script {
+ public:
+  explicit Script(std::string path) : path_(std::move(path)) {
+    if (const platform::errors::Error err =
+            platform::fs::OpenFile(path_, O_RDONLY, 0, &file_)) {
+      Refuse({path_, ": cannot be read: ", Reason(err)});
+    }
+    platform::fs::FileInfo info;
+    rereadable_ = !platform::fs::Fstat(file_, &info) && info.is_regular;
+  }
+
+  const std::string& Path() const { return path_; }
+
+  // Whether the file can be read again from its start (a regular file; not
+  // a pipe).
+  bool Rereadable() const { return rereadable_; }
+
+  // Parses the file from its start, handing each line's steps to `take`
+  // (with the transcript that holds them, which it may clear) until the
+  // end; refuses the first line that is not a step, or a file that cannot
+  // be read. `steps` holds the parsed steps.
+  template <typename Take>
+  void ForEachLine(transcript::Transcript& steps, Take take) {
+    if (::lseek(file_.Fd(), 0, SEEK_SET) < 0 && rereadable_) {
+      Refuse({path_, ": cannot be read: ", platform::errors::SystemReason(errno)});
+    }
+    platform::fs::LineReader reader(file_, path_, transcript::kMaxLineSize);
+    transcript::StepParser parser(steps);
+    for (;;) {
+      std::string_view line;
+      bool at_end = false;
+      try {
+        if (const platform::errors::Error err = reader.Next(&line, &at_end)) {
+          const std::string number = std::to_string(reader.LineNumber());
+          if (reader.TooLong()) {
+            Refuse({path_, ":", number, ": a line longer than ",
+                    std::to_string(transcript::kMaxLineSize), " bytes"});
+          }
+          Refuse({path_, ": cannot be read: ", Reason(err)});
+        }
+        if (at_end) break;
+        if (const std::optional<transcript::ParseError> err = parser.Line(line)) {
+          Refuse({path_, ":", std::to_string(err->line), ": ", err->what});
+        }
+      } catch (const std::bad_alloc&) {
+        Fail(kNoMemoryExitStatus,
+             {path_, ":", std::to_string(reader.LineNumber()), ": not enough memory for the line."});
+      }
+      take(steps);
+    }
+    if (const std::optional<transcript::ParseError> err = parser.End()) {
+      Refuse({path_, ": ", err->what});
+    }
+  }
+
+ private:
+  std::string path_;
+  platform::fs::File file_;
+  bool rereadable_ = false;
+};
+
+// The memory a parsed transcript holds, near enough.
+std::size_t Held(const transcript::Transcript& t) {
+  return t.bytes.Capacity() + t.steps.capacity() * sizeof(transcript::Step) +
+         t.messages.size() * sizeof(outputmessage::OutputMessage);
 }
 
 }  // namespace
@@ -194,17 +294,40 @@ void Replay(std::int64_t n) {
   if (*path == '\0') {
     Refuse({kScriptVariable, " is empty: it names the transcript to play"});
   }
+  Script script(path);
+  // The checking pass: every line is parsed before anything is written.
+  // The steps are kept for the plays while they take little memory (and
+  // always for a file that cannot be read again); beyond that each play
+  // reads the file again and the pass keeps only the ending.
   transcript::Transcript t;
-  {
-    FileText text;
-    text.Load(path);
-    MakeRoom(text.View(), t);
-    if (const std::optional<transcript::ParseError> err = transcript::Parse(text.View(), t)) {
-      const std::string line = std::to_string(err->line);
-      Refuse({path, err->line > 0 ? ":" : "", err->line > 0 ? line : "", ": ", err->what});
+  bool kept = true;
+  std::optional<transcript::Step> ending;
+  script.ForEachLine(t, [&](transcript::Transcript& steps) {
+    if (steps.steps.empty()) return;
+    const transcript::Step& last = steps.steps.back();
+    if (last.kind == transcript::StepKind::kExit || last.kind == transcript::StepKind::kSignal) {
+      ending = last;
     }
+    if (kept && script.Rereadable() && Held(steps) > kKeptStepsBudget) kept = false;
+    if (!kept) {
+      steps = transcript::Transcript();
+    }
+  });
+  Player player(script.Path(), ending);
+  const std::int64_t plays = std::max<std::int64_t>(n, 1);
+  for (std::int64_t i = 0; i < plays; ++i) {
+    if (kept) {
+      player.Play(t);
+      continue;
+    }
+    // The file is read again: what it holds now is played, and a line
+    // that is no longer a step is refused where it stands.
+    transcript::Transcript step;
+    script.ForEachLine(step, [&](transcript::Transcript& steps) {
+      player.Play(steps);
+      steps.Clear();
+    });
   }
-  for (std::int64_t i = 0; i < std::max<std::int64_t>(n, 1); ++i) Play(t);
 }
 
 }  // namespace tools::varnlet

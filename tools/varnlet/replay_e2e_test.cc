@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <optional>
@@ -122,15 +124,148 @@ TEST(ReplayE2eTest, UnreadableFileIsRefused) {
   EXPECT_EQ(r.status, 2);
 }
 
-// A transcript larger than the cap is refused without being played.
-TEST(ReplayE2eTest, FileLargerThanTheCapIsRefused) {
+// Runs `-a REPLAY -b n` on `script` with the fixed clock, its address
+// space limited to `limit` bytes (none for 0).
+testkit::ChildResult RunReplayLimited(const std::string& script, long long n, rlim_t limit) {
+  const std::string b = std::to_string(n);
+  return testkit::RunInChild([&] {
+    const rlimit bound{limit, limit};
+    if (limit != 0 && ::setrlimit(RLIMIT_AS, &bound) != 0) std::_Exit(125);
+    ::setenv("VARNLET_SCRIPT", script.c_str(), 1);
+    ::setenv("TZ", "America/Los_Angeles", 1);
+    ::setenv("VARNLET_TIME", kStamp, 1);
+    ::execl(kTool.c_str(), kTool.c_str(), "-nosyslog_on_start", "-a", "REPLAY", "-b", b.c_str(),
+            nullptr);
+    std::_Exit(127);
+  });
+}
+
+// The one line with an out step whose line is `size` bytes long.
+std::string OutLineOfSize(std::size_t size) {
+  return "{\"out\":\"" + std::string(size - 10, 'a') + "\"}";
+}
+
+// A line is read whole up to the cap, 64 MiB, and refused one byte past it
+// before anything is written; the file as a whole has no cap.
+TEST(ReplayE2eTest, ALineUpToTheCapPlaysAndOneBytePastItIsRefused) {
   testkit::TempDir dir;
-  std::string text = "{\"out\":\"" + std::string((64u << 20) - 8, 'a') + "\"}\n";
-  testkit::WriteFile(dir / "t.jsonl", text);
-  const testkit::ChildResult r = RunReplay(1, {"VARNLET_SCRIPT=" + (dir / "t.jsonl")});
+  const std::string script = dir / "t.jsonl";
+  constexpr std::size_t kCap = std::size_t{64} << 20;
+  testkit::WriteFile(script, "{\"out\":\"x\"}\n" + OutLineOfSize(kCap) + "\n");
+  testkit::ChildResult r = RunReplayLimited(script, 1, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.size(), 1 + kCap - 10);
+
+  testkit::WriteFile(script, "{\"out\":\"x\"}\n" + OutLineOfSize(kCap + 1) + "\n");
+  r = RunReplayLimited(script, 1, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "REPLAY: " + (dir / "t.jsonl") + ": larger than 67108864 bytes\n");
+  EXPECT_EQ(r.err, "REPLAY: " + script + ":2: a line longer than 67108864 bytes\n");
   EXPECT_EQ(r.status, 2);
+}
+
+// A transcript far larger than its longest line (70 MiB of 1 MiB writes)
+// plays whole, every time, with memory for a few lines: under a 384 MiB
+// address space, and twice.
+TEST(ReplayE2eTest, ATranscriptLargerThanMemoryForItPlaysWhole) {
+  testkit::TempDir dir;
+  const std::string script = dir / "t.jsonl";
+  std::string text;
+  for (int i = 0; i < 70; ++i) text += OutLineOfSize(1 << 20) + "\n";
+  text += "{\"exit\":3}\n";
+  testkit::WriteFile(script, text);
+  const testkit::ChildResult r = RunReplayLimited(script, 2, rlim_t{384} << 20);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 3);  // the exit step ends the first play
+  EXPECT_EQ(r.out.size(), 70 * ((std::size_t{1} << 20) - 10));
+}
+
+// Blank lines cost nothing: 64 MiB of them and one step play under a 384
+// MiB address space.
+TEST(ReplayE2eTest, BlankLinesCostNoMemory) {
+  testkit::TempDir dir;
+  const std::string script = dir / "t.jsonl";
+  testkit::WriteFile(script, std::string(std::size_t{64} << 20, '\n') + "{\"out\":\"end\"}\n");
+  const testkit::ChildResult r = RunReplayLimited(script, 1, rlim_t{384} << 20);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "end");
+  EXPECT_EQ(r.status, 0);
+}
+
+// A message whose line takes more memory than there is (a 64 MiB body of
+// '<', six bytes each once escaped) gives one line and status 1, as
+// LARGE_MESSAGE does, instead of an abort.
+TEST(ReplayE2eTest, AMessageWithoutMemoryForItsLineIsOneLine) {
+  testkit::TempDir dir;
+  const std::string script = dir / "t.jsonl";
+  testkit::WriteFile(script, "{\"message\":{\"stream\":\"stdout\",\"body\":\"" +
+                                 std::string((std::size_t{64} << 20) - 100, '<') + "\"}}\n");
+  const testkit::ChildResult r = RunReplayLimited(script, 1, rlim_t{384} << 20);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "REPLAY: " + script + ": not enough memory for the line.\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+// A transcript that another process truncates while it is read gives a
+// refusal or the steps that were read, never a signal (the file was once
+// mapped, and a page past the new end killed the process).
+TEST(ReplayE2eTest, ATranscriptTruncatedWhileReadIsNeverASignal) {
+  testkit::TempDir dir;
+  const std::string script = dir / "t.jsonl";
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += OutLineOfSize(1 << 20) + "\n";
+  for (const int delay_ms : {0, 2, 10, 40}) {
+    SCOPED_TRACE(delay_ms);
+    testkit::WriteFile(script, text);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(null, 0);
+    const pid_t pid = testkit::SpawnProgram({kTool, "-nosyslog_on_start", "-a", "REPLAY"}, null,
+                                            null, {"VARNLET_SCRIPT=" + script});
+    ::close(null);
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    ASSERT_EQ(::truncate(script.c_str(), 1000), 0);
+    const int status = testkit::WaitForChild(pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 2) << status;
+  }
+}
+
+// Once no stream has a reader, the play stops, pauses included, and the run
+// ends as the transcript ends: `... 2>&1 | head -1` ends with the pipeline.
+TEST(ReplayE2eTest, PlayingStopsWhenEveryReaderHasLeft) {
+  struct Case {
+    const char* name;
+    std::string transcript;
+    long long n;
+    int status;
+  };
+  const Case cases[] = {
+      {"writes repeated without end", "{\"out\":\"a line\\n\"}\n", 1000000000, 0},
+      {"an hour's pause", "{\"out\":\"a line\\n\"}\n{\"sleep_ms\":3600000}\n{\"exit\":3}\n", 1,
+       3},
+      {"a pause between writes to stderr",
+       "{\"err\":\"a line\\n\"}\n{\"sleep_ms\":200}\n", 1000000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::TempDir dir;
+    testkit::WriteFile(dir / "t.jsonl", c.transcript);
+    int both[2];
+    ASSERT_EQ(::pipe2(both, O_CLOEXEC), 0);
+    const pid_t pid = testkit::SpawnProgram(
+        {kTool, "-nosyslog_on_start", "-a", "REPLAY", "-b", std::to_string(c.n)}, both[1], both[1],
+        {"VARNLET_SCRIPT=" + (dir / "t.jsonl")});
+    ::close(both[1]);
+    ASSERT_GT(pid, 0);
+    char first[7];
+    ASSERT_EQ(::read(both[0], first, sizeof first), 7);
+    ::close(both[0]);
+    // A run that never ends would hang here; the test's own time limit
+    // reports it.
+    const int status = testkit::WaitForChild(pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status;
+  }
 }
 
 // What a reader saw: standard output as the writes that carried it (a
