@@ -120,7 +120,8 @@ int Base64Digit(char c) {
   return -1;
 }
 
-// Replaces the `*size` bytes at `p`, standard base64 with its padding, by
+// Replaces the `*size` bytes at `p`, standard base64 with its padding in
+// its canonical form, by
 // the bytes they stand for, and sets `*size` to their number; false (and
 // the bytes unspecified) when they are not that. Each group of four digits
 // is read before its three bytes are written over it.
@@ -141,6 +142,11 @@ bool DecodeBase64InPlace(char* p, std::size_t* size) {
         if (d < 0) return false;
       }
       group = (group << 6) | static_cast<std::uint32_t>(d);
+    }
+    // Only the canonical form: the bits that padding leaves over are zero
+    // ("/w==", never "/x==").
+    if ((digits == 2 && (group & 0xffff) != 0) || (digits == 3 && (group & 0xff) != 0)) {
+      return false;
     }
     *out++ = static_cast<char>(group >> 16);
     if (digits > 2) *out++ = static_cast<char>((group >> 8) & 0xff);
@@ -353,39 +359,57 @@ bool LineParser::Integer(std::string_view member, std::int64_t low, std::int64_t
     return NotJson("a number with a leading zero");
   }
   const std::size_t digits_end = pos_;
-  bool fraction = false;
+  std::size_t fraction_start = pos_;
+  std::size_t fraction_end = pos_;
   if (Peek() == '.') {
     ++pos_;
     if (Peek() < '0' || Peek() > '9') return NotJson("a digit expected");
+    fraction_start = pos_;
     while (Peek() >= '0' && Peek() <= '9') ++pos_;
-    fraction = true;
+    fraction_end = pos_;
   }
+  // The exponent, saturated far beyond any that leaves a value in range.
+  std::int64_t exponent = 0;
   if (Peek() == 'e' || Peek() == 'E') {
     ++pos_;
+    const bool exponent_negative = Peek() == '-';
     if (Peek() == '+' || Peek() == '-') ++pos_;
     if (Peek() < '0' || Peek() > '9') return NotJson("a digit expected");
-    while (Peek() >= '0' && Peek() <= '9') ++pos_;
-    fraction = true;
+    while (Peek() >= '0' && Peek() <= '9') {
+      exponent = std::min<std::int64_t>(exponent * 10 + (Peek() - '0'), 1000000000);
+      ++pos_;
+    }
+    if (exponent_negative) exponent = -exponent;
   }
   const std::string literal(s_.substr(start, pos_ - start));
-  if (fraction) return Fail(Quoted(member) + " takes an integer, not " + literal);
-  // Accumulate towards the sign, so that the most negative value fits.
-  std::int64_t v = 0;
-  bool in_range = true;
-  for (std::size_t i = digits; i < digits_end && in_range; ++i) {
-    const int d = s_[i] - '0';
-    if (negative) {
-      in_range = v >= (INT64_MIN + d) / 10;
-      if (in_range) v = v * 10 - d;
-    } else {
-      in_range = v <= (INT64_MAX - d) / 10;
-      if (in_range) v = v * 10 + d;
-    }
+  // The value is the digits before and after the point, times ten to the
+  // exponent less the fraction's length. Like a JSON Schema validator, take
+  // any number whose value is an integer (1.0, 1e3, 150e-1).
+  std::string mantissa(s_.substr(digits, digits_end - digits));
+  mantissa += s_.substr(fraction_start, fraction_end - fraction_start);
+  exponent -= static_cast<std::int64_t>(fraction_end - fraction_start);
+  mantissa.erase(0, std::min(mantissa.find_first_not_of('0'), mantissa.size()));
+  while (!mantissa.empty() && mantissa.back() == '0') {
+    mantissa.pop_back();
+    ++exponent;
   }
-  if (!in_range || v < low || v > high) {
+  if (mantissa.empty()) exponent = 0;  // zero, whatever the exponent
+  if (exponent < 0) return Fail(Quoted(member) + " takes an integer, not " + literal);
+  // Twenty digits or more are out of range; fewer fit in 64 unsigned bits.
+  const auto out_of_range = [&] {
     return Fail(Quoted(member) + ": " + literal + " is out of range: " + std::to_string(low) +
                 " to " + std::to_string(high));
-  }
+  };
+  if (static_cast<std::int64_t>(mantissa.size()) + exponent > 19) return out_of_range();
+  std::uint64_t magnitude = 0;
+  for (const char d : mantissa) magnitude = magnitude * 10 + static_cast<std::uint64_t>(d - '0');
+  for (std::int64_t i = 0; i < exponent; ++i) magnitude *= 10;
+  constexpr auto kMax = static_cast<std::uint64_t>(INT64_MAX);
+  if (magnitude > kMax + (negative ? 1 : 0)) return out_of_range();
+  // Negated in unsigned arithmetic, so that the most negative value fits.
+  const auto v = negative ? static_cast<std::int64_t>(0 - magnitude)
+                          : static_cast<std::int64_t>(magnitude);
+  if (v < low || v > high) return out_of_range();
   *value = v;
   return true;
 }

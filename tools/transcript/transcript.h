@@ -11,7 +11,8 @@
 //   {"out": "text"} / {"err": "text"}   the text's UTF-8 bytes in one write
 //   {"out_base64": "..."} / {"err_base64": "..."}
 //                                       the bytes that standard base64
-//                                       (padding required) gives, in one write
+//                                       (padding required, canonical) gives,
+//                                       in one write
 //   {"sleep_ms": N}                     a pause of N ms, 0 to kMaxSleepMs
 //   {"close": "stdout"|"stderr"}        the stream closed
 //   {"exit": N}                         the end, with exit status 0 to 255
@@ -160,9 +161,11 @@ class StepParser {
 // Returns nothing when every line is a valid step and there is at least
 // one; otherwise the first line that is not, and `out` is unspecified.
 // Strings take the whole JSON string syntax, \u escapes and surrogate
-// pairs included; a lone surrogate, a raw byte that is not UTF-8, a
-// duplicate member, a number that is not an integer in range (1e3, 1.0,
-// an overflow) and any member the step does not take are refused. Safe
+// pairs included; a number is taken where its value is an integer in
+// range, as JSON Schema's integer (1.0, 1e3, 150e-1); a lone surrogate, a
+// raw byte that is not UTF-8, a duplicate member, a number that is not an
+// integer in range (1.5, an overflow), base64 that is not in its canonical
+// form ("/x==") and any member the step does not take are refused. Safe
 // from any thread.
 std::optional<ParseError> Parse(std::string_view text, Transcript& out);
 

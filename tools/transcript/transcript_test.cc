@@ -62,6 +62,14 @@ TEST(TranscriptParseTest, StepsOfEachKind) {
       {"exit 0", "{\"exit\":0}\n\n", {{StepKind::kExit, 0, "", 0}}},
       {"a signal", "{\"signal\":15}", {{StepKind::kSignal, 0, "", 15}}},
       {"a message", "{\"message\":{\"stream\":\"stderr\"}}", {{StepKind::kMessage, 2, "", 0}}},
+      {"numbers whose value is an integer, as JSON Schema's integer",
+       "{\"sleep_ms\":1.0}\n{\"sleep_ms\":1e3}\n{\"sleep_ms\":150E-1}\n{\"sleep_ms\":0.0e99}\n"
+       "{\"sleep_ms\":-0}\n{\"sleep_ms\":3.6e6}\n{\"exit\":2.550e+2}",
+       {{StepKind::kSleep, 0, "", 1}, {StepKind::kSleep, 0, "", 1000}, {StepKind::kSleep, 0, "", 15},
+        {StepKind::kSleep, 0, "", 0}, {StepKind::kSleep, 0, "", 0},
+        {StepKind::kSleep, 0, "", 3600000}, {StepKind::kExit, 0, "", 255}}},
+      {"a signal written with an exponent", "{\"signal\":1.5e1}",
+       {{StepKind::kSignal, 0, "", 15}}},
   };
   for (const GoodCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,8 +156,15 @@ TEST(TranscriptParseTest, RefusalsNameTheLineAndTheFault) {
       // Numbers out of range, or not integers.
       {"{\"sleep_ms\":-1}", 1, "\"sleep_ms\": -1 is out of range: 0 to 3600000"},
       {"{\"sleep_ms\":3600001}", 1, "\"sleep_ms\": 3600001 is out of range: 0 to 3600000"},
-      {"{\"sleep_ms\":1e3}", 1, "\"sleep_ms\" takes an integer, not 1e3"},
-      {"{\"exit\":1.0}", 1, "\"exit\" takes an integer, not 1.0"},
+      {"{\"sleep_ms\":1.5}", 1, "\"sleep_ms\" takes an integer, not 1.5"},
+      {"{\"exit\":1e-1}", 1, "\"exit\" takes an integer, not 1e-1"},
+      {"{\"exit\":10.01e1}", 1, "\"exit\" takes an integer, not 10.01e1"},
+      {"{\"exit\":2.56e2}", 1, "\"exit\": 2.56e2 is out of range: 0 to 255"},
+      {"{\"sleep_ms\":1e999999999999}", 1,
+       "\"sleep_ms\": 1e999999999999 is out of range: 0 to 3600000"},
+      {"{\"signal\":9.223372036854775808e18}", 1,
+       "\"signal\": 9.223372036854775808e18 is out of range: -9223372036854775808 to "
+       "9223372036854775807"},
       {"{\"exit\":256}", 1, "\"exit\": 256 is out of range: 0 to 255"},
       {"{\"exit\":-1}", 1, "\"exit\": -1 is out of range: 0 to 255"},
       {"{\"exit\":99999999999999999999}", 1, "\"exit\": 99999999999999999999 is out of range: 0 to 255"},
@@ -174,6 +189,9 @@ TEST(TranscriptParseTest, RefusalsNameTheLineAndTheFault) {
       {"{\"out_base64\":\"a===\"}", 1, "\"out_base64\" is not standard base64 with its padding"},
       {"{\"out_base64\":\"ab-_\"}", 1, "\"out_base64\" is not standard base64 with its padding"},
       {"{\"out_base64\":\"YQ\"}", 1, "\"out_base64\" is not standard base64 with its padding"},
+      // Padding bits that are not zero: not the canonical form.
+      {"{\"out_base64\":\"/x==\"}", 1, "\"out_base64\" is not standard base64 with its padding"},
+      {"{\"out_base64\":\"AAF=\"}", 1, "\"out_base64\" is not standard base64 with its padding"},
       // Messages.
       {"{\"message\":{}}", 1, "\"message\" needs a \"stream\""},
       {"{\"message\":{\"body\":\"b\"}}", 1, "\"message\" needs a \"stream\""},

@@ -74,8 +74,8 @@ TEST(ReplayE2eTest, RefusalsWriteOneLineAndExit2) {
        "<dir>/t.jsonl",
        "REPLAY: <dir>/t.jsonl:1: \"signal\": " + std::to_string(SIGCHLD) +
            " is not a signal whose default action ends a process"},
-      {"a bad line after good ones writes nothing", "{\"out\":\"a\\n\"}\n{\"exit\":1.0}\n",
-       "<dir>/t.jsonl", "REPLAY: <dir>/t.jsonl:2: \"exit\" takes an integer, not 1.0"},
+      {"a bad line after good ones writes nothing", "{\"out\":\"a\\n\"}\n{\"exit\":1.5}\n",
+       "<dir>/t.jsonl", "REPLAY: <dir>/t.jsonl:2: \"exit\" takes an integer, not 1.5"},
       {"empty transcript", "", "<dir>/t.jsonl", "REPLAY: <dir>/t.jsonl: no steps"},
       {"blank lines only", "\n \n", "<dir>/t.jsonl", "REPLAY: <dir>/t.jsonl: no steps"},
   };
