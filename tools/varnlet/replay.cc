@@ -2,6 +2,8 @@
 // whole, then played.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -224,9 +226,13 @@ class Script {
             platform::fs::OpenFile(path_, O_RDONLY, 0, &file_)) {
       Refuse({path_, ": cannot be read: ", Reason(err)});
     }
-    platform::fs::FileInfo info;
-    rereadable_ = !platform::fs::Fstat(file_, &info) && info.is_regular;
+    struct stat st {};
+    rereadable_ = ::fstat(file_.Fd(), &st) == 0 && S_ISREG(st.st_mode);
+    if (rereadable_) size_ = static_cast<std::size_t>(st.st_size);
   }
+
+  // The size of a regular file when it was opened; 0 for another.
+  std::size_t Size() const { return size_; }
 
   const std::string& Path() const { return path_; }
 
@@ -276,12 +282,44 @@ class Script {
   std::string path_;
   platform::fs::File file_;
   bool rereadable_ = false;
+  std::size_t size_ = 0;
 };
 
-// The memory a parsed transcript holds, near enough.
+// The memory a parsed transcript's steps take, near enough.
 std::size_t Held(const transcript::Transcript& t) {
-  return t.bytes.Capacity() + t.steps.capacity() * sizeof(transcript::Step) +
+  return t.bytes.Size() + t.steps.size() * sizeof(transcript::Step) +
          t.messages.size() * sizeof(outputmessage::OutputMessage);
+}
+
+// Maps the pages of [p, p + size) at once where the system can, rather
+// than a fault at a time as they are first written: for a transcript of
+// many megabytes the faults cost about as much as the parsing. Best effort;
+// the memory works the same without.
+void Prefault(const void* p, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t first = (begin + page - 1) / page * page;
+  const std::uintptr_t last = (begin + size) / page * page;
+  if (last > first) {
+    (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+  }
+#else
+  (void)p;
+  (void)size;
+#endif
+}
+
+// Makes `t` ready to keep the steps of a file of `size` bytes that fits
+// the budget: room for its bytes, and for a step every 64 bytes (a step's
+// line is rarely shorter; more steps grow the room as they come), with
+// their pages mapped at once.
+void MakeRoom(std::size_t size, transcript::Transcript& t) {
+  if (size == 0 || size > kKeptStepsBudget) return;
+  t.bytes = transcript::WriteBytes(size);
+  Prefault(t.bytes.Data(), t.bytes.Capacity());
+  t.steps.reserve(size / 64);
+  Prefault(t.steps.data(), t.steps.capacity() * sizeof(transcript::Step));
 }
 
 }  // namespace
@@ -300,6 +338,7 @@ void Replay(std::int64_t n) {
   // always for a file that cannot be read again); beyond that each play
   // reads the file again and the pass keeps only the ending.
   transcript::Transcript t;
+  MakeRoom(script.Size(), t);
   bool kept = true;
   std::optional<transcript::Step> ending;
   script.ForEachLine(t, [&](transcript::Transcript& steps) {
