@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <csignal>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -628,29 +627,6 @@ std::optional<ParseError> Parse(std::string_view text, Transcript& out) {
     start = feed + 1;
   }
   return parser.End();
-}
-
-bool EndsTheProcess(std::int64_t n) {
-  constexpr int kEnding[] = {
-      SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,    SIGKILL, SIGUSR1,
-      SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
-#ifdef SIGSTKFLT
-      SIGSTKFLT,
-#endif
-#ifdef SIGPOLL
-      SIGPOLL,
-#endif
-#ifdef SIGPWR
-      SIGPWR,
-#endif
-  };
-  for (int s : kEnding) {
-    if (n == s) return true;
-  }
-#ifdef SIGRTMIN
-  if (n >= SIGRTMIN && n <= SIGRTMAX) return true;
-#endif
-  return false;
 }
 
 }  // namespace tools::transcript

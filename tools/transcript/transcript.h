@@ -36,6 +36,7 @@
 #include <string_view>
 #include <vector>
 
+#include "orchard/platform/process/signals.h"
 #include "tools/outputmessage/outputmessage.h"
 
 namespace tools::transcript {
@@ -169,10 +170,11 @@ class StepParser {
 // from any thread.
 std::optional<ParseError> Parse(std::string_view text, Transcript& out);
 
-// Whether the default action of signal `n` ends the process: the signals
-// that POSIX gives the action "terminate" or "terminate with a core", and
-// the real-time ones. Not 0, not the signals that are ignored, stop or
-// continue by default, not a number that is no signal.
-bool EndsTheProcess(std::int64_t n);
+// Whether the default action of signal `n` ends the process, the signals a
+// signal step takes: orchard::platform::process::SignalEndsProcess. Safe
+// from any thread.
+inline bool EndsTheProcess(std::int64_t n) {
+  return orchard::platform::process::SignalEndsProcess(n);
+}
 
 }  // namespace tools::transcript

@@ -226,20 +226,5 @@ TEST(TranscriptParseTest, RefusalsNameTheLineAndTheFault) {
   }
 }
 
-// The signals whose default action ends a process, and those whose default
-// action does not.
-TEST(TranscriptParseTest, EndsTheProcessKnowsTheDefaultActions) {
-  for (const int s : {SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGKILL, SIGSEGV, SIGPIPE, SIGTERM, SIGUSR1,
-                      SIGRTMIN, SIGRTMAX}) {
-    EXPECT_TRUE(EndsTheProcess(s)) << s;
-  }
-  for (const std::int64_t s : {std::int64_t{0}, std::int64_t{SIGCHLD}, std::int64_t{SIGCONT},
-                               std::int64_t{SIGSTOP}, std::int64_t{SIGTSTP}, std::int64_t{SIGTTIN},
-                               std::int64_t{SIGTTOU}, std::int64_t{SIGURG}, std::int64_t{SIGWINCH},
-                               std::int64_t{SIGRTMAX + 1}, std::int64_t{-9}, INT64_MAX}) {
-    EXPECT_FALSE(EndsTheProcess(s)) << s;
-  }
-}
-
 }  // namespace
 }  // namespace tools::transcript

@@ -7,7 +7,7 @@
 
 #include "orchard/platform/io/io.h"
 #include "orchard/platform/process/process.h"
-#include "tools/transcript/transcript.h"
+#include "orchard/platform/process/signals.h"
 #include "tools/varnlet/hazard_lines.h"
 #include "tools/varnlet/hazards.h"
 
@@ -31,7 +31,7 @@ void ExitWithStatus(std::int64_t n) {
 }
 
 void KillWithSignal(std::int64_t n) {
-  if (!transcript::EndsTheProcess(n)) {
+  if (!platform::process::SignalEndsProcess(n)) {
     RefuseNumber("KILL_WITH_SIGNAL", n, "the number of a signal that ends a process");
   }
   WriteBothStreams(n);
