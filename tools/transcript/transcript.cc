@@ -6,11 +6,13 @@
 #include <string>
 #include <utility>
 
+#include "orchard/platform/strconv/utf8.h"
 #include "tools/outputmessage/json.h"
-#include "tools/transcript/utf8.h"
 
 namespace tools::transcript {
 namespace {
+
+namespace strconv = orchard::platform::strconv;
 
 // A name or a text as the refusals show it: in double quotes, escaped as
 // JSON, so that the refusal stays one line whatever the text holds.
@@ -42,25 +44,9 @@ struct Into {
 
 // Puts code point `c` (REQUIRES: a scalar value) in UTF-8.
 template <typename Sink>
-void PutUtf8(Sink& sink, std::uint32_t c) {
-  char b[4];
-  std::size_t n = 0;
-  if (c < 0x80) {
-    b[n++] = static_cast<char>(c);
-  } else if (c < 0x800) {
-    b[n++] = static_cast<char>(0xc0 | (c >> 6));
-    b[n++] = static_cast<char>(0x80 | (c & 0x3f));
-  } else if (c < 0x10000) {
-    b[n++] = static_cast<char>(0xe0 | (c >> 12));
-    b[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    b[n++] = static_cast<char>(0x80 | (c & 0x3f));
-  } else {
-    b[n++] = static_cast<char>(0xf0 | (c >> 18));
-    b[n++] = static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-    b[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    b[n++] = static_cast<char>(0x80 | (c & 0x3f));
-  }
-  sink.Put(std::string_view(b, n));
+void PutUtf8(Sink& sink, char32_t c) {
+  char b[strconv::kMaxRuneSize];
+  sink.Put(std::string_view(b, strconv::EncodeRune(c, b)));
 }
 
 // The bytes a string holds as they are: printable ASCII but the double
@@ -283,7 +269,7 @@ bool LineParser::StringBody(Sink& sink) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x20) return NotJson("a raw control character in a string");
     // Past the loop above, the byte starts a sequence of UTF-8.
-    const std::size_t size = Utf8SequenceSize(s_.substr(pos_));
+    const std::size_t size = strconv::DecodeRune(s_.substr(pos_)).size;
     if (size == 0) return NotJson("a byte that is not UTF-8");
     sink.Put(s_.substr(pos_, size));
     pos_ += size;
@@ -294,11 +280,7 @@ bool LineParser::Hex4(std::uint32_t* value) {
   *value = 0;
   for (int i = 0; i < 4; ++i, ++pos_) {
     if (AtEnd()) return NotJson("a \\u escape needs four hexadecimal digits");
-    const char c = s_[pos_];
-    int d = -1;
-    if (c >= '0' && c <= '9') d = c - '0';
-    if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    const int d = strconv::HexDigitValue(s_[pos_]);
     if (d < 0) return NotJson("a \\u escape needs four hexadecimal digits");
     *value = (*value << 4) | static_cast<std::uint32_t>(d);
   }

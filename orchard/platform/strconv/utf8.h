@@ -51,6 +51,46 @@ inline DecodedRune DecodeRune(std::string_view text) {
   return {code, size};
 }
 
+// The largest number of bytes EncodeRune writes.
+inline constexpr std::size_t kMaxRuneSize = 4;
+
+// Writes the UTF-8 bytes of `code` (REQUIRES: a scalar value, not a
+// surrogate, at most U+10FFFF) at `out`, which has room for kMaxRuneSize
+// bytes, and returns how many it wrote, 1 to 4. Safe from any thread.
+inline std::size_t EncodeRune(char32_t code, char* out) {
+  if (code < 0x80) {
+    out[0] = static_cast<char>(code);
+    return 1;
+  }
+  if (code < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (code >> 6));
+    out[1] = static_cast<char>(0x80 | (code & 0x3F));
+    return 2;
+  }
+  if (code < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (code >> 12));
+    out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (code & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (code >> 18));
+  out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (code & 0x3F));
+  return 4;
+}
+
+// Whether `text` is valid UTF-8 throughout, as DecodeRune takes it. Safe
+// from any thread.
+inline bool IsValidUtf8(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t size = DecodeRune(text).size;
+    if (size == 0) return false;
+    text.remove_prefix(size);
+  }
+  return true;
+}
+
 // The value of hexadecimal digit `c` (0-9, a-f, A-F), or -1 for any other
 // character. Safe from any thread.
 constexpr int HexDigitValue(char c) {

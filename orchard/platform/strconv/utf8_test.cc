@@ -56,6 +56,32 @@ TEST(DecodeRuneTest, StrictDecoding) {
   }
 }
 
+// Every scalar value encodes to the bytes that decode back to it, in the
+// shortest form; and a text is valid exactly when each of its characters
+// decodes.
+TEST(EncodeRuneTest, EveryScalarValueRoundTrips) {
+  for (char32_t code = 0; code <= 0x10FFFF; ++code) {
+    if (code >= 0xD800 && code <= 0xDFFF) continue;
+    char bytes[kMaxRuneSize];
+    const std::size_t size = EncodeRune(code, bytes);
+    const std::size_t shortest = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+    ASSERT_EQ(size, shortest) << static_cast<unsigned>(code);
+    const DecodedRune back = DecodeRune(std::string_view(bytes, size));
+    ASSERT_EQ(back.code, code);
+    ASSERT_EQ(back.size, size);
+  }
+}
+
+TEST(IsValidUtf8Test, TakesWhatDecodeRuneTakes) {
+  for (const std::string_view good : {"", "plain", "\xc3\xa9 \xe2\x80\xa8 \xf4\x8f\xbf\xbf"}) {
+    EXPECT_TRUE(IsValidUtf8(good)) << good;
+  }
+  for (const std::string_view bad :
+       {"\xff", "a\xc3", "\xed\xa0\x80", "\xc0\xaf", "\xf4\x90\x80\x80", "ok\x80"}) {
+    EXPECT_FALSE(IsValidUtf8(bad)) << bad;
+  }
+}
+
 TEST(HexDigitValueTest, EveryByte) {
   for (int b = 0; b < 256; ++b) {
     const char c = static_cast<char>(b);
