@@ -25,12 +25,12 @@ using Args = std::vector<std::string>;
 
 constexpr const char* kUsage =
     "Usage of s:\n"
-    "  -even=2: an even number\n"
-    "  -input=\"\": file to read\n"
-    "  -name=\"x\": a name\n"
-    "  -port=8080: port to serve\n"
-    "  -ratio=0.5: a ratio\n"
-    "  -wait=1s: how long to wait\n";
+    "  -even=2: an even number (want an even number)\n"
+    "  -input=\"\": file to read (required)\n"
+    "  -name=\"x\": a name (want a non-empty text)\n"
+    "  -port=8080: port to serve (want 1 to 65535)\n"
+    "  -ratio=0.5: a ratio (want 0 to 1)\n"
+    "  -wait=1s: how long to wait (want 1ms to 1m0s)\n";
 
 // A set whose flags carry one check each, and one required flag.
 class CheckedTest : public ::testing::Test {
@@ -109,7 +109,8 @@ TEST(CheckedExitTest, ExitsWithStatusTwo) {
   set->SetOutput(&out);
   (void)Required(set->Bool("yes", false, "say yes"));
   EXPECT_EQ(flag_testing::CatchExit([&] { (void)set->Parse({}); }), std::optional<int>(2));
-  EXPECT_EQ(out.Str(), "invalid flag values: -yes is required\nUsage of s:\n  -yes=false: say yes\n");
+  EXPECT_EQ(out.Str(),
+            "invalid flag values: -yes is required\nUsage of s:\n  -yes=false: say yes (required)\n");
   EXPECT_EQ(flag_testing::CatchExit([&] { (void)set->Parse({"-yes=false"}); }), std::nullopt);
 }
 
@@ -238,6 +239,37 @@ TEST_F(CheckedDeclarationTest, RangesOfOtherNumberTypesTakeTheFlagsType) {
     (void)Checked(fresh->Int("small", 0, "u"), InRange<std::int8_t>(-3, 3));
     platform::errors::Error err = fresh->Parse({c.arg});
     EXPECT_EQ(err.Message(), c.error);
+  }
+}
+
+// Listings say what a required or checked flag needs, in the words of the
+// message that refuses it: the listing line ends in " (required)" and
+// " (WANT)", -helpxml adds <required> and <check>. A flag with neither is
+// listed as before.
+TEST(CheckedListingTest, ListingsSayWhatAFlagNeeds) {
+  platform::io::StringWriter out;
+  std::unique_ptr<FlagSet> set = NewFlagSet("s", ErrorHandling::kOnErrorReturn);
+  set->SetOutput(&out);
+  (void)set->String("plain", "p", "no needs");
+  (void)Checked(Required(set->Int("port", 0, "port to serve")), InRange<int>(1, 65535));
+  (void)Checked(set->String("name", "x", "a name"), NonEmpty());
+  set->PrintDefaults();
+  EXPECT_EQ(out.Str(),
+            "  -name=\"x\": a name (want a non-empty text)\n"
+            "  -plain=\"p\": no needs\n"
+            "  -port=0: port to serve (required) (want 1 to 65535)\n");
+  out.Clear();
+  EXPECT_EQ(set->Parse({"-helpxml"}), ErrHelp());
+  const std::string xml = out.Str();
+  for (const char* want :
+       {"<name>name</name><meaning>a name</meaning><default>x</default><current>x</current>"
+        "<type>string</type><check>want a non-empty text</check></flag>",
+        "<name>plain</name><meaning>no needs</meaning><default>p</default><current>p</current>"
+        "<type>string</type></flag>",
+        "<name>port</name><meaning>port to serve</meaning><default>0</default>"
+        "<current>0</current><type>int</type><required>true</required>"
+        "<check>want 1 to 65535</check></flag>"}) {
+    EXPECT_NE(xml.find(want), std::string::npos) << want << "\n" << xml;
   }
 }
 

@@ -207,7 +207,9 @@ class FlagSet {
 
   // Lists the non-hidden flags, one line each ("  -%s=%q: %s" for text
   // flags, "  -%s=%s: %s" for the others), on Output(); during a help
-  // request only those the request's filter accepts.
+  // request only those the request's filter accepts. The line of a
+  // required flag ends in " (required)", that of a checked flag in
+  // " (WANT)" for each check (checked.h).
   void PrintDefaults() const;
   // Lists the non-hidden flags that `filter` accepts; an empty filter means
   // the important flags (those declared by the package "main").

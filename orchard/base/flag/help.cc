@@ -87,6 +87,9 @@ void AppendXmlFlag(platform::xml::Encoder& encoder, const Flag& flag) {
   encoder.Element("default", flag.def_value);
   encoder.Element("current", flag.value ? flag.value->String() : flag.def_value);
   encoder.Element("type", TypeDescriptionOf(&flag).value_or(""));
+  // Only a required or checked flag says what it needs.
+  if (flag.required) encoder.Element("required", "true");
+  for (const ValueCheck& check : flag.checks) encoder.Element("check", check.want);
   encoder.End();
 }
 

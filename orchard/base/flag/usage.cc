@@ -26,7 +26,12 @@ void DefaultCommandLineUsage() {
 void FlagSet::PrintFlag(const Flag& flag) const {
   const bool quoted = flag.value != nullptr && flag.value->ListsDefaultQuoted();
   std::string def = quoted ? platform::strconv::Quote(flag.def_value) : flag.def_value;
-  (void)Output().Write(fmt::format("  -{}={}: {}\n", flag.name, def, flag.usage));
+  // What a checked or required flag needs follows its usage, in the words
+  // of the message that refuses it; other flags' lines have nothing after.
+  std::string needs;
+  if (flag.required) needs += " (required)";
+  for (const ValueCheck& check : flag.checks) needs += " (" + check.want + ")";
+  (void)Output().Write(fmt::format("  -{}={}: {}{}\n", flag.name, def, flag.usage, needs));
 }
 
 void FlagSet::PrintDefaults() const {
