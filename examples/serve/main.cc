@@ -1,7 +1,8 @@
 // serve: a tool that takes its flags from files and the environment too,
-// and whose flags say which values they accept.
+// and whose flags say which values they accept and which go together.
 //
-//   serve -root=DIR [-port=N] [-workers=N] [-flagfile=FILE] [-fromenv=NAMES]
+//   serve -root=DIR [-port=N] [-workers=N] [-cert=FILE -key=FILE]
+//         [-quiet | -verbose] [-flagfile=FILE] [-fromenv=NAMES]
 //
 // SERVE_PORT in the environment gives the port when no argument does.
 #include <bit>
@@ -14,6 +15,7 @@
 #include "orchard/base/flag/flag.h"
 #include "orchard/base/flag/flag_file.h"
 #include "orchard/base/flag/from_env.h"
+#include "orchard/base/flag/relations.h"
 #include "orchard/base/grove/grove.h"
 
 namespace flag = orchard::base::flag;
@@ -31,6 +33,11 @@ std::uint64_t* workers = flag::Checked(
                                .want = "want a power of two"});
 // No default will do: the command line must give it.
 std::string* root = flag::Required(flag::String("root", "", "folder to serve"));
+// Flags that go together, or not: see main.
+std::string* cert = flag::String("cert", "", "TLS certificate file");
+std::string* key = flag::String("key", "", "TLS private key file");
+bool* quiet = flag::Bool("quiet", false, "log nothing");
+bool* verbose = flag::Bool("verbose", false, "log every request");
 
 }  // namespace
 
@@ -38,6 +45,10 @@ int main() {
   // -flagfile, -fromenv and -tryfromenv, for this program only.
   flag::EnableFlagFiles();
   flag::EnableFromEnv();
+  // A key and a certificate come together; -quiet and -verbose never do.
+  flag::Needs(key, cert);
+  flag::Needs(cert, key);
+  flag::Excludes(quiet, verbose);
   orchard::base::grove::Init();
   std::cout << "serving " << *root << " on port " << *port << " with " << *workers
             << " workers\n";
