@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "orchard/platform/errors/errorf.h"
+
 namespace orchard::platform::fs {
 namespace {
 
