@@ -27,7 +27,7 @@ ssize_t ReadSome(int fd, char* at, std::size_t size) {
 errors::Error ReadAll(const File& file, const std::string& path, std::size_t max_size,
                       std::string* text) {
   text->clear();
-  constexpr std::size_t kStep = 64 * 1024;
+  constexpr std::size_t kStep = std::size_t{64} << 10;
   for (;;) {
     const std::size_t used = text->size();
     // One byte past the maximum is asked for, so that a file of exactly

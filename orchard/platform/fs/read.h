@@ -34,7 +34,7 @@ errors::Error ReadAll(const File& file, const std::string& path, std::size_t max
 class LineReader {
  public:
   // The bytes asked of each read(2) by default.
-  static constexpr std::size_t kDefaultReadSize = 64 * 1024;
+  static constexpr std::size_t kDefaultReadSize = std::size_t{64} << 10;
 
   // Reads the file `file` has open from its current offset; a line longer
   // than `max_line` bytes (its line feed not counted) fails. `read_size` is

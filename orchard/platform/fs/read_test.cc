@@ -49,7 +49,7 @@ TEST(ReadAllTest, ReadsUpToTheMaximumAndNoMore) {
     std::string contents;
     bool fits;
   };
-  const std::string big(200 * 1024, 'x');
+  const std::string big(std::size_t{200} << 10, 'x');
   for (const Case& c : std::vector<Case>{{"", true},
                                           {"abc", true},
                                           {big, true},
