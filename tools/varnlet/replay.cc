@@ -254,6 +254,8 @@ class Script {
     for (;;) {
       std::string_view line;
       bool at_end = false;
+      // The line being read, for a refusal before the reader has counted it.
+      std::size_t reading = reader.LineNumber() + 1;
       try {
         if (const platform::errors::Error err = reader.Next(&line, &at_end)) {
           const std::string number = std::to_string(reader.LineNumber());
@@ -264,12 +266,13 @@ class Script {
           Refuse({path_, ": cannot be read: ", Reason(err)});
         }
         if (at_end) break;
+        reading = reader.LineNumber();
         if (const std::optional<transcript::ParseError> err = parser.Line(line)) {
           Refuse({path_, ":", std::to_string(err->line), ": ", err->what});
         }
       } catch (const std::bad_alloc&) {
         Fail(kNoMemoryExitStatus,
-             {path_, ":", std::to_string(reader.LineNumber()), ": not enough memory for the line."});
+             {path_, ":", std::to_string(reading), ": not enough memory for the line."});
       }
       take(steps);
     }

@@ -204,6 +204,12 @@ TEST(ReplayE2eTest, AMessageWithoutMemoryForItsLineIsOneLine) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "REPLAY: " + script + ": not enough memory for the line.\n");
   EXPECT_EQ(r.status, 1);
+
+  // So does a line that cannot be read for want of memory, naming it.
+  const testkit::ChildResult zero = RunReplayLimited("/dev/zero", 1, rlim_t{150} << 20);
+  EXPECT_EQ(zero.out, "");
+  EXPECT_EQ(zero.err, "REPLAY: /dev/zero:1: not enough memory for the line.\n");
+  EXPECT_EQ(zero.status, 1);
 }
 
 // A transcript that another process truncates while it is read gives a
