@@ -72,13 +72,12 @@ inline constexpr bool kNever = false;
 // passes and refuses the same values of T.
 template <typename T, typename B>
 T ClampedBound(B bound) {
-  if constexpr (std::is_floating_point_v<T>) {
-    return static_cast<T>(bound);
-  } else if (std::in_range<T>(bound)) {
-    return static_cast<T>(bound);
-  } else {
-    return bound < B{} ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+  if constexpr (!std::is_floating_point_v<T>) {
+    if (!std::in_range<T>(bound)) {
+      return bound < B{} ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+    }
   }
+  return static_cast<T>(bound);
 }
 }  // namespace internal
 
