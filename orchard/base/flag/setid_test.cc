@@ -6,7 +6,6 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "orchard/testkit/child.h"
+#include "orchard/testkit/setid.h"
 #include "orchard/testkit/temp.h"
 #include "orchard/testkit/user.h"
 
@@ -52,18 +52,12 @@ testkit::ChildResult RunAs(const testkit::TempUser& user, const std::string& dir
 }
 
 TEST(SetIdFlagFileTest, PrivilegedStartReadsNoFlagFileAndNoEnvironment) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a user and a set-id program";
-  testkit::TempUser user;
-  if (!user.Ok()) GTEST_SKIP() << "no user could be made: " << user.Error();
-  testkit::TempDir temp;
-  const std::string dir = temp.Path();
-  ASSERT_FALSE(dir.empty());
-  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
-  struct statvfs fs_info;
-  ASSERT_EQ(::statvfs(dir.c_str(), &fs_info), 0);
-  if ((fs_info.f_flag & ST_NOSUID) != 0) GTEST_SKIP() << dir << " is on a nosuid file system";
-  const std::string program = dir + "/program";
-  testkit::WriteFile(program, testkit::ReadFile(SETID_PROGRAM));
+  testkit::SetIdStage stage(SETID_PROGRAM);
+  // A fault in the set-up has failed the test already; the skip keeps it so.
+  if (!stage.Ok()) GTEST_SKIP() << stage.Why();
+  const testkit::TempUser& user = stage.User();
+  const std::string& dir = stage.Dir();
+  const std::string& program = stage.Program();
   ASSERT_EQ(::chown(program.c_str(), 0, 0), 0);
   // Root's private file, and the user's files that name it or not.
   const std::string secret = dir + "/secret.flags";

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +17,7 @@
 #include <string>
 
 #include "orchard/testkit/child.h"
+#include "orchard/testkit/setid.h"
 #include "orchard/testkit/socket.h"
 #include "orchard/testkit/temp.h"
 #include "orchard/testkit/user.h"
@@ -52,19 +52,12 @@ testkit::ChildResult RunAs(const testkit::TempUser& user, const std::string& dir
 }
 
 TEST(SetIdProgramTest, LauncherOfASetIdProgramTouchesNothing) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a user and a set-id program";
-  testkit::TempUser user;
-  if (!user.Ok()) GTEST_SKIP() << "no user could be made: " << user.Error();
-  testkit::TempDir temp;
-  const std::string dir = temp.Path();
-  ASSERT_FALSE(dir.empty());
-  // The user must reach the program and the sockets in here.
-  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
-  struct statvfs fs_info;
-  ASSERT_EQ(::statvfs(dir.c_str(), &fs_info), 0);
-  if ((fs_info.f_flag & ST_NOSUID) != 0) GTEST_SKIP() << dir << " is on a nosuid file system";
-  const std::string program = dir + "/program";
-  testkit::WriteFile(program, testkit::ReadFile(SETID_PROGRAM));
+  testkit::SetIdStage stage(SETID_PROGRAM);
+  // A fault in the set-up has failed the test already; the skip keeps it so.
+  if (!stage.Ok()) GTEST_SKIP() << stage.Why();
+  const testkit::TempUser& user = stage.User();
+  const std::string& dir = stage.Dir();
+  const std::string& program = stage.Program();
 
   const Case cases[] = {
       {"set-user-id root, link to root's file", S_ISUID | 0755, false, true},
