@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace orchard::testkit {
 
@@ -27,6 +28,10 @@ class TempDir {
 // Removes `path` and, for a directory, everything below it, without
 // following symbolic links. Returns true when nothing is left there.
 bool RemoveAll(const std::string& path);
+
+// The names of the entries in the directory `dir` but "." and "..",
+// sorted; none when it cannot be read.
+std::vector<std::string> DirNames(const std::string& dir);
 
 // Whether anything (a file, a directory, a symbolic link, even a dangling
 // one) is at `path`.

@@ -67,6 +67,16 @@ TEST(TempDirTest, ExistsSeesEveryKindOfEntryWithoutFollowingLinks) {
   EXPECT_FALSE(Exists(dir / "file/below"));
 }
 
+TEST(TempDirTest, DirNamesListsEntriesSortedWithoutDots) {
+  TempDir dir;
+  EXPECT_EQ(DirNames(dir.Path()), std::vector<std::string>{});
+  WriteFile(dir / "b", "");
+  ASSERT_EQ(::mkdir((dir / "c").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink((dir / "missing").c_str(), (dir / "a").c_str()), 0);
+  EXPECT_EQ(DirNames(dir.Path()), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(DirNames(dir / "missing"), std::vector<std::string>{}) << "nothing to read is none";
+}
+
 // What each kind of socket hands over, and nothing before anything came.
 TEST(ListenerTest, ReceivesWhatEachKindSent) {
   TempDir dir;

@@ -4,7 +4,6 @@
 // signal dispositions and signals; and recordings (of the tool's own
 // scenarios, of large output) that, replayed by REPLAY, give the same bytes
 // on each stream and the same ending, with the pauses kept.
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -13,7 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <iostream>
@@ -67,20 +65,6 @@ std::string ReadUntil(int fd, const std::string& want) {
   return text;
 }
 
-// The names in `dir` but "." and "..", sorted.
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return names;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 struct UsageCase {
   const char* name;
   std::vector<std::string> args;  // "<file>" stands for the transcript's path
@@ -118,7 +102,7 @@ TEST(RecordE2eTest, UsageErrorsWriteOneLineAndExit2) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "varnlet-record: " + c.line + "\n");
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{});
+    EXPECT_EQ(testkit::DirNames(dir.Path()), std::vector<std::string>{});
   }
 }
 
@@ -136,7 +120,7 @@ TEST(RecordE2eTest, HelpPrintsTheUsage) {
     EXPECT_NE(r.out.find("  -h, --help "), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{});
+    EXPECT_EQ(testkit::DirNames(dir.Path()), std::vector<std::string>{});
   }
 }
 
@@ -246,7 +230,7 @@ TEST(RecordE2eTest, TargetThatIsNotARegularFileIsRefusedAndKept) {
   }
   EXPECT_FALSE(testkit::Exists(dir / "started"));
   EXPECT_EQ(testkit::ReadFile(regular), "x");
-  EXPECT_EQ(Names(dir.Path()).size(), cases.size() + 1);  // no temporary file left
+  EXPECT_EQ(testkit::DirNames(dir.Path()).size(), cases.size() + 1);  // no temporary file left
 }
 
 // An earlier good transcript survives a recording that fails: a command
@@ -278,7 +262,7 @@ TEST(RecordE2eTest, EarlierTranscriptSurvivesAFailedRecording) {
     EXPECT_EQ(r.err, "varnlet-record: " + c.line + "\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(testkit::ReadFile(file), good);
-    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"t.jsonl"});
+    EXPECT_EQ(testkit::DirNames(dir.Path()), std::vector<std::string>{"t.jsonl"});
   }
 }
 
@@ -305,7 +289,7 @@ TEST(RecordE2eTest, KilledRecorderLeavesTheEarlierTranscript) {
   ::close(err[0]);
   EXPECT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(testkit::ReadFile(file), "{\"exit\":3}\n");
-  for (const std::string& name : Names(dir.Path())) {
+  for (const std::string& name : testkit::DirNames(dir.Path())) {
     if (name == "t.jsonl") continue;
     EXPECT_TRUE(name.starts_with(".t.jsonl.") && name.ends_with(".tmp")) << name;
   }

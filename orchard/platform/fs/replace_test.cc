@@ -2,7 +2,6 @@
 // success, on failure and when the target is not a regular file.
 #include "orchard/platform/fs/replace.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -10,7 +9,6 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <string>
@@ -22,20 +20,6 @@ namespace orchard::platform::fs {
 namespace {
 
 using testkit::TempDir;
-
-// The names in `dir` but "." and "..", sorted.
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return names;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Sets the process's umask for the life of the object.
 class Umask {
@@ -69,7 +53,7 @@ TEST(ReplaceTest, CommitMakesTheTargetWithTheUmaskAppliedAndLeavesNoTemporary) {
   struct stat st;
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640U);
-  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"t.jsonl"});
+  EXPECT_EQ(testkit::DirNames(dir.Path()), std::vector<std::string>{"t.jsonl"});
 }
 
 // Until the commit the earlier file is what it was; a discarded or dropped
@@ -83,12 +67,12 @@ TEST(ReplaceTest, EarlierFileSurvivesUntilCommitAndAfterDiscard) {
     ASSERT_FALSE(BeginReplace(target, 0666, &r));
     ASSERT_FALSE(r.Write("later\n"));
     EXPECT_EQ(testkit::ReadFile(target), "earlier\n");
-    EXPECT_EQ(Names(dir.Path()).size(), 2U);
+    EXPECT_EQ(testkit::DirNames(dir.Path()).size(), 2U);
     r.Discard();
     EXPECT_FALSE(r.Valid());
     EXPECT_TRUE(r.Write("x").Message().ends_with(": file already closed"));
   }
-  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"t.jsonl"});
+  EXPECT_EQ(testkit::DirNames(dir.Path()), std::vector<std::string>{"t.jsonl"});
   {
     Replacement r;
     ASSERT_FALSE(BeginReplace(target, 0666, &r));
@@ -96,7 +80,7 @@ TEST(ReplaceTest, EarlierFileSurvivesUntilCommitAndAfterDiscard) {
     Replacement moved = std::move(r);  // the moved-from one removes nothing
     EXPECT_TRUE(testkit::Exists(moved.TempPath()));
   }
-  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"t.jsonl"});
+  EXPECT_EQ(testkit::DirNames(dir.Path()), std::vector<std::string>{"t.jsonl"});
   EXPECT_EQ(testkit::ReadFile(target), "earlier\n");
   Replacement r;
   ASSERT_FALSE(BeginReplace(target, 0666, &r));
@@ -130,7 +114,7 @@ TEST(ReplaceTest, TargetThatIsNotARegularFileIsRefused) {
   } else {
     std::cout << "no device node case: mknod is not permitted here\n";
   }
-  const std::vector<std::string> before = Names(dir.Path());
+  const std::vector<std::string> before = testkit::DirNames(dir.Path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Replacement r;
@@ -138,7 +122,7 @@ TEST(ReplaceTest, TargetThatIsNotARegularFileIsRefused) {
     EXPECT_EQ(refusal.Message(), "replace " + (dir / c.name) + ": " + c.kind + ", not a regular file");
     EXPECT_FALSE(r.Valid());
   }
-  EXPECT_EQ(Names(dir.Path()), before);
+  EXPECT_EQ(testkit::DirNames(dir.Path()), before);
   EXPECT_EQ(testkit::ReadFile(regular), "x");
   Replacement r;
   EXPECT_EQ(BeginReplace(dir / "none/t", 0666, &r).Message(),
@@ -156,7 +140,7 @@ TEST(ReplaceTest, CommitRefusesATargetThatBecameAFifo) {
   ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0);
   EXPECT_EQ(r.Commit().Message(), "replace " + target + ": a FIFO, not a regular file");
   EXPECT_FALSE(r.Valid());
-  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"t"});
+  EXPECT_EQ(testkit::DirNames(dir.Path()), std::vector<std::string>{"t"});
 }
 
 // A write past the file-size limit (as on a full disk) fails with the
@@ -183,7 +167,7 @@ TEST(ReplaceTest, WriteFailureLeavesTheEarlierFile) {
   EXPECT_EQ(failure.Message(), "replace " + target + ": File too large");
   r.Discard();
   EXPECT_EQ(testkit::ReadFile(target), "earlier");
-  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"t"});
+  EXPECT_EQ(testkit::DirNames(dir.Path()), std::vector<std::string>{"t"});
 }
 
 }  // namespace
