@@ -12,9 +12,10 @@ Exits 0 when they agree, 1 otherwise.
 
 import argparse
 import re
-import subprocess
 import sys
 import xml.etree.ElementTree as ET
+
+from man_options import option_headings, run_for_help
 
 # Names that the flag library answers without declaring them.
 REQUESTS = {"help", "helpshort", "helpfull", "helpxml", "only_check_args"}
@@ -22,8 +23,7 @@ REQUESTS = {"help", "helpshort", "helpfull", "helpxml", "only_check_args"}
 
 def tool_flags(tool):
     """Name to type of every flag the tool lists in its XML help."""
-    run = subprocess.run([tool, "-helpxml"], stdin=subprocess.DEVNULL,
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    run = run_for_help([tool, "-helpxml"])
     if run.returncode != 2:
         sys.exit("FAIL: %s -helpxml: exit status %d, want 2\n%s"
                  % (tool, run.returncode, run.stderr.decode(errors="replace")))
@@ -33,14 +33,9 @@ def tool_flags(tool):
 
 def documented_options(page):
     """The option names in the .TP headings of the OPTIONS section."""
-    with open(page, encoding="utf-8") as f:
-        lines = f.read().split("\n")
-    start = lines.index(".SH OPTIONS")
-    end = next(i for i in range(start + 1, len(lines)) if lines[i].startswith(".SH "))
     names = set()
-    for i in range(start, end - 1):
-        if lines[i] == ".TP":
-            names.update(re.findall(r"\\-([A-Za-z_]+)", lines[i + 1]))
+    for heading in option_headings(page):
+        names.update(re.findall(r"\\-([A-Za-z_]+)", heading))
     return names
 
 

@@ -11,16 +11,16 @@ Exits 0 when they agree, 1 otherwise.
 
 import argparse
 import re
-import subprocess
 import sys
+
+from man_options import option_headings, run_for_help
 
 USAGE = "usage: varnlet-record -o FILE -- COMMAND [ARG...]"
 
 
 def help_options(recorder):
     """The options named at the start of the option lines of --help."""
-    run = subprocess.run([recorder, "--help"], stdin=subprocess.DEVNULL,
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    run = run_for_help([recorder, "--help"])
     text = run.stdout.decode()
     if run.returncode != 0 or not text.startswith(USAGE + "\n"):
         sys.exit("FAIL: %s --help: exit status %d, output:\n%s"
@@ -35,15 +35,10 @@ def help_options(recorder):
 
 def page_options(page):
     """The options in the .TP headings of the OPTIONS section."""
-    with open(page, encoding="utf-8") as f:
-        lines = f.read().split("\n")
-    start = lines.index(".SH OPTIONS")
-    end = next(i for i in range(start + 1, len(lines)) if lines[i].startswith(".SH "))
     names = set()
-    for i in range(start, end - 1):
-        if lines[i] == ".TP":
-            for dashes, name in re.findall(r"((?:\\-){1,2})([a-z]+)", lines[i + 1]):
-                names.add("-" * (len(dashes) // 2) + name)
+    for heading in option_headings(page):
+        for dashes, name in re.findall(r"((?:\\-){1,2})([a-z]+)", heading):
+            names.add("-" * (len(dashes) // 2) + name)
     return names
 
 
