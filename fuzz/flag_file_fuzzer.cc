@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "fuzz/check.h"
+#include "fuzz/exit.h"
 #include "orchard/base/flag/flag.h"
 #include "orchard/base/flag/flag_file.h"
 #include "orchard/base/flag/internal/state.h"
@@ -38,19 +39,11 @@
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/io/io.h"
 #include "orchard/platform/panic/panic.h"
-#include "orchard/platform/process/internal/state.h"
 
 namespace orchard::fuzz {
 namespace {
 
 namespace flag = base::flag;
-
-// What Exit raises while the target runs.
-struct ExitRequested {
-  int status;
-};
-
-void ThrowExit(int status) { throw ExitRequested{status}; }
 
 // The files the input fills, relative to the folder.
 constexpr const char* kFiles[] = {"0.flags", "1.flags", "sub/2.flags", "sub/3.flags"};
@@ -168,7 +161,7 @@ void CheckFlagFile(const std::vector<std::string>& pieces) {
 }  // namespace orchard::fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  orchard::platform::process::internal::ExitHookSlot().store(orchard::fuzz::ThrowExit);
+  orchard::fuzz::ThrowOnExit();
   return 0;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fuzz/check.h"
+#include "fuzz/exit.h"
 #include "orchard/base/flag/flag.h"
 #include "orchard/base/flag/internal/state.h"
 #include "orchard/base/flag/value.h"
@@ -24,7 +25,6 @@
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/io/io.h"
 #include "orchard/platform/panic/panic.h"
-#include "orchard/platform/process/internal/state.h"
 #include "orchard/platform/process/process.h"
 
 namespace orchard::fuzz {
@@ -35,14 +35,6 @@ using platform::errors::Error;
 
 constexpr std::size_t kMaxArguments = 64;
 constexpr const char* kSetName = "fuzz";
-
-// What Exit raises while the target runs: the status the process would
-// have ended with.
-struct ExitRequested {
-  int status;
-};
-
-void ThrowExit(int status) { throw ExitRequested{status}; }
 
 // The variables behind the declared flags; they outlive the set.
 struct Variables {
@@ -223,7 +215,7 @@ void CheckParse(const std::string& undefok, const std::vector<std::string>& args
 }  // namespace orchard::fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  orchard::platform::process::internal::ExitHookSlot().store(orchard::fuzz::ThrowExit);
+  orchard::fuzz::ThrowOnExit();
   return 0;
 }
 
