@@ -14,6 +14,7 @@
 
 #include "orchard/base/flag/flag.h"
 #include "orchard/base/flag/internal/state.h"
+#include "orchard/base/flag/testing_support/flag_files.h"
 #include "orchard/base/flag/testing_support/sets.h"
 #include "orchard/base/flag_testing/catch_exit.h"
 #include "orchard/base/flag_testing/flag_saver.h"
@@ -27,19 +28,10 @@ namespace {
 using Args = std::vector<std::string>;
 using Files = std::map<std::string, std::string>;
 
-// A set with -flagfile and a few flags, over a folder of flag files; a
-// relative path in a case's arguments is written as "DIR/" + path.
-class FlagFileTest : public ::testing::Test {
+// The flag-file set over a folder of files; a relative path in a case's
+// arguments is written as "DIR/" + path.
+class FlagFileTest : public testing_support::FlagFileSetTest {
  protected:
-  void Reset() {
-    out_.Clear();
-    set_ = NewFlagSet("s", ErrorHandling::kOnErrorReturn);
-    set_->SetOutput(&out_);
-    EnableFlagFiles(*set_);
-    text_ = set_->String("text", "", "a text");
-    n_ = set_->Int("n", 0, "a number");
-    v_ = set_->Bool("v", false, "a switch");
-  }
   void Write(const Files& files) {
     for (const auto& [name, content] : files) {
       std::string path = dir_ / name;
@@ -48,28 +40,6 @@ class FlagFileTest : public ::testing::Test {
       testkit::WriteFile(path, content);
     }
   }
-  // The arguments with "DIR" replaced by the folder.
-  Args InDir(const Args& args) const {
-    Args out;
-    for (std::string arg : args) {
-      if (std::size_t at = arg.find("DIR"); at != std::string::npos) arg.replace(at, 3, dir_.Path());
-      out.push_back(arg);
-    }
-    return out;
-  }
-  std::string InDir(std::string text) const {
-    for (std::size_t at; (at = text.find("DIR")) != std::string::npos;) {
-      text.replace(at, 3, dir_.Path());
-    }
-    return text;
-  }
-
-  testkit::TempDir dir_;
-  platform::io::StringWriter out_;
-  std::unique_ptr<FlagSet> set_;
-  std::string* text_ = nullptr;
-  std::int64_t* n_ = nullptr;
-  bool* v_ = nullptr;
 };
 
 // Files that parse: their arguments stand where -flagfile stood.
@@ -106,7 +76,7 @@ TEST_F(FlagFileTest, ArgumentsStandInItsPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Reset();
+    MakeSet();
     Write(c.files);
     platform::errors::Error err = set_->Parse(InDir(c.args));
     EXPECT_FALSE(err) << err.Message();
@@ -152,7 +122,7 @@ TEST_F(FlagFileTest, RefusedFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Reset();
+    MakeSet();
     Write(c.files);
     platform::errors::Error err = set_->Parse({"-flagfile=" + InDir(c.arg), "-n=9"});
     ASSERT_TRUE(err);
@@ -168,7 +138,7 @@ TEST_F(FlagFileTest, RefusedFiles) {
 // A chain of files deeper than the limit is refused, naming the file that
 // would go one deeper, at the line that names it.
 TEST_F(FlagFileTest, DepthIsLimited) {
-  Reset();
+  MakeSet();
   for (std::size_t i = 0; i <= kMaxFlagFileDepth; ++i) {
     testkit::WriteFile(dir_ / std::to_string(i), "-flagfile=" + std::to_string(i + 1));
   }
@@ -181,14 +151,14 @@ TEST_F(FlagFileTest, DepthIsLimited) {
                                ": included more than " + last + " files deep");
   // The deepest file allowed is read.
   testkit::WriteFile(dir_ / std::to_string(kMaxFlagFileDepth - 1), "-n=5");
-  Reset();
+  MakeSet();
   EXPECT_FALSE(set_->Parse({"-flagfile=" + (dir_ / "0")}));
   EXPECT_EQ(*n_, 5);
 }
 
 // A pipe is refused without waiting for a writer.
 TEST_F(FlagFileTest, PipeIsRefusedAtOnce) {
-  Reset();
+  MakeSet();
   std::string fifo = dir_ / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   platform::errors::Error err = set_->Parse({"-flagfile=" + fifo});

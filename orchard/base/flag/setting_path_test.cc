@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -17,11 +16,10 @@
 
 #include "orchard/base/flag/flag.h"
 #include "orchard/base/flag/flag_file.h"
-#include "orchard/base/flag/from_env.h"
 #include "orchard/base/flag/testing_support/env.h"
+#include "orchard/base/flag/testing_support/flag_files.h"
 #include "orchard/base/flag/testing_support/privileged.h"
 #include "orchard/platform/errors/errors.h"
-#include "orchard/platform/io/io.h"
 #include "orchard/testkit/temp.h"
 
 namespace orchard::base::flag {
@@ -31,19 +29,13 @@ using Args = std::vector<std::string>;
 using Env = std::map<std::string, std::optional<std::string>>;
 using testing_support::ScopedEnv;
 
-// A set with -flagfile, -fromenv and -tryfromenv and a few flags, over a
-// folder of flag files; "DIR" in a case's texts stands for the folder.
-class SettingPathTest : public ::testing::Test {
+// The flag-file set with -fromenv and -tryfromenv too and a flag whose
+// values never parse, over a folder of flag files; "DIR" in a case's texts
+// stands for the folder.
+class SettingPathTest : public testing_support::FlagFileSetTest {
  protected:
   void SetUp() override {
-    out_.Clear();
-    set_ = NewFlagSet("s", ErrorHandling::kOnErrorReturn);
-    set_->SetOutput(&out_);
-    EnableFlagFiles(*set_);
-    EnableFromEnv(*set_);
-    text_ = set_->String("text", "", "a text");
-    n_ = set_->Int("n", 0, "a number");
-    v_ = set_->Bool("v", false, "a switch");
+    MakeSet(/*from_env=*/true);
     level_ = set_->Var<std::string>(
         "level", "high", "a level",
         Conversions<std::string>{
@@ -53,17 +45,6 @@ class SettingPathTest : public ::testing::Test {
             },
             .format = [](const std::string& level) { return level; },
         });
-  }
-  std::string InDir(std::string text) const {
-    for (std::size_t at; (at = text.find("DIR")) != std::string::npos;) {
-      text.replace(at, 3, dir_.Path());
-    }
-    return text;
-  }
-  Args InDir(const Args& args) const {
-    Args out;
-    for (const std::string& arg : args) out.push_back(InDir(arg));
-    return out;
   }
   // Parses `args` with `env` in the environment; the error's message, or "".
   std::string Parse(const Args& args, const Env& env = {}) {
@@ -79,12 +60,6 @@ class SettingPathTest : public ::testing::Test {
     testkit::WriteFile(dir_ / name, content);
   }
 
-  testkit::TempDir dir_;
-  platform::io::StringWriter out_;
-  std::unique_ptr<FlagSet> set_;
-  std::string* text_ = nullptr;
-  std::int64_t* n_ = nullptr;
-  bool* v_ = nullptr;
   std::string* level_ = nullptr;
 };
 
