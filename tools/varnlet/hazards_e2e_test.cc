@@ -1,7 +1,6 @@
 // The hazard scenarios run as a harness runs them, one table of cases per
 // family: the bytes (from the goldens), how many writes carry them, when
 // they arrive, and how the process ends.
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -16,7 +15,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -25,6 +23,7 @@
 #include "tools/varnlet/hazards.h"
 #include "tools/varnlet/testing_support/goldens.h"
 #include "orchard/testkit/child.h"
+#include "orchard/testkit/temp.h"
 
 extern char** environ;
 
@@ -575,23 +574,10 @@ ProcessInfo ReadProcess(pid_t pid) {
   return info;
 }
 
-// The names in the folder `path` but "." and "..".
-std::set<std::string> FolderNames(const std::string& path) {
-  std::set<std::string> names;
-  DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return names;
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name != "." && name != "..") names.insert(name);
-  }
-  ::closedir(dir);
-  return names;
-}
-
 // The live processes (not zombies) in the process group `group`.
 std::vector<pid_t> ProcessesInGroup(pid_t group) {
   std::vector<pid_t> pids;
-  for (const std::string& name : FolderNames("/proc")) {
+  for (const std::string& name : testkit::DirNames("/proc")) {
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     const pid_t pid = static_cast<pid_t>(std::stol(name));
     const ProcessInfo info = ReadProcess(pid);
@@ -675,16 +661,16 @@ TEST(HazardEndingTest, OrphanHoldsTheStreamsAfterTheToolExits) {
     ASSERT_EQ(left.size(), 1U) << "no process, or more than one, holds the streams";
     const pid_t orphan = left[0];
     EXPECT_NE(ReadProcess(orphan).parent, ::getpid()) << "a child of the harness";
-    const std::set<std::string> streams_only = {"1", "2"};
+    const std::vector<std::string> streams_only = {"1", "2"};
     const std::string fd_folder = "/proc/" + std::to_string(orphan) + "/fd";
     // It closes the others right after it starts, which may come a little
     // after the tool's exit.
-    for (int tries = 0; tries < 500 && FolderNames(fd_folder) != streams_only &&
+    for (int tries = 0; tries < 500 && testkit::DirNames(fd_folder) != streams_only &&
                         !EndsWithin(orphan, std::chrono::seconds(0));
          ++tries) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_EQ(FolderNames(fd_folder), streams_only);
+    EXPECT_EQ(testkit::DirNames(fd_folder), streams_only);
 
     if (c.kill_group) {
       ASSERT_NE(pid, ::getpgrp());
