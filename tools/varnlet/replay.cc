@@ -296,8 +296,11 @@ std::size_t Held(const transcript::Transcript& t) {
 
 // Maps the pages of [p, p + size) at once where the system can, rather
 // than a fault at a time as they are first written: for a transcript of
-// many megabytes the faults cost about as much as the parsing. Best effort;
-// the memory works the same without.
+// many megabytes the faults cost about as much as the parsing. Asks for
+// huge pages first where the system gives them only on request: with 4 KiB
+// pages the stores into megabytes of fresh memory cost the checking pass
+// as much again as its parsing. Best effort; the memory works the same
+// without.
 void Prefault(const void* p, std::size_t size) {
 #ifdef MADV_POPULATE_WRITE
   const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
@@ -305,6 +308,9 @@ void Prefault(const void* p, std::size_t size) {
   const std::uintptr_t first = (begin + page - 1) / page * page;
   const std::uintptr_t last = (begin + size) / page * page;
   if (last > first) {
+#ifdef MADV_HUGEPAGE
+    (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
     (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
   }
 #else
