@@ -80,6 +80,61 @@ TEST(TranscriptParseTest, StepsOfEachKind) {
   }
 }
 
+// Strings are decoded a block of bytes at a time: each kind of byte that
+// ends a block's plain run, at each place of strings longer and shorter
+// than a block, in a transcript whose bytes have no room to spare.
+TEST(TranscriptParseTest, StringsDecodeWholeAtEveryPlace) {
+  struct Piece {
+    std::string json;
+    std::string bytes;
+  };
+  const Piece pieces[] = {{"\\\"", "\""}, {"\\n", "\n"}, {"\\\\", "\\"},
+                          {"\xc3\xa9", "\xc3\xa9"}, {"\\u00e9", "\xc3\xa9"},
+                          {"\\ud834\\udd1e", "\xf0\x9d\x84\x9e"}};
+  std::string text;
+  std::vector<Seen> want;
+  for (const Piece& piece : pieces) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+      for (std::size_t place = 0; place <= length; ++place) {
+        const std::string before(place, 'a'), after(length - place, 'b');
+        text += "{\"out\":\"" + before + piece.json + after + "\"}\n";
+        want.push_back({kWrite, 1, before + piece.bytes + after, 0});
+      }
+    }
+  }
+  Transcript t;
+  const std::optional<ParseError> err = Parse(text, t);
+  ASSERT_FALSE(err) << err->line << ": " << err->what;
+  EXPECT_EQ(Steps(t), want);
+}
+
+// A byte that may not stand in a string is refused wherever it stands in a
+// long one.
+TEST(TranscriptParseTest, ByteRefusedAtEveryPlace) {
+  // The byte, the refusal, and how far past the byte's place its column is.
+  struct Bad {
+    std::string byte;
+    std::string what;
+    std::size_t past;
+  };
+  const Bad cases[] = {{"\x01", "a raw control character in a string", 0},
+                       {"\x1f", "a raw control character in a string", 0},
+                       {"\xff", "a byte that is not UTF-8", 0},
+                       {"\\x", "an unknown escape in a string", 1}};
+  for (const Bad& bad : cases) {
+    for (std::size_t place = 0; place <= 40; ++place) {
+      const std::string text = "{\"out\":\"" + std::string(place, 'a') + bad.byte +
+                               std::string(40 - place, 'b') + "\"}";
+      Transcript t;
+      const std::optional<ParseError> err = Parse(text, t);
+      ASSERT_TRUE(err) << place;
+      EXPECT_EQ(err->what, "not JSON at column " + std::to_string(9 + place + bad.past) + ": " +
+                               bad.what)
+          << place;
+    }
+  }
+}
+
 TEST(TranscriptParseTest, MessageStepKeepsItsContent) {
   Transcript t;
   ASSERT_FALSE(Parse("{\"out\":\"x\"}\n"
