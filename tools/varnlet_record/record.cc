@@ -96,14 +96,8 @@ std::string ErrnoText(int failure) { return platform::errors::SystemReason(failu
 // file a program creates.
 constexpr unsigned kNewFileMode = 0666;
 
-// `name` (a path, a command) as a message shows it: as it is, or quoted with
-// escapes when it holds a control byte, an invisible character or bytes
-// that are not UTF-8, so that the message stays one line and shows them.
-std::string Shown(const std::string& name) {
-  std::string quoted = platform::strconv::Quote(name);
-  if (quoted.size() == name.size() + 2) return name;
-  return quoted;
-}
+// `name` (a path, a command, an argument) as a message shows it.
+std::string Shown(const std::string& name) { return platform::strconv::QuoteIfNeeded(name); }
 
 // Why `failure`, an error of the file layer about `path`, happened: its text
 // without the "OP PATH: " in front.

@@ -107,4 +107,11 @@ std::string Quote(std::string_view text) {
   return out;
 }
 
+std::string QuoteIfNeeded(std::string_view name) {
+  std::string quoted = Quote(name);
+  const bool blank_edge = !name.empty() && (name.front() == ' ' || name.back() == ' ');
+  if (!name.empty() && !blank_edge && quoted.size() == name.size() + 2) return std::string(name);
+  return quoted;
+}
+
 }  // namespace orchard::platform::strconv

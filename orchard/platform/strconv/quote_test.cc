@@ -68,5 +68,30 @@ TEST(QuoteTest, AppendQuotedKeepsWhatIsThere) {
   EXPECT_EQ(out, R"(x="a\nb")");
 }
 
+// A name shows as it is unless that would hide something: emptiness, blank
+// edges, or anything Quote escapes.
+TEST(QuoteTest, QuoteIfNeeded) {
+  const QuoteCase cases[] = {
+      {"plain path", "dir/t.jsonl", "dir/t.jsonl"},
+      {"inner space", "my file", "my file"},
+      {"printable non-ASCII", "caf\xc3\xa9", "caf\xc3\xa9"},
+      {"empty", "", R"("")"},
+      {"only a space", " ", R"(" ")"},
+      {"leading space", " a", R"(" a")"},
+      {"trailing space", "a ", R"("a ")"},
+      {"line feed and control", "a\nb\x01", R"("a\nb\x01")"},
+      {"tab", "no-such\tcommand", R"("no-such\tcommand")"},
+      {"escape sequence", "--output\x1b[31m", R"("--output\x1b[31m")"},
+      {"zero width space", "a\xe2\x80\x8b" "b", R"("a\u200bb")"},
+      {"C1 control", "a\xc2\x9b" "2J", R"("a\u009b2J")"},
+      {"invalid byte", "a\xff", R"("a\xff")"},
+      {"double quote", "a\"b", R"("a\"b")"},
+      {"backslash", "a\\b", R"("a\\b")"},
+  };
+  for (const QuoteCase& c : cases) {
+    EXPECT_EQ(QuoteIfNeeded(c.in), c.want) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace orchard::platform::strconv

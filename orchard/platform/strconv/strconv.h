@@ -29,6 +29,15 @@ std::string Quote(std::string_view text);
 // Appends Quote(text) to `out`.
 void AppendQuoted(std::string& out, std::string_view text);
 
+// A name (a path, a command, an argument) as a one-line message shows it:
+// as it is when that is unambiguous, otherwise Quote(name). Quoted are the
+// empty name, a name that begins or ends with a space, and a name Quote
+// escapes anything in (a control byte, a line feed, an invisible or
+// otherwise unprintable character, bytes that are not UTF-8, a double quote
+// or a backslash), so the message stays one line and shows every byte.
+// Safe from any thread.
+std::string QuoteIfNeeded(std::string_view name);
+
 // Parses a boolean: "1", "t", "T", "TRUE", "true", "True" are true; "0", "f",
 // "F", "FALSE", "false", "False" are false, compared byte for byte. Any other
 // text stores false in *out and returns the error
