@@ -46,9 +46,11 @@ void Forward(int signal, siginfo_t* info, void* /*context*/) {
 }
 
 // The signals passed on to the command, and then those whose disposition
-// this process changes for itself (write failures become errors).
+// this process changes for itself (write failures become errors; SIGCHLD
+// at its default, since ignored it would reap the command before waitpid
+// could tell how it ended).
 constexpr int kForwarded[] = {SIGTERM, SIGINT, SIGHUP};
-constexpr int kChanged[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGXFSZ};
+constexpr int kChanged[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGXFSZ, SIGCHLD};
 
 // Which of kChanged this process's parent left ignored: the command starts
 // with them ignored too, as it would have without the recorder, and the
@@ -68,6 +70,15 @@ bool IgnoredAtStart(int signal) {
     if (kChanged[i] == signal) return ignored_at_start[i];
   }
   return false;
+}
+
+// Sets SIGCHLD to its default action for this process, whatever its parent
+// left: the command's ending is then kept for waitpid.
+void KeepChildEndings() {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGCHLD, &action, nullptr);
 }
 
 void InstallForwarding() {
@@ -174,7 +185,8 @@ pid_t Start(const Options& options, int (&out)[2], int (&err)[2], std::string* e
 // it to `steps` as it comes. Once a signal has come (and been passed on),
 // the command's end also ends the wait, whoever still holds the streams:
 // then reads what is left in them now and returns true with the command's
-// wait status in `*status`. Returns false when the streams ended.
+// wait status in `*status`. Returns false when the streams ended, or when
+// waitpid failed (the caller's own wait then reports why).
 bool ReadStreams(pid_t pid, int out, int err, StepWriter& steps, int* status) {
   pollfd fds[2] = {{.fd = out, .events = POLLIN, .revents = 0},
                    {.fd = err, .events = POLLIN, .revents = 0}};
@@ -198,7 +210,9 @@ bool ReadStreams(pid_t pid, int out, int err, StepWriter& steps, int* status) {
   };
   const auto open = [&] { return fds[0].fd >= 0 || fds[1].fd >= 0; };
   while (open()) {
-    if (received_signal != 0 && ::waitpid(pid, status, WNOHANG) == pid) {
+    const pid_t ended = received_signal != 0 ? ::waitpid(pid, status, WNOHANG) : 0;
+    if (ended < 0 && errno != EINTR) break;  // the caller's wait reports it
+    if (ended == pid) {
       for (int reads = 0; reads < kMaxDrainReads && open() && ::poll(fds, 2, 0) > 0; ++reads) {
         for (int i = 0; i < 2; ++i) {
           if (fds[i].fd >= 0 && fds[i].revents != 0) take(i);
@@ -218,6 +232,9 @@ bool ReadStreams(pid_t pid, int out, int err, StepWriter& steps, int* status) {
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd >= 0 && fds[i].revents != 0) take(i);
     }
+  }
+  for (pollfd& p : fds) {
+    if (p.fd >= 0) ::close(p.fd);
   }
   return false;
 }
@@ -287,6 +304,7 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::stri
 int Record(const Options& options, std::string* error) {
   NoteIgnoredSignals();
   platform::io::IgnoreWriteSignals();
+  KeepChildEndings();
   platform::fs::Replacement file;
   const auto cannot_write = [&](const platform::errors::Error& failure) {
     *error = Shown(options.output) + ": cannot be written: " + ReasonOf(failure, options.output);
@@ -311,7 +329,15 @@ int Record(const Options& options, std::string* error) {
   StepWriter steps(file, start);
   int status = 0;
   if (!ReadStreams(pid, out[0], err[0], steps, &status)) {
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    pid_t waited = 0;
+    while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (waited < 0) {
+      const int failure = errno;
+      child_pid = 0;
+      *error = "cannot learn how " + Shown(options.command[0]) + " ended: " + ErrnoText(failure);
+      file.Discard();
+      return kUsageExitStatus;
     }
   }
   const Clock::time_point end = Clock::now();

@@ -147,6 +147,48 @@ TEST(RecordE2eTest, CommandKeepsTheDispositionsOfTheRecordersParent) {
   }
 }
 
+// A recorder whose parent left SIGCHLD ignored still learns how the command
+// ended (an ignored SIGCHLD would have the system reap it unseen), and the
+// command starts with SIGCHLD ignored, as it would have without the
+// recorder.
+TEST(RecordE2eTest, IgnoredSigchldStillRecordsTheEnding) {
+  struct Case {
+    std::vector<std::string> command;
+    int status;
+    transcript::StepKind last;
+    int number;
+  };
+  const Case cases[] = {
+      {{"sh", "-c", "echo hi; exit 7"}, 7, transcript::StepKind::kExit, 7},
+      {{"sh", "-c", "kill -TERM $$"}, 128 + SIGTERM, transcript::StepKind::kSignal, SIGTERM},
+      {{"grep", "SigIgn", "/proc/self/status"}, 0, transcript::StepKind::kExit, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command.back());
+    testkit::TempDir dir;
+    const std::string file = dir / "t.jsonl";
+    std::vector<std::string> words = {kRecord, "-o", file, "--"};
+    words.insert(words.end(), c.command.begin(), c.command.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const testkit::ChildResult r = testkit::RunInChild([&] {
+      std::signal(SIGCHLD, SIG_IGN);
+      ::execv(argv[0], argv.data());
+    });
+    EXPECT_EQ(r.status, c.status) << r.err;
+    transcript::Transcript t;
+    ASSERT_FALSE(transcript::Parse(testkit::ReadFile(file), t)) << testkit::ReadFile(file);
+    EXPECT_EQ(t.steps.back().kind, c.last);
+    EXPECT_EQ(t.steps.back().number, c.number);
+    if (c.command[0] == "grep") {
+      ASSERT_TRUE(r.out.starts_with("SigIgn:\t")) << r.out;
+      const std::uint64_t ignored = std::stoull(r.out.substr(8, 16), nullptr, 16);
+      EXPECT_NE(ignored & (std::uint64_t{1} << (SIGCHLD - 1)), 0U) << r.out;
+    }
+  }
+}
+
 // A signal to the recorder after the command ended, while a descendant
 // still holds its streams, ends the wait: the recording ends with the
 // command's own ending, and replays.
