@@ -5,6 +5,7 @@
 // scenarios, of large output) that, replayed by REPLAY, give the same bytes
 // on each stream and the same ending, with the pauses kept.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -273,6 +274,39 @@ TEST(RecordE2eTest, TargetThatIsNotARegularFileIsRefusedAndKept) {
   EXPECT_FALSE(testkit::Exists(dir / "started"));
   EXPECT_EQ(testkit::ReadFile(regular), "x");
   EXPECT_EQ(testkit::DirNames(dir.Path()).size(), cases.size() + 1);  // no temporary file left
+}
+
+// A transcript the invoker may not write (here another user's, read-only,
+// in the invoker's own directory, which would let it be renamed over) is
+// refused before the command starts, and stays as it was. As root the
+// recorder runs as the user nobody, who owns the directory.
+TEST(RecordE2eTest, TargetTheInvokerMayNotWriteIsRefusedAndKept) {
+  constexpr uid_t kNobody = 65534;
+  testkit::TempDir top;
+  ASSERT_EQ(::chmod(top.Path().c_str(), 0755), 0);
+  const std::string dir = top / "d";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
+  }
+  const std::string file = dir + "/g.jsonl";
+  testkit::WriteFile(file, "golden\n");
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  const std::string started = dir + "/started";
+  const testkit::ChildResult r = testkit::RunInChild([&] {
+    if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+      std::cout << "cannot become nobody";
+      return;
+    }
+    ::execl(kRecord.c_str(), kRecord.c_str(), "-o", file.c_str(), "--", "touch", started.c_str(),
+            static_cast<char*>(nullptr));
+  });
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "varnlet-record: " + file + ": cannot be written: Permission denied\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(testkit::ReadFile(file), "golden\n");
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"g.jsonl"});
 }
 
 // An earlier good transcript survives a recording that fails: a command

@@ -37,16 +37,24 @@ const char* KindOf(mode_t mode) {
   return "a special file";
 }
 
-// None when `target` does not exist or is a regular file; otherwise the
-// refusal of it.
+// None when `target` does not exist, or is a regular file this process may
+// write; otherwise the refusal of it. Renaming over a file needs only the
+// directory's permission, so a file the caller could not write itself
+// (read-only, or another user's in a directory the caller may write) is
+// refused here, as opening it for writing would be.
 errors::Error CheckTarget(const std::string& target) {
   struct stat st;
   if (::lstat(target.c_str(), &st) != 0) {
     if (errno == ENOENT) return {};
     return errors::SystemError(kOp, target, errno);
   }
-  if (S_ISREG(st.st_mode)) return {};
-  return errors::Errorf("{} {}: {}, not a regular file", kOp, target, KindOf(st.st_mode));
+  if (!S_ISREG(st.st_mode)) {
+    return errors::Errorf("{} {}: {}, not a regular file", kOp, target, KindOf(st.st_mode));
+  }
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    return errors::SystemError(kOp, target, errno);
+  }
+  return {};
 }
 
 // Six letters and digits that make a temporary file's name unlikely to be

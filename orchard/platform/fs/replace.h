@@ -50,8 +50,8 @@ class Replacement {
   // Makes the content the target's: flushes it to the disk, closes the
   // temporary file and renames it over the target. Before the rename the
   // target is checked again as BeginReplace checks it, so that something
-  // put there meanwhile that is not a regular file is refused, not
-  // replaced. On failure the temporary file is removed and the target is
+  // put there meanwhile that is not a regular file, or that the caller may
+  // not write, is refused, not replaced. On failure the temporary file is removed and the target is
   // left as it was. Afterwards Valid() is false either way.
   errors::Error Commit();
 
@@ -71,7 +71,10 @@ class Replacement {
 // Starts the replacement of `target`. Refuses, touching nothing, a target
 // that exists and is not a regular file: a directory, a symbolic link (not
 // followed), a FIFO, a device or a socket ("replace TARGET: a FIFO, not a
-// regular file"); so a FIFO with no reader never blocks the caller. Then
+// regular file"); so a FIFO with no reader never blocks the caller. Refuses
+// too a regular file the caller's effective user and group may not write
+// ("replace TARGET: Permission denied"), though the rename would need only
+// the directory's permission. Then
 // creates the temporary file (see Replacement::TempPath) with O_CREAT |
 // O_EXCL | O_NOFOLLOW, write only and close-on-exec, with permission bits
 // `mode` less the umask (0666 gives what a newly created file gets). Asks the

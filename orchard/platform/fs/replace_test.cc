@@ -2,6 +2,7 @@
 // success, on failure and when the target is not a regular file.
 #include "orchard/platform/fs/replace.h"
 
+#include <grp.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "orchard/testkit/child.h"
 #include "orchard/testkit/temp.h"
 
 namespace orchard::platform::fs {
@@ -127,6 +129,32 @@ TEST(ReplaceTest, TargetThatIsNotARegularFileIsRefused) {
   Replacement r;
   EXPECT_EQ(BeginReplace(dir / "none/t", 0666, &r).Message(),
             "replace " + (dir / "none/t") + ": No such file or directory");
+}
+
+// A regular file the process may not write is refused as opening it for
+// writing would be, though its directory would let it be renamed over; it
+// stays as it was. Root may write any file, so as root the case runs as the
+// user nobody in a child process.
+TEST(ReplaceTest, TargetThatMayNotBeWrittenIsRefused) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+  const std::string target = dir / "t";
+  testkit::WriteFile(target, "golden");
+  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+  const testkit::ChildResult r = testkit::RunInChild([&] {
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+      std::cout << "cannot become nobody";
+      return;
+    }
+    Replacement replacement;
+    std::cout << BeginReplace(target, 0666, &replacement).Message();
+    std::cout << (replacement.Valid() ? " valid" : "");
+  });
+  EXPECT_EQ(r.out, "replace " + target + ": Permission denied");
+  EXPECT_EQ(testkit::ReadFile(target), "golden");
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"t"});
 }
 
 // Something that is not a regular file put at the target while the content
