@@ -1,7 +1,9 @@
 #include "tools/varnlet_record/record.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,10 +34,20 @@ volatile sig_atomic_t child_pid = 0;
 volatile sig_atomic_t pending_signal = 0;
 volatile sig_atomic_t received_signal = 0;
 
+// A pipe the signal handler writes a byte to (its read end first), so that
+// a wait for a slow reader of the pass-through wakes up when a forwarded
+// signal comes, whenever it comes; -1 until made.
+int wake[2] = {-1, -1};
+
 // Passes a signal sent to this process on to the command. A signal the
 // terminal sends (si_code > 0) reaches the command's process group already.
 void Forward(int signal, siginfo_t* info, void* /*context*/) {
   received_signal = signal;
+  if (wake[1] >= 0) {
+    const int saved = errno;
+    (void)!::write(wake[1], "", 1);
+    errno = saved;
+  }
   if (info != nullptr && info->si_code > 0) return;
   const pid_t pid = child_pid;
   if (pid > 0) {
@@ -82,6 +94,7 @@ void KeepChildEndings() {
 }
 
 void InstallForwarding() {
+  if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) wake[0] = wake[1] = -1;
   struct sigaction action {};
   action.sa_sigaction = Forward;
   action.sa_flags = SA_SIGINFO;  // no SA_RESTART: poll and read see EINTR and go on
@@ -181,6 +194,54 @@ pid_t Start(const Options& options, int (&out)[2], int (&err)[2], std::string* e
   return pid;
 }
 
+// Passes what the command writes on through to one of this process's own
+// streams. Waits for a slow reader until a forwarded signal has come; from
+// then on writes only what the descriptor takes at once and drops the rest,
+// so that a reader that stopped reading cannot keep the recording from
+// ending. A reader that went away (or any other failure) ends the passing
+// through; the transcript still gets everything.
+class PassThrough {
+ public:
+  explicit PassThrough(int fd) : fd_(fd) {
+    struct stat st {};
+    // On a pipe or socket that polls writable, a write of at most PIPE_BUF
+    // bytes goes in at once; a larger one may wait for the reader.
+    chunk_ = ::fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+                 ? PIPE_BUF
+                 : kMaxWriteStep;
+  }
+
+  void Write(std::string_view bytes) {
+    while (!bytes.empty() && !gone_) {
+      const bool signalled = received_signal != 0;
+      pollfd fds[2] = {{.fd = fd_, .events = POLLOUT, .revents = 0},
+                       {.fd = wake[0], .events = POLLIN, .revents = 0}};
+      const int ready = ::poll(fds, wake[0] >= 0 ? 2 : 1, signalled ? 0 : -1);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0) {
+        gone_ = true;
+      } else if ((fds[0].revents & POLLOUT) != 0) {
+        const ssize_t n = ::write(fd_, bytes.data(), std::min(bytes.size(), chunk_));
+        if (n >= 0) {
+          bytes.remove_prefix(static_cast<std::size_t>(n));
+        } else if (errno != EINTR && errno != EAGAIN) {
+          gone_ = true;
+        }
+      } else if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+        gone_ = true;
+      } else if (signalled) {
+        return;  // not writable now, and no more waiting
+      }
+      // Otherwise the wake byte: look again, no longer waiting.
+    }
+  }
+
+ private:
+  int fd_;
+  std::size_t chunk_;
+  bool gone_ = false;
+};
+
 // Reads both streams to their end, passing each read through and writing
 // it to `steps` as it comes. Once a signal has come (and been passed on),
 // the command's end also ends the wait, whoever still holds the streams:
@@ -190,7 +251,7 @@ pid_t Start(const Options& options, int (&out)[2], int (&err)[2], std::string* e
 bool ReadStreams(pid_t pid, int out, int err, StepWriter& steps, int* status) {
   pollfd fds[2] = {{.fd = out, .events = POLLIN, .revents = 0},
                    {.fd = err, .events = POLLIN, .revents = 0}};
-  platform::io::Writer* const through[2] = {&platform::io::Stdout(), &platform::io::Stderr()};
+  PassThrough through[2] = {PassThrough(STDOUT_FILENO), PassThrough(STDERR_FILENO)};
   std::string buf(kMaxWriteStep, '\0');
   // Reads what stream `i` has, or its end.
   const auto take = [&](int i) {
@@ -199,9 +260,7 @@ bool ReadStreams(pid_t pid, int out, int err, StepWriter& steps, int* status) {
     if (n > 0) {
       const std::string_view bytes(buf.data(), static_cast<std::size_t>(n));
       steps.Write(Clock::now(), i + 1, bytes);
-      // A reader of ours that went away loses the rest; the transcript
-      // still gets it.
-      (void)through[i]->Write(bytes);
+      through[i].Write(bytes);
       return;
     }
     steps.Close(Clock::now(), i + 1);

@@ -8,6 +8,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -507,6 +508,40 @@ TEST(RecordE2eTest, SigtermIsPassedOnToTheCommand) {
   ::close(err[0]);
   EXPECT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  transcript::Transcript t;
+  ASSERT_FALSE(transcript::Parse(testkit::ReadFile(file), t));
+  EXPECT_EQ(t.steps.back().kind, transcript::StepKind::kSignal);
+  EXPECT_EQ(t.steps.back().number, SIGTERM);
+}
+
+// SIGTERM ends a recording whose pass-through waits for a reader that has
+// stopped reading: the recorder stops waiting on it, and the transcript ends
+// with the signal.
+TEST(RecordE2eTest, SigtermEndsARecordingWhosePassThroughIsStuck) {
+  testkit::TempDir dir;
+  const std::string file = dir / "t.jsonl";
+  int out[2];
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const pid_t pid = testkit::SpawnProgram({kRecord, "-o", file, "--", "yes"}, out[1], null);
+  ::close(out[1]);
+  ::close(null);
+  ASSERT_GT(pid, 0);
+  // Until the pipe is full: the recorder then waits in its pass-through.
+  int queued = 0;
+  for (int i = 0; i < 2000 && queued < 65536; ++i) {
+    ::usleep(5000);
+    ASSERT_EQ(::ioctl(out[0], FIONREAD, &queued), 0);
+  }
+  ASSERT_GE(queued, 65536);
+  ::kill(pid, SIGTERM);
+  int status = -1;
+  for (int i = 0; i < 1000 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) ::usleep(10000);
+  const bool ended = status != -1;
+  ::close(out[0]);  // lets a recorder stuck in the pass-through go on
+  if (!ended) status = testkit::WaitForChild(pid);
+  EXPECT_TRUE(ended) << "the recorder waited for its reader after SIGTERM";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
   transcript::Transcript t;
   ASSERT_FALSE(transcript::Parse(testkit::ReadFile(file), t));
   EXPECT_EQ(t.steps.back().kind, transcript::StepKind::kSignal);
