@@ -341,7 +341,7 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::stri
     } else if (arg.starts_with("-o")) {
       options.output = arg.substr(2);
     } else if (arg.starts_with("-") && arg != "-") {
-      *error = "unknown option " + arg + ": " + kUsage;
+      *error = "unknown option " + Shown(arg) + ": " + kUsage;
       return std::nullopt;
     } else {
       break;
