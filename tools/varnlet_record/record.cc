@@ -366,7 +366,14 @@ int Record(const Options& options, std::string* error) {
   KeepChildEndings();
   platform::fs::Replacement file;
   const auto cannot_write = [&](const platform::errors::Error& failure) {
-    *error = Shown(options.output) + ": cannot be written: " + ReasonOf(failure, options.output);
+    const std::string reason = ReasonOf(failure, options.output);
+    if (reason.starts_with(platform::fs::kCannotCreateTemp) && failure.Errno() != 0) {
+      // The directory refused the temporary file: name the directory.
+      *error = platform::fs::kCannotCreateTemp + Shown(platform::fs::DirectoryOf(options.output)) +
+               ": " + ErrnoText(failure.Errno());
+    } else {
+      *error = Shown(options.output) + ": cannot be written: " + reason;
+    }
     file.Discard();
     return kUsageExitStatus;
   };

@@ -314,6 +314,36 @@ TEST(RecordE2eTest, TargetTheInvokerMayNotWriteIsRefusedAndKept) {
   EXPECT_EQ(Names(dir), std::vector<std::string>{"g.jsonl"});
 }
 
+// A directory that refuses the temporary file is named, not the transcript,
+// which the invoker may write. As root the recorder runs as the user
+// nobody, who owns the transcript.
+TEST(RecordE2eTest, DirectoryThatRefusesTheTemporaryIsNamed) {
+  constexpr uid_t kNobody = 65534;
+  testkit::TempDir top;
+  ASSERT_EQ(::chmod(top.Path().c_str(), 0755), 0);
+  const std::string dir = top / "r\x01" "dir";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+  const std::string file = dir + "/w.jsonl";
+  testkit::WriteFile(file, "earlier\n");
+  const bool root = ::geteuid() == 0;
+  ASSERT_EQ(root ? ::chown(file.c_str(), kNobody, kNobody) : ::chmod(dir.c_str(), 0555), 0);
+  const testkit::ChildResult r = testkit::RunInChild([&] {
+    if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+      std::cout << "cannot become nobody";
+      return;
+    }
+    ::execl(kRecord.c_str(), kRecord.c_str(), "-o", file.c_str(), "--", "true",
+            static_cast<char*>(nullptr));
+  });
+  ::chmod(dir.c_str(), 0755);
+  const std::string shown_dir = "\"" + (top / "r\\x01dir") + "\"";
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "varnlet-record: cannot create a temporary file in " + shown_dir +
+                       ": Permission denied\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(testkit::ReadFile(file), "earlier\n");
+}
+
 // An earlier good transcript survives a recording that fails: a command
 // that cannot be started, and a transcript that cannot be written whole
 // (here past the file-size limit, as on a full disk).

@@ -94,7 +94,20 @@ std::string TempPathFor(const std::string& target, const std::string& tag) {
   return path;
 }
 
+// Whether a failure to create a file is about the path itself (a missing or
+// misnamed directory on the way), not about what its directory allows.
+bool IsPathFailure(int err) {
+  return err == ENOENT || err == ENOTDIR || err == ELOOP || err == ENAMETOOLONG;
+}
+
 }  // namespace
+
+std::string DirectoryOf(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  if (slash == std::string::npos) return ".";
+  const std::size_t end = target.find_last_not_of('/', slash);
+  return end == std::string::npos ? "/" : target.substr(0, end + 1);
+}
 
 Replacement::Replacement(Replacement&& other) noexcept
     : target_(std::move(other.target_)),
@@ -164,7 +177,13 @@ errors::Error BeginReplace(const std::string& target, unsigned mode, Replacement
     const errors::Error failure =
         OpenFile(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode, &file);
     if (failure && failure.Errno() == EEXIST) continue;
-    if (failure && failure.Errno() != 0) return errors::SystemError(kOp, target, failure.Errno());
+    if (failure && IsPathFailure(failure.Errno())) {
+      return errors::SystemError(kOp, target, failure.Errno());
+    }
+    if (failure && failure.Errno() != 0) {
+      return errors::SystemError(
+          kOp, target + ": " + kCannotCreateTemp + DirectoryOf(target), failure.Errno());
+    }
     if (failure) return failure;  // the file hook's refusal
     Replacement made;
     made.target_ = target;

@@ -84,4 +84,17 @@ class Replacement {
 // left as it was. REQUIRES: replacement != nullptr. Safe from any thread.
 errors::Error BeginReplace(const std::string& target, unsigned mode, Replacement* replacement);
 
+// What follows "replace TARGET: " in BeginReplace's error when the target's
+// directory refuses the temporary file (no permission, a read-only file
+// system, no space, ...): then the error is "replace TARGET: " +
+// kCannotCreateTemp + DirectoryOf(TARGET) + ": REASON", and its Errno() is
+// the failure's. A path that does not lead to a directory (no such
+// directory on the way, a name too long) gives "replace TARGET: REASON".
+inline constexpr char kCannotCreateTemp[] = "cannot create a temporary file in ";
+
+// The directory the temporary file for `target` is made in, as errors name
+// it: `target` up to its last slash, without trailing slashes ("/" for a
+// file in the root), or "." when it has no slash. Safe from any thread.
+std::string DirectoryOf(const std::string& target);
+
 }  // namespace orchard::platform::fs

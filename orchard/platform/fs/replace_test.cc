@@ -157,6 +157,44 @@ TEST(ReplaceTest, TargetThatMayNotBeWrittenIsRefused) {
   EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"t"});
 }
 
+// A directory that refuses the temporary file is named in the error, not
+// the target, which the caller may well write. As root the case runs as the
+// user nobody, who owns the target, in a child process.
+TEST(ReplaceTest, DirectoryThatRefusesTheTemporaryIsNamed) {
+  TempDir top;
+  ASSERT_EQ(::chmod(top.Path().c_str(), 0755), 0);
+  const std::string dir = top / "rdir";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+  const std::string target = dir + "/w.jsonl";
+  testkit::WriteFile(target, "earlier");
+  constexpr uid_t kNobody = 65534;
+  const bool root = ::geteuid() == 0;
+  ASSERT_EQ(root ? ::chown(target.c_str(), kNobody, kNobody) : ::chmod(dir.c_str(), 0555), 0);
+  const testkit::ChildResult r = testkit::RunInChild([&] {
+    if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+      std::cout << "cannot become nobody";
+      return;
+    }
+    Replacement replacement;
+    const errors::Error failure = BeginReplace(target, 0666, &replacement);
+    std::cout << failure.Message() << " " << failure.Errno();
+  });
+  ::chmod(dir.c_str(), 0755);
+  EXPECT_EQ(r.out, "replace " + target + ": " + kCannotCreateTemp + dir + ": Permission denied " +
+                       std::to_string(EACCES));
+  EXPECT_EQ(testkit::ReadFile(target), "earlier");
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"w.jsonl"});
+}
+
+TEST(ReplaceTest, DirectoryOf) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"t", "."}, {"d/t", "d"}, {"a/b/t", "a/b"}, {"/t", "/"}, {"d//t", "d"}, {"./t", "."},
+  };
+  for (const auto& [target, dir] : cases) {
+    EXPECT_EQ(DirectoryOf(target), dir) << target;
+  }
+}
+
 // Something that is not a regular file put at the target while the content
 // was written is not replaced: the commit fails and removes the temporary.
 TEST(ReplaceTest, CommitRefusesATargetThatBecameAFifo) {
