@@ -348,8 +348,12 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::stri
     }
     have_output = true;
   }
-  if (!have_output || options.output.empty()) {
+  if (!have_output) {
     *error = std::string("no -o FILE: ") + kUsage;
+    return std::nullopt;
+  }
+  if (options.output.empty()) {
+    *error = std::string("-o FILE is empty: ") + kUsage;
     return std::nullopt;
   }
   options.command.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
