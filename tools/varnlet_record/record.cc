@@ -36,8 +36,9 @@ volatile sig_atomic_t received_signal = 0;
 
 // A pipe the signal handler writes a byte to (its read end first), so that
 // a wait for a slow reader of the pass-through wakes up when a forwarded
-// signal comes, whenever it comes; -1 until made.
-int wake[2] = {-1, -1};
+// signal comes, whenever it comes; -1 until made, and when it cannot be
+// (then a signal still interrupts the wait, unless it comes just before).
+volatile sig_atomic_t wake[2] = {-1, -1};
 
 // Passes a signal sent to this process on to the command. A signal the
 // terminal sends (si_code > 0) reaches the command's process group already.
@@ -94,7 +95,6 @@ void KeepChildEndings() {
 }
 
 void InstallForwarding() {
-  if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) wake[0] = wake[1] = -1;
   struct sigaction action {};
   action.sa_sigaction = Forward;
   action.sa_flags = SA_SIGINFO;  // no SA_RESTART: poll and read see EINTR and go on
@@ -218,17 +218,17 @@ class PassThrough {
                        {.fd = wake[0], .events = POLLIN, .revents = 0}};
       const int ready = ::poll(fds, wake[0] >= 0 ? 2 : 1, signalled ? 0 : -1);
       if (ready < 0 && errno == EINTR) continue;
-      if (ready < 0) {
+      const bool writable = ready > 0 && (fds[0].revents & POLLOUT) != 0;
+      const bool failed = ready > 0 && (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+      if (ready < 0 || (failed && !writable)) {
         gone_ = true;
-      } else if ((fds[0].revents & POLLOUT) != 0) {
+      } else if (writable) {
         const ssize_t n = ::write(fd_, bytes.data(), std::min(bytes.size(), chunk_));
         if (n >= 0) {
           bytes.remove_prefix(static_cast<std::size_t>(n));
         } else if (errno != EINTR && errno != EAGAIN) {
           gone_ = true;
         }
-      } else if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-        gone_ = true;
       } else if (signalled) {
         return;  // not writable now, and no more waiting
       }
@@ -396,6 +396,12 @@ int Record(const Options& options, std::string* error) {
   }
   child_pid = pid;
   if (pending_signal != 0) ::kill(pid, pending_signal);
+  // Made once the command runs, in the descriptors Start no longer needs.
+  int made[2];
+  if (::pipe2(made, O_CLOEXEC | O_NONBLOCK) == 0) {
+    wake[0] = made[0];
+    wake[1] = made[1];
+  }
   StepWriter steps(file, start);
   int status = 0;
   if (!ReadStreams(pid, out[0], err[0], steps, &status)) {
