@@ -317,7 +317,7 @@ TEST(RecordE2eTest, TargetTheInvokerMayNotWriteIsRefusedAndKept) {
   EXPECT_EQ(r.err, "varnlet-record: " + file + ": cannot be written: Permission denied\n");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(testkit::ReadFile(file), "golden\n");
-  EXPECT_EQ(Names(dir), std::vector<std::string>{"g.jsonl"});
+  EXPECT_EQ(testkit::DirNames(dir), std::vector<std::string>{"g.jsonl"});
 }
 
 // A directory that refuses the temporary file is named, not the transcript,

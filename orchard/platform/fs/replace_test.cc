@@ -154,7 +154,7 @@ TEST(ReplaceTest, TargetThatMayNotBeWrittenIsRefused) {
   });
   EXPECT_EQ(r.out, "replace " + target + ": Permission denied");
   EXPECT_EQ(testkit::ReadFile(target), "golden");
-  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"t"});
+  EXPECT_EQ(testkit::DirNames(dir.Path()), std::vector<std::string>{"t"});
 }
 
 // A directory that refuses the temporary file is named in the error, not
@@ -183,7 +183,7 @@ TEST(ReplaceTest, DirectoryThatRefusesTheTemporaryIsNamed) {
   EXPECT_EQ(r.out, "replace " + target + ": " + kCannotCreateTemp + dir + ": Permission denied " +
                        std::to_string(EACCES));
   EXPECT_EQ(testkit::ReadFile(target), "earlier");
-  EXPECT_EQ(Names(dir), std::vector<std::string>{"w.jsonl"});
+  EXPECT_EQ(testkit::DirNames(dir), std::vector<std::string>{"w.jsonl"});
 }
 
 TEST(ReplaceTest, DirectoryOf) {
