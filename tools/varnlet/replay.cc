@@ -322,13 +322,20 @@ void Prefault(const void* p, std::size_t size) {
 // Makes `t` ready to keep the steps of a file of `size` bytes that fits
 // the budget: room for its bytes, and for a step every 64 bytes (a step's
 // line is rarely shorter; more steps grow the room as they come), with
-// their pages mapped at once.
-void MakeRoom(std::size_t size, transcript::Transcript& t) {
-  if (size == 0 || size > kKeptStepsBudget) return;
-  t.bytes = transcript::WriteBytes(size);
-  Prefault(t.bytes.Data(), t.bytes.Capacity());
-  t.steps.reserve(size / 64);
-  Prefault(t.steps.data(), t.steps.capacity() * sizeof(transcript::Step));
+// their pages mapped at once. Returns false, with `t` holding nothing, when
+// there is not the memory for the room: the steps are then better not kept.
+bool MakeRoom(std::size_t size, transcript::Transcript& t) {
+  if (size == 0 || size > kKeptStepsBudget) return true;
+  try {
+    t.bytes = transcript::WriteBytes(size);
+    Prefault(t.bytes.Data(), t.bytes.Capacity());
+    t.steps.reserve(size / 64);
+    Prefault(t.steps.data(), t.steps.capacity() * sizeof(transcript::Step));
+  } catch (const std::bad_alloc&) {
+    t = transcript::Transcript();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -347,8 +354,9 @@ void Replay(std::int64_t n) {
   // always for a file that cannot be read again); beyond that each play
   // reads the file again and the pass keeps only the ending.
   transcript::Transcript t;
-  MakeRoom(script.Size(), t);
-  bool kept = true;
+  // Without the memory to keep a small file's steps, each play reads it
+  // again, with memory for its longest line.
+  bool kept = MakeRoom(script.Size(), t);
   std::optional<transcript::Step> ending;
   script.ForEachLine(t, [&](transcript::Transcript& steps) {
     if (steps.steps.empty()) return;

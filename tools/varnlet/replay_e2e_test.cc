@@ -212,6 +212,28 @@ TEST(ReplayE2eTest, AMessageWithoutMemoryForItsLineIsOneLine) {
   EXPECT_EQ(zero.status, 1);
 }
 
+// A small file with too little memory to keep its steps between the
+// checking pass and the play still plays, reading the file again (20 MiB
+// of 1 KiB writes under a 24 MiB address space); a line too large for the
+// memory gives the one line and status 1, never an abort.
+TEST(ReplayE2eTest, WithoutMemoryToKeepTheStepsTheFileIsReadAgain) {
+  testkit::TempDir dir;
+  const std::string script = dir / "t.jsonl";
+  std::string text;
+  for (int i = 0; i < 20 << 10; ++i) text += OutLineOfSize(1 << 10) + "\n";
+  testkit::WriteFile(script, text);
+  testkit::ChildResult r = RunReplayLimited(script, 1, rlim_t{24} << 20);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.size(), std::size_t{20 << 10} * ((1 << 10) - 10));
+
+  testkit::WriteFile(script, OutLineOfSize(std::size_t{20} << 20) + "\n");
+  r = RunReplayLimited(script, 1, rlim_t{30} << 20);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "REPLAY: " + script + ":1: not enough memory for the line.\n");
+  EXPECT_EQ(r.status, 1);
+}
+
 // A transcript that another process truncates while it is read gives a
 // refusal or the steps that were read, never a signal (the file was once
 // mapped, and a page past the new end killed the process).
