@@ -236,6 +236,10 @@ class Script {
 
   const std::string& Path() const { return path_; }
 
+  // Says how much memory the steps read so far keep, for the refusal when
+  // memory runs out: a file that cannot be read again is kept whole.
+  void SetKept(std::size_t bytes) { kept_ = bytes; }
+
   // Whether the file can be read again from its start (a regular file; not
   // a pipe).
   bool Rereadable() const { return rereadable_; }
@@ -271,6 +275,12 @@ class Script {
           Refuse({path_, ":", std::to_string(err->line), ": ", err->what});
         }
       } catch (const std::bad_alloc&) {
+        if (!rereadable_ && kept_ > kKeptStepsBudget) {
+          Fail(kNoMemoryExitStatus,
+               {path_, ":", std::to_string(reading),
+                ": not enough memory to keep the steps: a file that cannot be read twice is "
+                "kept whole."});
+        }
         Fail(kNoMemoryExitStatus,
              {path_, ":", std::to_string(reading), ": not enough memory for the line."});
       }
@@ -286,13 +296,35 @@ class Script {
   platform::fs::File file_;
   bool rereadable_ = false;
   std::size_t size_ = 0;
+  std::size_t kept_ = 0;
 };
 
-// The memory a parsed transcript's steps take, near enough.
-std::size_t Held(const transcript::Transcript& t) {
-  return t.bytes.Size() + t.steps.size() * sizeof(transcript::Step) +
-         t.messages.size() * sizeof(outputmessage::OutputMessage);
+// The memory the texts of message `msg` take beyond its record.
+std::size_t TextsOf(const outputmessage::OutputMessage& msg) {
+  std::size_t size = msg.body.capacity() +
+                     msg.resource_body.capacity() * sizeof(outputmessage::FakeResource);
+  for (const outputmessage::FakeResource& r : msg.resource_body) {
+    size += r.name.capacity() + r.description.capacity();
+  }
+  if (msg.error) size += msg.error->error.capacity() + msg.error->context.capacity();
+  return size;
 }
+
+// The memory a parsed transcript's steps take, near enough, their
+// messages' texts included: counted as the steps come, each message once.
+class Held {
+ public:
+  // What `t` holds now, `t` holding the steps counted before and more.
+  std::size_t Of(const transcript::Transcript& t) {
+    for (; counted_ < t.messages.size(); ++counted_) texts_ += TextsOf(t.messages[counted_]);
+    return t.bytes.Size() + t.steps.size() * sizeof(transcript::Step) +
+           t.messages.size() * sizeof(outputmessage::OutputMessage) + texts_;
+  }
+
+ private:
+  std::size_t counted_ = 0;
+  std::size_t texts_ = 0;
+};
 
 // Maps the pages of [p, p + size) at once where the system can, rather
 // than a fault at a time as they are first written: for a transcript of
@@ -358,13 +390,18 @@ void Replay(std::int64_t n) {
   // again, with memory for its longest line.
   bool kept = MakeRoom(script.Size(), t);
   std::optional<transcript::Step> ending;
+  Held held_steps;
   script.ForEachLine(t, [&](transcript::Transcript& steps) {
     if (steps.steps.empty()) return;
     const transcript::Step& last = steps.steps.back();
     if (last.kind == transcript::StepKind::kExit || last.kind == transcript::StepKind::kSignal) {
       ending = last;
     }
-    if (kept && script.Rereadable() && Held(steps) > kKeptStepsBudget) kept = false;
+    if (kept) {
+      const std::size_t held = held_steps.Of(steps);
+      if (script.Rereadable() && held > kKeptStepsBudget) kept = false;
+      script.SetKept(held);
+    }
     if (!kept) {
       steps = transcript::Transcript();
     }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -210,6 +211,56 @@ TEST(ReplayE2eTest, AMessageWithoutMemoryForItsLineIsOneLine) {
   EXPECT_EQ(zero.out, "");
   EXPECT_EQ(zero.err, "REPLAY: /dev/zero:1: not enough memory for the line.\n");
   EXPECT_EQ(zero.status, 1);
+}
+
+// Message steps count to the memory the kept steps take: 80 messages of a
+// 1 MiB body each play under a 64 MiB address space, the file read again
+// rather than kept.
+TEST(ReplayE2eTest, MessagesCountToTheMemoryKeptBetweenPasses) {
+  testkit::TempDir dir;
+  const std::string script = dir / "t.jsonl";
+  const std::string line =
+      "{\"message\":{\"stream\":\"stdout\",\"body\":\"" + std::string(1 << 20, 'b') + "\"}}\n";
+  std::string text;
+  for (int i = 0; i < 80; ++i) text += line;
+  testkit::WriteFile(script, text);
+  const testkit::ChildResult r = RunReplayLimited(script, 1, rlim_t{64} << 20);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 80);
+}
+
+// A pipe cannot be read twice, so its steps are kept whole: when they use
+// the memory up, the one line says so rather than blame a short line.
+TEST(ReplayE2eTest, StepsOfAPipeThatUseTheMemoryUpAreNamed) {
+  const testkit::ChildResult r = testkit::RunInChild([&] {
+    int fds[2];
+    if (::pipe(fds) != 0) std::_Exit(124);
+    if (const pid_t writer = ::fork(); writer == 0) {
+      // 80 MiB of pauses, 4.5 million steps: far more than 64 MiB once kept.
+      ::close(fds[0]);
+      std::string chunk;
+      for (int i = 0; i < 4096; ++i) chunk += "{\"sleep_ms\":0}\n";
+      for (int i = 0; i < 1400; ++i) {
+        if (::write(fds[1], chunk.data(), chunk.size()) < 0) std::_Exit(0);
+      }
+      std::_Exit(0);
+    }
+    ::dup2(fds[0], 0);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    const rlimit bound{rlim_t{64} << 20, rlim_t{64} << 20};
+    if (::setrlimit(RLIMIT_AS, &bound) != 0) std::_Exit(125);
+    ::setenv("VARNLET_SCRIPT", "/dev/stdin", 1);
+    ::execl(kTool.c_str(), kTool.c_str(), "-nosyslog_on_start", "-a", "REPLAY", nullptr);
+    std::_Exit(127);
+  });
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(r.err.starts_with("REPLAY: /dev/stdin:")) << r.err;
+  EXPECT_TRUE(r.err.ends_with(
+      ": not enough memory to keep the steps: a file that cannot be read twice is kept whole.\n"))
+      << r.err;
+  EXPECT_EQ(r.status, 1);
 }
 
 // A small file with too little memory to keep its steps between the
