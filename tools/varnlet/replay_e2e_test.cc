@@ -211,6 +211,13 @@ TEST(ReplayE2eTest, AMessageWithoutMemoryForItsLineIsOneLine) {
   EXPECT_EQ(zero.out, "");
   EXPECT_EQ(zero.err, "REPLAY: /dev/zero:1: not enough memory for the line.\n");
   EXPECT_EQ(zero.status, 1);
+
+  // A later line is named by its own number, not the one read before it.
+  testkit::WriteFile(script, "{\"out\":\"a\"}\n" + OutLineOfSize(std::size_t{60} << 20) + "\n");
+  const testkit::ChildResult second = RunReplayLimited(script, 1, rlim_t{100} << 20);
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(second.err, "REPLAY: " + script + ":2: not enough memory for the line.\n");
+  EXPECT_EQ(second.status, 1);
 }
 
 // Message steps count to the memory the kept steps take: 80 messages of a
