@@ -2,19 +2,16 @@
 
 #include <algorithm>
 
-#include "tools/outputmessage/json.h"
+#include "orchard/platform/strconv/strconv.h"
 
 namespace tools::transcript {
 
 namespace strconv = orchard::platform::strconv;
 
-// A name or a text as the refusals show it: in double quotes, escaped as
-// JSON, so that the refusal stays one line whatever the text holds.
-std::string Quoted(std::string_view text) {
-  std::string out;
-  outputmessage::AppendJSONString(out, text);
-  return out;
-}
+// A name or a text as the refusals show it: quoted and escaped as every
+// one-line message of the tools shows a text, so that the refusal stays
+// one line and shows an invisible character or a control as an escape.
+std::string Quoted(std::string_view text) { return strconv::Quote(text); }
 
 std::string_view JsonCursor::KindHere() const {
   switch (Peek()) {

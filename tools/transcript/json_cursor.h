@@ -18,8 +18,9 @@
 namespace tools::transcript {
 
 // A name or a text as the refusals show it: in double quotes, escaped as
-// JSON, so that the refusal stays one line whatever the text holds. Safe
-// from any thread.
+// strconv::Quote escapes (\n, \x01, \u200b, \u009b, \xff for a byte that
+// is not UTF-8), so that the refusal stays one line and shows every
+// character. Safe from any thread.
 std::string Quoted(std::string_view text);
 
 // Where the bytes of a decoded string go: appended to a text of its own (a

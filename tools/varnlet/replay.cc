@@ -23,6 +23,7 @@
 #include "orchard/platform/fs/read.h"
 #include "orchard/platform/io/io.h"
 #include "orchard/platform/process/process.h"
+#include "orchard/platform/strconv/strconv.h"
 #include "tools/transcript/transcript.h"
 #include "tools/varnlet/hazard_lines.h"
 #include "tools/varnlet/hazards.h"
@@ -39,9 +40,10 @@ namespace {
 constexpr std::size_t kKeptStepsBudget = std::size_t{24} << 20;
 
 // Writes "REPLAY: " and the pieces of `what` as one line to standard error
-// and ends the process with `status`. A control character in a piece (a
-// path may hold a line feed) is written as a backslash, an x and its two
-// hexadecimal digits, so the line stays one.
+// and ends the process with `status`. The path and the transcript's texts
+// come quoted where they need it; a control character left in a piece is
+// written as a backslash, an x and its two hexadecimal digits, so the line
+// stays one whatever a piece holds.
 [[noreturn]] void Fail(int status, std::initializer_list<std::string_view> what) {
   std::string line = "REPLAY: ";
   for (const std::string_view piece : what) {
@@ -221,10 +223,11 @@ class Player {
 // the plays need.
 class Script {
  public:
-  explicit Script(std::string path) : path_(std::move(path)) {
+  explicit Script(std::string path)
+      : path_(std::move(path)), shown_(platform::strconv::QuoteIfNeeded(path_)) {
     if (const platform::errors::Error err =
             platform::fs::OpenFile(path_, O_RDONLY, 0, &file_)) {
-      Refuse({path_, ": cannot be read: ", Reason(err)});
+      Refuse({shown_, ": cannot be read: ", Reason(err)});
     }
     struct stat st {};
     rereadable_ = ::fstat(file_.Fd(), &st) == 0 && S_ISREG(st.st_mode);
@@ -234,7 +237,9 @@ class Script {
   // The size of a regular file when it was opened; 0 for another.
   std::size_t Size() const { return size_; }
 
-  const std::string& Path() const { return path_; }
+  // The path as the messages show it: quoted where it holds a control, an
+  // invisible character or a byte that is not UTF-8.
+  const std::string& Shown() const { return shown_; }
 
   // Says how much memory the steps read so far keep, for the refusal when
   // memory runs out: a file that cannot be read again is kept whole.
@@ -251,7 +256,7 @@ class Script {
   template <typename Take>
   void ForEachLine(transcript::Transcript& steps, Take take) {
     if (::lseek(file_.Fd(), 0, SEEK_SET) < 0 && rereadable_) {
-      Refuse({path_, ": cannot be read: ", platform::errors::SystemReason(errno)});
+      Refuse({shown_, ": cannot be read: ", platform::errors::SystemReason(errno)});
     }
     platform::fs::LineReader reader(file_, path_, transcript::kMaxLineSize);
     transcript::StepParser parser(steps);
@@ -264,35 +269,36 @@ class Script {
         if (const platform::errors::Error err = reader.Next(&line, &at_end)) {
           const std::string number = std::to_string(reader.LineNumber());
           if (reader.TooLong()) {
-            Refuse({path_, ":", number, ": a line longer than ",
+            Refuse({shown_, ":", number, ": a line longer than ",
                     std::to_string(transcript::kMaxLineSize), " bytes"});
           }
-          Refuse({path_, ": cannot be read: ", Reason(err)});
+          Refuse({shown_, ": cannot be read: ", Reason(err)});
         }
         if (at_end) break;
         reading = reader.LineNumber();
         if (const std::optional<transcript::ParseError> err = parser.Line(line)) {
-          Refuse({path_, ":", std::to_string(err->line), ": ", err->what});
+          Refuse({shown_, ":", std::to_string(err->line), ": ", err->what});
         }
       } catch (const std::bad_alloc&) {
         if (!rereadable_ && kept_ > kKeptStepsBudget) {
           Fail(kNoMemoryExitStatus,
-               {path_, ":", std::to_string(reading),
+               {shown_, ":", std::to_string(reading),
                 ": not enough memory to keep the steps: a file that cannot be read twice is "
                 "kept whole."});
         }
         Fail(kNoMemoryExitStatus,
-             {path_, ":", std::to_string(reading), ": not enough memory for the line."});
+             {shown_, ":", std::to_string(reading), ": not enough memory for the line."});
       }
       take(steps);
     }
     if (const std::optional<transcript::ParseError> err = parser.End()) {
-      Refuse({path_, ": ", err->what});
+      Refuse({shown_, ": ", err->what});
     }
   }
 
  private:
   std::string path_;
+  std::string shown_;
   platform::fs::File file_;
   bool rereadable_ = false;
   std::size_t size_ = 0;
@@ -406,7 +412,7 @@ void Replay(std::int64_t n) {
       steps = transcript::Transcript();
     }
   });
-  Player player(script.Path(), ending);
+  Player player(script.Shown(), ending);
   const std::int64_t plays = std::max<std::int64_t>(n, 1);
   for (std::int64_t i = 0; i < plays; ++i) {
     if (kept) {
