@@ -8,10 +8,33 @@ namespace tools::transcript {
 
 namespace strconv = orchard::platform::strconv;
 
+namespace {
+
+// The most characters of a text or a number that a refusal echoes: a line
+// may hold megabytes of one, and the refusal stays a line to read.
+constexpr std::size_t kMaxEchoed = 64;
+
+// The length in bytes of the first kMaxEchoed characters of `text` (a byte
+// that is not UTF-8 counting as one), or all of it when it has no more.
+std::size_t EchoedSize(std::string_view text) {
+  std::size_t size = 0;
+  for (std::size_t chars = 0; chars < kMaxEchoed && size < text.size(); ++chars) {
+    size += std::max<std::size_t>(strconv::DecodeRune(text.substr(size)).size, 1);
+  }
+  return size;
+}
+
+}  // namespace
+
 // A name or a text as the refusals show it: quoted and escaped as every
 // one-line message of the tools shows a text, so that the refusal stays
-// one line and shows an invisible character or a control as an escape.
-std::string Quoted(std::string_view text) { return strconv::Quote(text); }
+// one line and shows an invisible character or a control as an escape; a
+// long one cut.
+std::string Quoted(std::string_view text) {
+  const std::size_t size = EchoedSize(text);
+  if (size == text.size()) return strconv::Quote(text);
+  return strconv::Quote(text.substr(0, size)) + "...";
+}
 
 std::string_view JsonCursor::KindHere() const {
   switch (Peek()) {
@@ -87,7 +110,9 @@ bool JsonCursor::Integer(std::string_view member, std::int64_t low, std::int64_t
     }
     if (exponent_negative) exponent = -exponent;
   }
-  const std::string literal(s_.substr(start, pos_ - start));
+  // The number as the refusals echo it, cut where it is long.
+  std::string literal(s_.substr(start, std::min<std::size_t>(pos_ - start, kMaxEchoed)));
+  if (pos_ - start > kMaxEchoed) literal += "...";
   // The value is the digits before and after the point, times ten to the
   // exponent less the fraction's length. Like a JSON Schema validator, take
   // any number whose value is an integer (1.0, 1e3, 150e-1).

@@ -20,7 +20,8 @@ namespace tools::transcript {
 // A name or a text as the refusals show it: in double quotes, escaped as
 // strconv::Quote escapes (\n, \x01, \u200b, \u009b, \xff for a byte that
 // is not UTF-8), so that the refusal stays one line and shows every
-// character. Safe from any thread.
+// character. A text of more than 64 characters shows its first 64 and
+// "..." after the closing quote. Safe from any thread.
 std::string Quoted(std::string_view text);
 
 // Where the bytes of a decoded string go: appended to a text of its own (a

@@ -201,6 +201,18 @@ TEST(TranscriptParseTest, RefusalsNameTheLineAndTheFault) {
       {"{\"foo\":1}", 1, "unknown step \"foo\""},
       {"{\"Out\":\"a\"}", 1, "unknown step \"Out\""},
       {"{\"o\\nut\":\"a\"}", 1, "unknown step \"o\\nut\""},
+      // A long key or number is echoed cut to 64 characters and "...".
+      {"{\"" + std::string(64, 'k') + "\":1}", 1, "unknown step \"" + std::string(64, 'k') + "\""},
+      {"{\"" + std::string(4 << 20, 'k') + "\":1}", 1,
+       "unknown step \"" + std::string(64, 'k') + "\"..."},
+      {"{\"" + std::string(65, '\x7f') + "\":1}", 1,
+       "unknown step \"" + [] {
+         std::string s;
+         for (int i = 0; i < 64; ++i) s += "\\x7f";
+         return s;
+       }() + "\"..."},
+      {"{\"close\":\"" + std::string(100, 'x') + "\"}", 1,
+       "\"close\" takes \"stdout\" or \"stderr\", not \"" + std::string(64, 'x') + "\"..."},
       // Wrong types.
       {"{\"out\":1}", 1, "\"out\" takes a string, not a number"},
       {"{\"err\":null}", 1, "\"err\" takes a string, not null"},
@@ -222,6 +234,10 @@ TEST(TranscriptParseTest, RefusalsNameTheLineAndTheFault) {
        "9223372036854775807"},
       {"{\"exit\":256}", 1, "\"exit\": 256 is out of range: 0 to 255"},
       {"{\"exit\":-1}", 1, "\"exit\": -1 is out of range: 0 to 255"},
+      {"{\"exit\":" + std::string(4 << 20, '9') + "}", 1,
+       "\"exit\": " + std::string(64, '9') + "... is out of range: 0 to 255"},
+      {"{\"exit\":1." + std::string(100, '5') + "}", 1,
+       "\"exit\" takes an integer, not 1." + std::string(62, '5') + "..."},
       {"{\"exit\":99999999999999999999}", 1, "\"exit\": 99999999999999999999 is out of range: 0 to 255"},
       {"{\"signal\":9223372036854775808}", 1,
        "\"signal\": 9223372036854775808 is out of range: -9223372036854775808 to 9223372036854775807"},
