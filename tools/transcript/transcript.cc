@@ -22,6 +22,9 @@ class LineParser : public JsonCursor {
   // set when the line is not a step.
   bool ParseStep();
 
+  // Whether the refusal is for the memory the line would take once parsed.
+  bool TooLarge() const { return too_large_; }
+
  private:
   // Reads "stdout" or "stderr" into `fd`.
   bool Stream(std::string_view member, int* fd);
@@ -30,6 +33,7 @@ class LineParser : public JsonCursor {
   bool Write(int fd, bool base64, Step& step);
 
   Transcript& out_;
+  bool too_large_ = false;
 };
 
 bool LineParser::Stream(std::string_view member, int* fd) {
@@ -55,6 +59,12 @@ bool LineParser::Resources(outputmessage::OutputMessage& msg) {
     return true;
   }
   for (;;) {
+    if ((msg.resource_body.size() + 1) * sizeof(outputmessage::FakeResource) >
+        kMaxParsedResources) {
+      too_large_ = true;
+      return Fail("\"resource_body\" takes more than " + std::to_string(kMaxParsedResources) +
+                  " bytes once parsed");
+    }
     outputmessage::FakeResource& r = msg.resource_body.emplace_back();
     const bool ok = Object("resource", [&](const std::string& key) {
       if (key == "name") return String(key, r.name);
@@ -188,7 +198,7 @@ std::optional<ParseError> StepParser::Line(std::string_view line) {
   // A decoded string is never longer than its JSON text.
   out_.bytes.Reserve(line.size());
   LineParser parser(line, out_);
-  if (!parser.ParseStep()) return ParseError{line_number_, parser.What()};
+  if (!parser.ParseStep()) return ParseError{line_number_, parser.What(), parser.TooLarge()};
   ++steps_;
   const StepKind kind = out_.steps.back().kind;
   if (kind == StepKind::kExit) ended_by_ = "exit";

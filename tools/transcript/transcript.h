@@ -50,6 +50,12 @@ inline constexpr std::int64_t kMaxSleepMs = 3600000;
 // below it.
 inline constexpr std::size_t kMaxLineSize = std::size_t{64} << 20;
 
+// The most memory the resources of one message step take once parsed, as
+// much as the longest line: a line of empty resources ("{},") would take
+// some 24 times its size. A message with more is refused with
+// ParseError::too_large.
+inline constexpr std::size_t kMaxParsedResources = kMaxLineSize;
+
 // What a step does.
 enum class StepKind {
   kWrite,    // writes its bytes to its stream in one write
@@ -123,6 +129,9 @@ struct Transcript {
 struct ParseError {
   std::size_t line = 0;
   std::string what;
+  // Whether the line is refused for the memory it would take once parsed
+  // (more than kMaxParsedResources of resources), not for its text.
+  bool too_large = false;
 };
 
 // Parses a transcript a line at a time, for a reader that never holds the

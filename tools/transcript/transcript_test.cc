@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,29 @@ TEST(TranscriptParseTest, MessageStepKeepsItsContent) {
   EXPECT_EQ(m.error->context, "C");
   ASSERT_TRUE(t.messages[1].error.has_value());
   EXPECT_TRUE(t.messages[1].resource_body.empty());
+}
+
+// The line of a message with `count` empty resources.
+std::string MessageWithResources(std::size_t count) {
+  std::string line = "{\"message\":{\"stream\":\"stdout\",\"resource_body\":[";
+  for (std::size_t i = 0; i < count; ++i) line += i == 0 ? "{}" : ",{}";
+  return line + "]}}";
+}
+
+// A message's resources take at most kMaxParsedResources once parsed: as
+// many as fit are taken, one more is refused as too large, not as a fault
+// of the text.
+TEST(TranscriptParseTest, ResourcesBeyondTheirMemoryAreRefusedAsTooLarge) {
+  const std::size_t most = kMaxParsedResources / sizeof(outputmessage::FakeResource);
+  Transcript t;
+  ASSERT_EQ(Parse(MessageWithResources(most), t), std::nullopt);
+  EXPECT_EQ(t.messages.at(0).resource_body.size(), most);
+
+  const std::optional<ParseError> err = Parse(MessageWithResources(most + 1), t);
+  ASSERT_TRUE(err.has_value());
+  EXPECT_EQ(err->line, 1u);
+  EXPECT_EQ(err->what, "\"resource_body\" takes more than 67108864 bytes once parsed");
+  EXPECT_TRUE(err->too_large);
 }
 
 struct BadCase {

@@ -277,7 +277,10 @@ class Script {
         if (at_end) break;
         reading = reader.LineNumber();
         if (const std::optional<transcript::ParseError> err = parser.Line(line)) {
-          Refuse({shown_, ":", std::to_string(err->line), ": ", err->what});
+          // A line that would take too much memory once parsed fails as
+          // one there is no memory for.
+          Fail(err->too_large ? kNoMemoryExitStatus : kRefusedNumberExitStatus,
+               {shown_, ":", std::to_string(err->line), ": ", err->what});
         }
       } catch (const std::bad_alloc&) {
         if (!rereadable_ && kept_ > kKeptStepsBudget) {

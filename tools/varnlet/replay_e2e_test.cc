@@ -298,6 +298,22 @@ TEST(ReplayE2eTest, WithoutMemoryToKeepTheStepsTheFileIsReadAgain) {
   EXPECT_EQ(r.status, 1);
 }
 
+// A message whose resources would take more memory once parsed than a
+// line is given (a million empty ones, 3 MB of text) fails as a line there
+// is no memory for: one line, status 1, nothing written.
+TEST(ReplayE2eTest, AMessageOfTooManyResourcesIsOneLine) {
+  testkit::TempDir dir;
+  const std::string script = dir / "t.jsonl";
+  std::string line = "{\"out\":\"a\"}\n{\"message\":{\"stream\":\"stdout\",\"resource_body\":[{}";
+  for (int i = 1; i < 1000000; ++i) line += ",{}";
+  testkit::WriteFile(script, line + "]}}\n");
+  const testkit::ChildResult r = RunReplayLimited(script, 1, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "REPLAY: " + script +
+                       ":2: \"resource_body\" takes more than 67108864 bytes once parsed\n");
+  EXPECT_EQ(r.status, 1);
+}
+
 // A transcript that another process truncates while it is read gives a
 // refusal or the steps that were read, never a signal (the file was once
 // mapped, and a page past the new end killed the process).
