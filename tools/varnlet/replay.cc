@@ -265,6 +265,8 @@ class Script {
       bool at_end = false;
       // The line being read, for a refusal before the reader has counted it.
       std::size_t reading = reader.LineNumber() + 1;
+      // Its length, once read; the most a line may be before.
+      std::size_t length = transcript::kMaxLineSize;
       try {
         if (const platform::errors::Error err = reader.Next(&line, &at_end)) {
           const std::string number = std::to_string(reader.LineNumber());
@@ -276,6 +278,7 @@ class Script {
         }
         if (at_end) break;
         reading = reader.LineNumber();
+        length = line.size();
         if (const std::optional<transcript::ParseError> err = parser.Line(line)) {
           // A line that would take too much memory once parsed fails as
           // one there is no memory for.
@@ -283,7 +286,8 @@ class Script {
                {shown_, ":", std::to_string(err->line), ": ", err->what});
         }
       } catch (const std::bad_alloc&) {
-        if (!rereadable_ && kept_ > kKeptStepsBudget) {
+        // The steps kept are to blame when they hold more than the line.
+        if (!rereadable_ && kept_ > std::min(length, kKeptStepsBudget)) {
           Fail(kNoMemoryExitStatus,
                {shown_, ":", std::to_string(reading),
                 ": not enough memory to keep the steps: a file that cannot be read twice is "
@@ -310,8 +314,8 @@ class Script {
 
 // The memory the texts of message `msg` take beyond its record.
 std::size_t TextsOf(const outputmessage::OutputMessage& msg) {
-  std::size_t size = msg.body.capacity() +
-                     msg.resource_body.capacity() * sizeof(outputmessage::FakeResource);
+  std::size_t size =
+      msg.body.capacity() + msg.resource_body.capacity() * sizeof(outputmessage::FakeResource);
   for (const outputmessage::FakeResource& r : msg.resource_body) {
     size += r.name.capacity() + r.description.capacity();
   }

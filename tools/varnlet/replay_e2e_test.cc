@@ -63,7 +63,9 @@ TEST(ReplayE2eTest, RefusalsWriteOneLineAndExit2) {
        "REPLAY: \"<dir>/a\\nb\\tc.jsonl\": cannot be read: No such file or directory"},
       {"a path with an invisible character shows it", "", "<dir>/a\u200bb.jsonl",
        "REPLAY: \"<dir>/a\\u200bb.jsonl\": cannot be read: No such file or directory"},
-      {"a path with a C1 control and a byte not UTF-8 shows them", "", "<dir>/a\xc2\x9b" "2J\xff",
+      {"a path with a C1 control and a byte not UTF-8 shows them", "",
+       "<dir>/a\xc2\x9b"
+       "2J\xff",
        "REPLAY: \"<dir>/a\\u009b2J\\xff\": cannot be read: No such file or directory"},
       {"a value with a C1 control shows it", "{\"close\":\"x\\u009by\"}\n", "<dir>/t.jsonl",
        "REPLAY: <dir>/t.jsonl:1: \"close\" takes \"stdout\" or \"stderr\", not \"x\\u009by\""},
@@ -244,36 +246,40 @@ TEST(ReplayE2eTest, MessagesCountToTheMemoryKeptBetweenPasses) {
 }
 
 // A pipe cannot be read twice, so its steps are kept whole: when they use
-// the memory up, the one line says so rather than blame a short line.
+// the memory up, the one line says so rather than blame a short line,
+// under a small limit as under a larger one.
 TEST(ReplayE2eTest, StepsOfAPipeThatUseTheMemoryUpAreNamed) {
-  const testkit::ChildResult r = testkit::RunInChild([&] {
-    int fds[2];
-    if (::pipe(fds) != 0) std::_Exit(124);
-    if (const pid_t writer = ::fork(); writer == 0) {
-      // 80 MiB of pauses, 4.5 million steps: far more than 64 MiB once kept.
-      ::close(fds[0]);
-      std::string chunk;
-      for (int i = 0; i < 4096; ++i) chunk += "{\"sleep_ms\":0}\n";
-      for (int i = 0; i < 1400; ++i) {
-        if (::write(fds[1], chunk.data(), chunk.size()) < 0) std::_Exit(0);
+  for (const rlim_t limit : {rlim_t{16} << 20, rlim_t{64} << 20}) {
+    SCOPED_TRACE(limit);
+    const testkit::ChildResult r = testkit::RunInChild([&] {
+      int fds[2];
+      if (::pipe(fds) != 0) std::_Exit(124);
+      if (const pid_t writer = ::fork(); writer == 0) {
+        // 80 MiB of pauses, 4.5 million steps: far more than 64 MiB once kept.
+        ::close(fds[0]);
+        std::string chunk;
+        for (int i = 0; i < 4096; ++i) chunk += "{\"sleep_ms\":0}\n";
+        for (int i = 0; i < 1400; ++i) {
+          if (::write(fds[1], chunk.data(), chunk.size()) < 0) std::_Exit(0);
+        }
+        std::_Exit(0);
       }
-      std::_Exit(0);
-    }
-    ::dup2(fds[0], 0);
-    ::close(fds[0]);
-    ::close(fds[1]);
-    const rlimit bound{rlim_t{64} << 20, rlim_t{64} << 20};
-    if (::setrlimit(RLIMIT_AS, &bound) != 0) std::_Exit(125);
-    ::setenv("VARNLET_SCRIPT", "/dev/stdin", 1);
-    ::execl(kTool.c_str(), kTool.c_str(), "-nosyslog_on_start", "-a", "REPLAY", nullptr);
-    std::_Exit(127);
-  });
-  EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(r.err.starts_with("REPLAY: /dev/stdin:")) << r.err;
-  EXPECT_TRUE(r.err.ends_with(
-      ": not enough memory to keep the steps: a file that cannot be read twice is kept whole.\n"))
-      << r.err;
-  EXPECT_EQ(r.status, 1);
+      ::dup2(fds[0], 0);
+      ::close(fds[0]);
+      ::close(fds[1]);
+      const rlimit bound{limit, limit};
+      if (::setrlimit(RLIMIT_AS, &bound) != 0) std::_Exit(125);
+      ::setenv("VARNLET_SCRIPT", "/dev/stdin", 1);
+      ::execl(kTool.c_str(), kTool.c_str(), "-nosyslog_on_start", "-a", "REPLAY", nullptr);
+      std::_Exit(127);
+    });
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with("REPLAY: /dev/stdin:")) << r.err;
+    EXPECT_TRUE(r.err.ends_with(
+        ": not enough memory to keep the steps: a file that cannot be read twice is kept whole.\n"))
+        << r.err;
+    EXPECT_EQ(r.status, 1);
+  }
 }
 
 // A small file with too little memory to keep its steps between the
@@ -350,10 +356,9 @@ TEST(ReplayE2eTest, PlayingStopsWhenEveryReaderHasLeft) {
   };
   const Case cases[] = {
       {"writes repeated without end", "{\"out\":\"a line\\n\"}\n", 1000000000, 0},
-      {"an hour's pause", "{\"out\":\"a line\\n\"}\n{\"sleep_ms\":3600000}\n{\"exit\":3}\n", 1,
-       3},
-      {"a pause between writes to stderr",
-       "{\"err\":\"a line\\n\"}\n{\"sleep_ms\":200}\n", 1000000, 0},
+      {"an hour's pause", "{\"out\":\"a line\\n\"}\n{\"sleep_ms\":3600000}\n{\"exit\":3}\n", 1, 3},
+      {"a pause between writes to stderr", "{\"err\":\"a line\\n\"}\n{\"sleep_ms\":200}\n", 1000000,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -442,26 +447,41 @@ TEST(ReplayE2eTest, StepsReachTheReaderAsWritten) {
       {"writes, one each, split lines and bytes that are not UTF-8",
        "{\"out\":\"{\\\"a\\\":\"}\n{\"out\":\"1}\\r\"}\n{\"sleep_ms\":5}\n{\"out\":\"\\n\"}\n"
        "{\"out_base64\":\"/8Mo\"}\n{\"err\":\"e\\u00e9\\n\"}\n",
-       1, {"{\"a\":", "1}\r", "\n", "\xff\xc3("}, "e\xc3\xa9\n", Exited(0)},
+       1,
+       {"{\"a\":", "1}\r", "\n", "\xff\xc3("},
+       "e\xc3\xa9\n",
+       Exited(0)},
       {"messages with the fixed time",
        "{\"message\":{\"stream\":\"stdout\",\"body\":\"b\",\"resource_body\":"
        "[{\"name\":\"R\",\"int_data\":0}]}}\n"
        "{\"message\":{\"stream\":\"stderr\",\"error_details\":{\"error\":\"E\"}}}\n",
-       1, {Message("\"body\":\"b\",\"resource_body\":[{\"name\":\"R\"}],")},
-       Message("\"error_details\":{\"error\":\"E\"},"), Exited(0)},
-      {"-b repeats the plays", "{\"out\":\"a\"}\n{\"err\":\"b\"}\n", 3, {"a", "a", "a"}, "bbb",
+       1,
+       {Message("\"body\":\"b\",\"resource_body\":[{\"name\":\"R\"}],")},
+       Message("\"error_details\":{\"error\":\"E\"},"),
+       Exited(0)},
+      {"-b repeats the plays",
+       "{\"out\":\"a\"}\n{\"err\":\"b\"}\n",
+       3,
+       {"a", "a", "a"},
+       "bbb",
        Exited(0)},
       {"-b 0 and less play once", "{\"out\":\"a\"}\n", -4, {"a"}, "", Exited(0)},
       {"exit ends the first play", "{\"out\":\"a\"}\n{\"exit\":7}\n", 3, {"a"}, "", Exited(7)},
       {"exit 255", "{\"exit\":255}\n", 1, {}, "", Exited(255)},
-      {"a signal ends the run, no core", "{\"out\":\"a\"}\n{\"signal\":" + std::to_string(SIGQUIT) +
-                                             "}\n",
-       2, {"a"}, "", SIGQUIT},
-      {"SIGTERM", "{\"signal\":" + std::to_string(SIGTERM) + "}\n", 1, {}, "",
-       SIGTERM},
-      {"close stdout, stderr goes on", "{\"out\":\"a\"}\n{\"close\":\"stdout\"}\n{\"out\":\"gone\"}\n"
-                                       "{\"err\":\"b\"}\n",
-       2, {"a"}, "bb", Exited(0)},
+      {"a signal ends the run, no core",
+       "{\"out\":\"a\"}\n{\"signal\":" + std::to_string(SIGQUIT) + "}\n",
+       2,
+       {"a"},
+       "",
+       SIGQUIT},
+      {"SIGTERM", "{\"signal\":" + std::to_string(SIGTERM) + "}\n", 1, {}, "", SIGTERM},
+      {"close stdout, stderr goes on",
+       "{\"out\":\"a\"}\n{\"close\":\"stdout\"}\n{\"out\":\"gone\"}\n"
+       "{\"err\":\"b\"}\n",
+       2,
+       {"a"},
+       "bb",
+       Exited(0)},
   };
   for (const PlayCase& c : cases) {
     SCOPED_TRACE(c.name);
