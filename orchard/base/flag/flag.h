@@ -250,6 +250,9 @@ class FlagSet {
   platform::errors::Error HelpXml();
   // One step of Parse: (go on, error).
   std::pair<bool, platform::errors::Error> ParseOne();
+  // The step of Parse that sets the next flag that an acting flag
+  // (-fromenv) listed, from the innermost frame: (go on, error).
+  std::pair<bool, platform::errors::Error> SetNextListed();
   // The one path by which parsing sets a flag, whichever way the value
   // came (`origin`): an acting flag (-flagfile, -fromenv) has its action
   // done, any other takes the value; then the flag counts as set. Returns

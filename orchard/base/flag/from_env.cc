@@ -46,12 +46,7 @@ class FromEnvValue final : public internal::ActingValue {
       std::size_t end = std::min(text.find(',', start), text.size());
       std::string_view name = Trim(text.substr(start, end - start));
       start = end + 1;
-      if (name.empty()) continue;
-      // The first problem ends the list; the values before it are set.
-      if (Error err = Read(std::string(name), action)) {
-        action->error = std::move(err);
-        break;
-      }
+      if (!name.empty()) action->names.emplace_back(name);
     }
     return {};
   }
@@ -59,24 +54,26 @@ class FromEnvValue final : public internal::ActingValue {
     return "comma delimited string";
   }
 
- private:
-  Error Read(const std::string& name, internal::Action* action) const {
+  // Reads FLAGS_NAME when the parser reaches NAME in the list, so that one
+  // value at a time is held.
+  Error Read(const std::string& name, internal::Setting* setting) const override {
     if (name == "fromenv" || name == "tryfromenv") {
       return platform::errors::Errorf("-{} cannot be set from the environment", name);
     }
     std::string variable = "FLAGS_" + name;
     const char* text = std::getenv(variable.c_str());
-    // The name is still the parser's to check when the variable is unset.
-    action->settings.push_back(
-        {.name = name,
-         .text = text == nullptr ? std::nullopt : std::optional<std::string>(text),
-         .variable = variable});
+    // The name is still the parser's to check when the variable is unset,
+    // before this refusal.
+    *setting = {.name = name,
+                .text = text == nullptr ? std::nullopt : std::optional<std::string>(text),
+                .variable = variable};
     if (text == nullptr && must_be_set_) {
       return platform::errors::Errorf("{} is not set", variable);
     }
     return {};
   }
 
+ private:
   bool must_be_set_;
 };
 

@@ -11,10 +11,13 @@
 // pieces are skipped. Each variable's value is given to the flag as the
 // text of "-NAME=VALUE" would be, through the same setting path, at the
 // place where -fromenv stands: later arguments override it, and the flag
-// counts as set (a required flag is satisfied; see checked.h). A variable
-// that names a flag file for -flagfile is read under the parse's one
-// budget and loop check (flag_file.h), its path taken from the current
-// folder. The first problem ends the flag's work (the values before it are
+// counts as set (a required flag is satisfied; see checked.h). The names
+// are set one after the other in the list's order, each variable read when
+// its name is reached, so one value at a time is held however often a name
+// repeats. A variable that names a flag file for -flagfile is read under
+// the parse's one budget and loop check (flag_file.h), its path taken from
+// the current folder, and the file's arguments are parsed before the next
+// name is set. The first problem ends the flag's work (the values before it are
 // set) and is the flag's own error, handled as the set handles a bad
 // argument ("invalid value "a,b" for flag -fromenv: REASON"):
 //   "flag -NAME is not defined"   a name that the set does not declare

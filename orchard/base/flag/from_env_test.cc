@@ -1,8 +1,11 @@
 #include "orchard/base/flag/from_env.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,9 +14,13 @@
 
 #include "orchard/base/flag/checked.h"
 #include "orchard/base/flag/flag.h"
+#include "orchard/base/flag/flag_file.h"
 #include "orchard/base/flag/testing_support/env.h"
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/io/io.h"
+#include "orchard/testkit/child.h"
+#include "orchard/testkit/limits.h"
+#include "orchard/testkit/temp.h"
 
 namespace orchard::base::flag {
 namespace {
@@ -93,6 +100,62 @@ TEST(FromEnvTest, CountsAsSet) {
   platform::errors::Error err = set->Parse({"-fromenv=port"});
   ASSERT_TRUE(err);
   EXPECT_EQ(err.Message(), "invalid flag values: -port=70000 (want 1 to 65535)");
+}
+
+// The list is set in its order: a file that one name reads is parsed
+// before the next name is set, as "-flagfile=F -text=env" would be.
+TEST(FromEnvTest, KeepsListOrderAcrossFlagFiles) {
+  testkit::TempDir dir;
+  testkit::WriteFile(dir / "t.flags", "-text=file\n-n=3\n");
+  ScopedEnv env({{"FLAGS_flagfile", dir / "t.flags"}, {"FLAGS_text", "env"}, {"FLAGS_n", "x"}});
+  platform::io::StringWriter out;
+  std::unique_ptr<FlagSet> set = NewFlagSet("s", ErrorHandling::kOnErrorReturn);
+  set->SetOutput(&out);
+  EnableFromEnv(*set);
+  EnableFlagFiles(*set);
+  std::int64_t* n = set->Int("n", 0, "a number");
+  std::string* text = set->String("text", "", "a text");
+  EXPECT_FALSE(set->Parse({"-fromenv=flagfile,text"}));
+  EXPECT_EQ(*text, "env");
+  EXPECT_EQ(*n, 3);
+  EXPECT_FALSE(set->Parse({"-fromenv=text,flagfile"}));
+  EXPECT_EQ(*text, "file");
+  // A refusal after the file still reports the list.
+  platform::errors::Error err = set->Parse({"-fromenv=flagfile,n"});
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.Message(),
+            "invalid value \"flagfile,n\" for flag -fromenv: FLAGS_n: invalid value \"x\" for flag "
+            "-n: strconv.ParseInt: parsing \"x\": invalid syntax");
+  EXPECT_EQ(*text, "file");
+}
+
+// A name repeated many times holds one copy of its value at a time: 4000
+// repeats of a 256 KiB value (1 GB if each were kept) parse under an
+// address-space limit of 256 MiB above what the process has.
+TEST(FromEnvTest, RepeatedNamesHoldOneValueAtATime) {
+  if (testkit::kSanitizerReservesAddressSpace) GTEST_SKIP() << "no address-space limit here";
+  ScopedEnv env({{"FLAGS_text", std::string(std::size_t{256} << 10, 'v')}});
+  std::string list = "text";
+  for (int i = 1; i < 4000; ++i) list += ",text";
+  testkit::ChildResult child = testkit::RunInChild([&list] {
+    platform::io::StringWriter out;
+    std::unique_ptr<FlagSet> set = NewFlagSet("s", ErrorHandling::kOnErrorReturn);
+    set->SetOutput(&out);
+    EnableFromEnv(*set);
+    std::string* text = set->String("text", "", "a text");
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    if (pages == 0) std::_Exit(3);
+    const rlim_t limit = static_cast<rlim_t>(pages) * 4096 + (rlim_t{256} << 20);
+    const rlimit as{.rlim_cur = limit, .rlim_max = limit};
+    if (::setrlimit(RLIMIT_AS, &as) != 0) std::_Exit(4);
+    if (set->Parse({"-fromenv=" + list})) std::_Exit(5);
+    std::_Exit(text->size() == (std::size_t{256} << 10) ? 0 : 6);
+  });
+  EXPECT_EQ(child.status, 0) << child.err;
 }
 
 // Only a set that asks has the two flags, as the library's own.

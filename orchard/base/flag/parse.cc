@@ -114,6 +114,7 @@ void DeclareUndefok(State& state) { state.undef_ok = StringList("undefok", {}, k
 std::pair<bool, Error> FlagSet::ParseOne() {
   internal::ParseInput& input = *input_;
   internal::FileFrame* frame = input.Top();
+  if (frame != nullptr && frame->next_name < frame->names.size()) return SetNextListed();
   if (frame == nullptr && !HasArg()) return {false, {}};
   const std::string& s = frame != nullptr ? frame->args[frame->next] : args_[next_arg_];
   // An argument of a flag file: its errors name the file and the line, and
@@ -226,27 +227,52 @@ Error FlagSet::SetFlag(const std::shared_ptr<Flag>& flag, const std::string& tex
   if (Error err = acting->Act(text, origin, input.budget, &action)) return err;
   actual_[flag->name] = flag;
   if (!action.args.empty()) {
-    input.frames.push_back({.file = std::move(action.file),
-                            .args = std::move(action.args),
-                            .lines = std::move(action.lines),
-                            .next = 0});
+    internal::FileFrame& frame = input.frames.emplace_back();
+    frame.file = std::move(action.file);
+    frame.args = std::move(action.args);
+    frame.lines = std::move(action.lines);
   }
-  for (internal::Action::Setting& setting : action.settings) {
+  if (!action.names.empty()) {
+    internal::FileFrame& frame = input.frames.emplace_back();
+    frame.lister = flag;
+    frame.list = text;
+    frame.origin = origin;
+    frame.names = std::move(action.names);
+  }
+  return {};
+}
+
+std::pair<bool, Error> FlagSet::SetNextListed() {
+  // By index: setting a flag may push a frame, which moves this one.
+  const std::size_t at = input_->frames.size() - 1;
+  auto fail = [this, at](const std::string& reason) -> std::pair<bool, Error> {
+    const internal::FileFrame& frame = input_->frames[at];
+    std::string text = fmt::format("invalid value {} for flag -{}: {}",
+                                   platform::strconv::Quote(frame.list), frame.lister->name, reason);
+    std::string where = frame.origin.Where();
+    return {false, Errorf(where.empty() ? std::move(text) : where + ": " + text)};
+  };
+  internal::FileFrame& frame = input_->frames[at];
+  const std::string& name = frame.names[frame.next_name++];
+  internal::Setting setting;
+  Error read = internal::ValueAccess::Acting(*frame.lister->value)->Read(name, &setting);
+  if (!setting.name.empty()) {
     std::shared_ptr<Flag> target = FindFormal(setting.name);
-    if (target == nullptr) {
-      return platform::errors::Errorf("flag -{} is not defined", setting.name);
-    }
-    if (!setting.text) continue;
-    // A value from the environment keeps the place of the argument that
-    // read it: a file it names is included from there.
-    internal::Origin from_env{.file = origin.file, .line = origin.line, .variable = setting.variable};
-    if (Error err = SetFlag(target, *setting.text, from_env)) {
-      return platform::errors::Errorf("{}: invalid value {} for flag -{}: {}", setting.variable,
-                                      platform::strconv::Quote(*setting.text), setting.name,
-                                      err.Message());
+    if (target == nullptr) return fail(fmt::format("flag -{} is not defined", setting.name));
+    if (!read && setting.text) {
+      // A value from the environment keeps the place of the argument that
+      // read it: a file it names is included from there.
+      internal::Origin from_env{
+          .file = frame.origin.file, .line = frame.origin.line, .variable = setting.variable};
+      if (Error err = SetFlag(target, *setting.text, from_env)) {
+        return fail(fmt::format("{}: invalid value {} for flag -{}: {}", setting.variable,
+                                platform::strconv::Quote(*setting.text), setting.name,
+                                err.Message()));
+      }
     }
   }
-  return std::move(action.error);
+  if (read) return fail(read.Message());
+  return {true, {}};
 }
 
 Error FlagSet::SetFromOwnVariables() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "orchard/base/flag/internal/state.h"
+#include "orchard/platform/errors/errorf.h"
 #include "orchard/platform/process/process.h"
 
 namespace orchard::base::flag::internal {
@@ -10,6 +11,10 @@ namespace orchard::base::flag::internal {
 std::string Origin::Where() const {
   if (file == nullptr || line == 0) return "";
   return file->path + ":" + std::to_string(line);
+}
+
+platform::errors::Error ActingValue::Read(const std::string& name, Setting* /*setting*/) const {
+  return platform::errors::Errorf("flag -{} cannot be read for another flag", name);
 }
 
 bool PrivilegedStart() {

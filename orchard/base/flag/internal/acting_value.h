@@ -53,21 +53,25 @@ struct ParseBudget {
   std::size_t opens = 0;  // flag files opened
 };
 
-// What setting an acting flag asks the parser to do, in this order: parse
-// `args` (from `file`, line `lines[i]` each) next, where the flag stands,
-// each ending with the file; set each of `settings`; then report `error`,
-// if any.
+// One value that an acting flag read for another flag: -fromenv reads
+// FLAGS_NAME for NAME.
+struct Setting {
+  std::string name;                 // the flag to set
+  std::optional<std::string> text;  // its value; none: only check the name
+  std::string variable;             // the environment variable that held it
+};
+
+// What setting an acting flag asks the parser to do: parse `args` (from
+// `file`, line `lines[i]` each) next, where the flag stands, ending with
+// the file; or set the flags that `names` stand for one at a time, in
+// their order, each read through ActingValue::Read only when the one
+// before it is set and any file it named is parsed. So a value is held
+// only while it is set, however often the list repeats a name.
 struct Action {
-  struct Setting {
-    std::string name;                 // the flag to set
-    std::optional<std::string> text;  // its value; none: only check the name
-    std::string variable;             // the environment variable that held it
-  };
   std::shared_ptr<const FlagFileSource> file;
   std::vector<std::string> args;
   std::vector<std::uint32_t> lines;
-  std::vector<Setting> settings;
-  platform::errors::Error error;
+  std::vector<std::string> names;
 };
 
 // A flag value that acts when parsing sets it and shows the last text it
@@ -80,6 +84,12 @@ class ActingValue : public Value {
   // `origin`, is to do, spending from `budget`; returns why it cannot.
   virtual platform::errors::Error Act(std::string_view text, const Origin& origin,
                                       ParseBudget& budget, Action* action) = 0;
+
+  // Reads into `*setting` the value that `name`, one of the names Act put
+  // in an action, stands for; returns why it cannot, which ends the list
+  // (after the parser has checked the flag `setting->name`, when it is
+  // filled in). Only a flag whose Act lists names needs it.
+  virtual platform::errors::Error Read(const std::string& name, Setting* setting) const;
 
   // Only parsing sets such a flag, through Act.
   platform::errors::Error Set(std::string_view /*text*/) final {
