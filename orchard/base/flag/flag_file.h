@@ -25,7 +25,8 @@
 // command line, and no later line is expanded; a line that is not a flag
 // ends the flags there; undefok tolerates names in the file; later
 // arguments override earlier ones. A flag name with a blank in it ("-root
-// = x") is refused.
+// = x"; also a carriage return or a Unicode space such as U+00A0) is
+// refused.
 //
 // Refused, under one budget for the whole parse, whichever way a file is
 // reached (the command line, another file, the environment through
@@ -42,7 +43,10 @@
 // An error (also a missing or unreadable file, named by its path) is the
 // flag's own: "invalid value "PATH" for flag -flagfile: REASON", handled as
 // the set handles a bad argument. An error about an argument that a file
-// holds starts with "PATH:LINE: ", PATH being the file as opened.
+// holds starts with "PATH:LINE: ", PATH being the file as opened. A path
+// or a name that holds a control character or an invisible blank, or
+// starts or ends with a space, is shown in quotes with escapes ("%q", as
+// "no\nsuch"), in these messages and in the parser's.
 #pragma once
 
 #include <cstddef>

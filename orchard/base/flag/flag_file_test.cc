@@ -135,6 +135,55 @@ TEST_F(FlagFileTest, RefusedFiles) {
   }
 }
 
+// A path or a name that holds a control character, an invisible blank or
+// a blank at an end is shown escaped, in quotes, wherever a message names
+// it; a blank inside a name in a file, also a carriage return or a
+// non-ASCII blank, is refused.
+TEST_F(FlagFileTest, MessagesShowHiddenCharacters) {
+  struct Case {
+    const char* what;
+    Files files;
+    Args args;
+    std::string error;  // the whole message
+  };
+  const Case cases[] = {
+      {"a path with a line end", {}, {"-flagfile=DIR/no\nsuch"},
+       "invalid value \"DIR/no\\nsuch\" for flag -flagfile: open \"DIR/no\\nsuch\": No such "
+       "file or directory"},
+      {"an error in a file whose path has a line end", {{"p\nq", "-n=abc"}},
+       {"-flagfile=DIR/p\nq"},
+       "\"DIR/p\\nq\":1: invalid value \"abc\" for flag -n: strconv.ParseInt: parsing \"abc\": "
+       "invalid syntax"},
+      {"a carriage return in a name in a file", {{"cr", "-te\rxt=1"}}, {"-flagfile=DIR/cr"},
+       "DIR/cr:1: bad flag syntax: a blank in the flag name \"te\\rxt\""},
+      {"a no-break space in a name in a file", {{"nbsp", "-root\xc2\xa0=x"}},
+       {"-flagfile=DIR/nbsp"},
+       "DIR/nbsp:1: bad flag syntax: a blank in the flag name \"root\\u00a0\""},
+      {"a NUL byte in an undefined name", {{"nul", std::string("-te\0xt=1", 8)}},
+       {"-flagfile=DIR/nul"}, "flags provided but not defined: -\"te\\x00xt\""},
+      {"a trailing blank in an undefined name on the command line", {}, {"-root =x"},
+       "flags provided but not defined: -\"root \""},
+      {"an escape character in an undefined name on the command line", {}, {"-te\x1bxt"},
+       "flags provided but not defined: -\"te\\x1bxt\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    Write(c.files);
+    platform::errors::Error err = set_->Parse(InDir(c.args));
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err.Message(), InDir(c.error));
+    for (const auto& [name, content] : c.files) testkit::RemoveAll(dir_ / name);
+  }
+  Reset();
+  const std::string fifo = dir_ / "fi\x1b" "fo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  platform::errors::Error err = set_->Parse({"-flagfile=" + fifo});
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.Message(), InDir("invalid value \"DIR/fi\\x1bfo\" for flag -flagfile: flag file "
+                                 "\"DIR/fi\\x1bfo\": not a regular file"));
+}
+
 // A chain of files deeper than the limit is refused, naming the file that
 // would go one deeper, at the line that names it.
 TEST_F(FlagFileTest, DepthIsLimited) {

@@ -12,6 +12,7 @@
 #include "orchard/platform/callstack/callstack.h"
 #include "orchard/platform/errors/errorf.h"
 #include "orchard/platform/errors/errors.h"
+#include "orchard/platform/strconv/strconv.h"
 
 namespace orchard::base::flag {
 namespace {
@@ -68,7 +69,7 @@ class FromEnvValue final : public internal::ActingValue {
                 .text = text == nullptr ? std::nullopt : std::optional<std::string>(text),
                 .variable = variable};
     if (text == nullptr && must_be_set_) {
-      return platform::errors::Errorf("{} is not set", variable);
+      return platform::errors::Errorf("{} is not set", platform::strconv::QuoteIfUnclear(variable));
     }
     return {};
   }

@@ -63,6 +63,12 @@ TEST(FromEnvTest, Table) {
        "invalid value \"n\" for flag -fromenv: FLAGS_n: invalid value \"x\" for flag -n: "
        "strconv.ParseInt: parsing \"x\": invalid syntax",
        0, "", false},
+      {"an unknown name with a control character, escaped", {}, {"-tryfromenv=te\x1bxt"},
+       "invalid value \"te\\x1bxt\" for flag -tryfromenv: flag -\"te\\x1bxt\" is not defined", 0,
+       "", false},
+      {"an unset variable whose name has a blank at its end", {}, {"-fromenv=n\xc2\xa0"},
+       "invalid value \"n\\u00a0\" for flag -fromenv: flag -\"n\\u00a0\" is not defined", 0, "",
+       false},
       {"no loop through its own variable", {{"FLAGS_fromenv", "fromenv"}}, {"-fromenv=fromenv"},
        "invalid value \"fromenv\" for flag -fromenv: -fromenv cannot be set from the environment",
        0, "", false},

@@ -76,7 +76,7 @@ std::string UntoleratedNames(const std::vector<std::string>& undefineds) {
   for (const std::string& name : undefineds) {
     if (tolerated(name)) continue;
     listed += " -";
-    listed += name;
+    listed += platform::strconv::QuoteIfUnclear(name);
   }
   return listed;
 }
@@ -143,9 +143,9 @@ std::pair<bool, Error> FlagSet::ParseOne() {
       return {false, {}};
     }
   }
-  if (s[minuses] == '-' || s[minuses] == '=') return fail("bad flag syntax: " + s);
+  if (s[minuses] == '-' || s[minuses] == '=') return fail("bad flag syntax: " + platform::strconv::QuoteIfUnclear(s));
   FlagArgument arg = SplitFlagArgument(take().substr(minuses));
-  if (frame != nullptr && arg.name.find_first_of(" \t\v\f") != std::string::npos) {
+  if (frame != nullptr && platform::strconv::HasBlank(arg.name)) {
     // Invisible in a message as it is: "-root = x" would name "-root ".
     return fail(fmt::format("bad flag syntax: a blank in the flag name {}",
                             platform::strconv::Quote(arg.name)));
@@ -188,27 +188,29 @@ std::pair<bool, Error> FlagSet::ParseOne() {
       return {true, {}};
     }
   }
+  // The name as messages show it.
+  const std::string shown = platform::strconv::QuoteIfUnclear(arg.name);
 
   if (IsBoolean(flag.get())) {
     // A boolean flag never takes the next argument as its value.
     if (arg.has_value) {
       if (Error err = SetFlag(flag, arg.value, origin)) {
         return fail(fmt::format("invalid boolean value {} for  -{}: {}",
-                                platform::strconv::Quote(arg.value), arg.name, err.Message()));
+                                platform::strconv::Quote(arg.value), shown, err.Message()));
       }
     } else if (Error err = SetFlag(flag, "true", origin)) {
-      return fail(fmt::format("invalid boolean flag {}: {}", arg.name, err.Message()));
+      return fail(fmt::format("invalid boolean flag {}: {}", shown, err.Message()));
     }
   } else {
     if (!arg.has_value) {
       // A file's arguments end with the file: its last line takes no value
       // from after it.
-      if (!has_value_arg()) return fail("flag needs an argument: -" + arg.name);
+      if (!has_value_arg()) return fail("flag needs an argument: -" + shown);
       arg.value = take();
     }
     if (Error err = SetFlag(flag, arg.value, origin)) {
       return fail(fmt::format("invalid value {} for flag -{}: {}",
-                              platform::strconv::Quote(arg.value), arg.name, err.Message()));
+                              platform::strconv::Quote(arg.value), shown, err.Message()));
     }
   }
   return {true, {}};
@@ -258,14 +260,16 @@ std::pair<bool, Error> FlagSet::SetNextListed() {
   Error read = internal::ValueAccess::Acting(*frame.lister->value)->Read(name, &setting);
   if (!setting.name.empty()) {
     std::shared_ptr<Flag> target = FindFormal(setting.name);
-    if (target == nullptr) return fail(fmt::format("flag -{} is not defined", setting.name));
+    if (target == nullptr) return fail(fmt::format("flag -{} is not defined",
+                                platform::strconv::QuoteIfUnclear(setting.name)));
     if (!read && setting.text) {
       // A value from the environment keeps the place of the argument that
       // read it: a file it names is included from there.
       internal::Origin from_env{
           .file = frame.origin.file, .line = frame.origin.line, .variable = setting.variable};
       if (Error err = SetFlag(target, *setting.text, from_env)) {
-        return fail(fmt::format("{}: invalid value {} for flag -{}: {}", setting.variable,
+        return fail(fmt::format("{}: invalid value {} for flag -{}: {}",
+                                platform::strconv::QuoteIfUnclear(setting.variable),
                                 platform::strconv::Quote(*setting.text), setting.name,
                                 err.Message()));
       }

@@ -101,6 +101,32 @@ void AppendQuoted(std::string& out, std::string_view text) {
   out += '"';
 }
 
+std::string QuoteIfUnclear(std::string_view text) {
+  bool plain = !text.starts_with(' ') && !text.ends_with(' ');
+  for (std::string_view rest = text; plain && !rest.empty();) {
+    const DecodedRune d = DecodeRune(rest);
+    plain = d.size != 0 && IsPrint(d.code);
+    rest.remove_prefix(d.size);
+  }
+  return plain ? std::string(text) : Quote(text);
+}
+
+bool HasBlank(std::string_view text) {
+  if (text.find_first_of(" \t\r\v\f") != std::string_view::npos) return true;
+  while (!text.empty()) {
+    const DecodedRune d = DecodeRune(text);
+    if (d.size == 0) {
+      text.remove_prefix(1);
+      continue;
+    }
+    if (utf8proc_category(static_cast<utf8proc_int32_t>(d.code)) == UTF8PROC_CATEGORY_ZS) {
+      return true;
+    }
+    text.remove_prefix(d.size);
+  }
+  return false;
+}
+
 std::string Quote(std::string_view text) {
   std::string out;
   AppendQuoted(out, text);

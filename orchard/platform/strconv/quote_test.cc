@@ -90,6 +90,40 @@ TEST(QuoteTest, QuoteIfNeeded) {
   };
   for (const QuoteCase& c : cases) {
     EXPECT_EQ(QuoteIfNeeded(c.in), c.want) << c.name;
+
+// Names and paths stay as they are unless something in them would not
+// show: a control byte, bad UTF-8, an invisible blank, a blank at an end.
+TEST(QuoteTest, QuoteIfUnclear) {
+  const struct {
+    std::string_view in;
+    std::string_view want;
+  } cases[] = {
+      {"plain", "plain"},
+      {"a b/c.flags", "a b/c.flags"},
+      {"caf\xc3\xa9", "caf\xc3\xa9"},
+      {"", ""},
+      {"\"q\"", "\"q\""},
+      {"no\nsuch", R"("no\nsuch")"},
+      {"fi\x1b"
+       "fo",
+       R"("fi\x1bfo")"},
+      {"te\rxt", R"("te\rxt")"},
+      {std::string_view("te\0xt", 5), R"("te\x00xt")"},
+      {"root\xc2\xa0", R"("root\u00a0")"},
+      {"root ", R"("root ")"},
+      {" root", R"(" root")"},
+      {"\xff", R"("\xff")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QuoteIfUnclear(c.in), c.want) << Quote(c.in);
+}
+
+TEST(QuoteTest, HasBlank) {
+  for (std::string_view text :
+       {"a b", "a\tb", "a\rb", "a\vb", "a\fb", "a\xc2\xa0", "\xe2\x80\x83x"}) {
+    EXPECT_TRUE(HasBlank(text)) << Quote(text);
+  }
+  for (std::string_view text : {"ab", "caf\xc3\xa9", "\xff", ""}) {
+    EXPECT_FALSE(HasBlank(text)) << Quote(text);
   }
 }
 

@@ -5,12 +5,13 @@
 #include "orchard/base/flag/internal/state.h"
 #include "orchard/platform/errors/errorf.h"
 #include "orchard/platform/process/process.h"
+#include "orchard/platform/strconv/strconv.h"
 
 namespace orchard::base::flag::internal {
 
 std::string Origin::Where() const {
   if (file == nullptr || line == 0) return "";
-  return file->path + ":" + std::to_string(line);
+  return platform::strconv::QuoteIfUnclear(file->path) + ":" + std::to_string(line);
 }
 
 platform::errors::Error ActingValue::Read(const std::string& name, Setting* /*setting*/) const {

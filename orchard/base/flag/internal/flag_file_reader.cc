@@ -12,6 +12,7 @@
 #include "orchard/platform/errors/errorf.h"
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/fs/fs.h"
+#include "orchard/platform/strconv/strconv.h"
 
 namespace orchard::base::flag::internal {
 namespace {
@@ -35,14 +36,15 @@ Error CheckNoLoop(const std::string& path, const struct stat& st,
   for (const FlagFileSource* outer = parent.get(); outer != nullptr; outer = outer->parent.get()) {
     if (outer->device == st.st_dev && outer->inode == st.st_ino) {
       return platform::errors::Errorf("flag file {} includes {}, which is being read: a loop",
-                                      parent->path, path);
+                                      platform::strconv::QuoteIfUnclear(parent->path),
+                                      platform::strconv::QuoteIfUnclear(path));
     }
   }
   return {};
 }
 
-// Reads the whole of `file` (opened from `path`, `size` bytes when opened)
-// into `*text`, refusing a file larger than the limit of one file or than
+// Reads the whole of `file` (opened from the path that messages show as
+// `path`, `size` bytes when opened) into `*text`, refusing a file larger than the limit of one file or than
 // what the parse has left.
 Error ReadWhole(const std::string& path, const platform::fs::File& file, std::size_t size,
                 ParseBudget& budget, std::string* text) {
@@ -79,26 +81,31 @@ Error ReadWhole(const std::string& path, const platform::fs::File& file, std::si
 Error ReadFlagFile(const std::string& path, const std::shared_ptr<const FlagFileSource>& parent,
                    ParseBudget& budget, Action* action) {
   const std::size_t depth = parent == nullptr ? 1 : parent->depth + 1;
+  // The path as messages show it: a control character or an invisible
+  // blank in it is escaped.
+  const std::string shown = platform::strconv::QuoteIfUnclear(path);
   if (depth > kMaxFlagFileDepth) {
-    return platform::errors::Errorf("flag file {}: included more than {} files deep", path,
+    return platform::errors::Errorf("flag file {}: included more than {} files deep", shown,
                                     kMaxFlagFileDepth);
   }
   if (budget.opens >= kMaxFlagFileOpens) {
     return platform::errors::Errorf("flag file {}: more than {} flag files opened for one "
                                     "command line",
-                                    path, kMaxFlagFileOpens);
+                                    shown, kMaxFlagFileOpens);
   }
   ++budget.opens;
   platform::fs::File file;
   // Non-blocking, so that opening a pipe returns, to be refused as not a
   // regular file; reading a regular file never blocks anyway.
-  if (Error err = platform::fs::OpenFile(path, O_RDONLY | O_NONBLOCK, 0, &file)) return err;
+  if (Error err = platform::fs::OpenFile(path, O_RDONLY | O_NONBLOCK, 0, &file)) {
+    return err.Errno() != 0 ? platform::errors::SystemError("open", shown, err.Errno()) : err;
+  }
   struct stat st {};
-  if (::fstat(file.Fd(), &st) != 0) return platform::errors::SystemError("fstat", path, errno);
-  if (!S_ISREG(st.st_mode)) return platform::errors::Errorf("flag file {}: not a regular file", path);
+  if (::fstat(file.Fd(), &st) != 0) return platform::errors::SystemError("fstat", shown, errno);
+  if (!S_ISREG(st.st_mode)) return platform::errors::Errorf("flag file {}: not a regular file", shown);
   if (Error err = CheckNoLoop(path, st, parent)) return err;
   std::string text;
-  if (Error err = ReadWhole(path, file, static_cast<std::size_t>(st.st_size), budget, &text)) {
+  if (Error err = ReadWhole(shown, file, static_cast<std::size_t>(st.st_size), budget, &text)) {
     return err;
   }
   std::string_view rest = text;
@@ -115,7 +122,7 @@ Error ReadFlagFile(const std::string& path, const std::shared_ptr<const FlagFile
     if (budget.args >= kMaxFlagFileArgs) {
       return platform::errors::Errorf("flag file {}: more than {} arguments in the flag files of "
                                       "one command line",
-                                      path, kMaxFlagFileArgs);
+                                      shown, kMaxFlagFileArgs);
     }
     ++budget.args;
     args.emplace_back(line);
