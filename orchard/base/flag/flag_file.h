@@ -43,7 +43,10 @@
 // An error (also a missing or unreadable file, named by its path) is the
 // flag's own: "invalid value "PATH" for flag -flagfile: REASON", handled as
 // the set handles a bad argument. An error about an argument that a file
-// holds starts with "PATH:LINE: ", PATH being the file as opened. A path
+// holds starts with "PATH:LINE: ", PATH being the file as opened; so does
+// an undefined flag in a file ("u.flags:3: flags provided but not defined:
+// -nosuch"), each place's undefined names in a message of their own,
+// joined with "; ". A path
 // or a name that holds a control character or an invisible blank, or
 // starts or ends with a space, is shown in quotes with escapes ("%q", as
 // "no\nsuch"), in these messages and in the parser's.

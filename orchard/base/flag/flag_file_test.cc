@@ -160,7 +160,7 @@ TEST_F(FlagFileTest, MessagesShowHiddenCharacters) {
        {"-flagfile=DIR/nbsp"},
        "DIR/nbsp:1: bad flag syntax: a blank in the flag name \"root\\u00a0\""},
       {"a NUL byte in an undefined name", {{"nul", std::string("-te\0xt=1", 8)}},
-       {"-flagfile=DIR/nul"}, "flags provided but not defined: -\"te\\x00xt\""},
+       {"-flagfile=DIR/nul"}, "DIR/nul:1: flags provided but not defined: -\"te\\x00xt\""},
       {"a trailing blank in an undefined name on the command line", {}, {"-root =x"},
        "flags provided but not defined: -\"root \""},
       {"an escape character in an undefined name on the command line", {}, {"-te\x1bxt"},
@@ -182,6 +182,30 @@ TEST_F(FlagFileTest, MessagesShowHiddenCharacters) {
   ASSERT_TRUE(err);
   EXPECT_EQ(err.Message(), InDir("invalid value \"DIR/fi\\x1bfo\" for flag -flagfile: flag file "
                                  "\"DIR/fi\\x1bfo\": not a regular file"));
+}
+
+// An undefined name in a file is reported with the file and the line
+// that hold it; those on the command line as they always are.
+TEST_F(FlagFileTest, UndefinedNamesNameTheirPlace) {
+  Write({{"u", "-n=1\n-nosuch=1\n-other"}});
+  const struct {
+    Args args;
+    std::string error;
+  } cases[] = {
+      {{"-flagfile=DIR/u"},
+       "DIR/u:2: flags provided but not defined: -nosuch; DIR/u:3: flags provided but not "
+       "defined: -other"},
+      {{"-x", "-y", "-flagfile=DIR/u", "-z"},
+       "flags provided but not defined: -x -y; DIR/u:2: flags provided but not defined: -nosuch; "
+       "DIR/u:3: flags provided but not defined: -other; flags provided but not defined: -z"},
+      {{"-x", "-y"}, "flags provided but not defined: -x -y"},
+  };
+  for (const auto& c : cases) {
+    Reset();
+    platform::errors::Error err = set_->Parse(InDir(c.args));
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err.Message(), InDir(c.error));
+  }
 }
 
 // A chain of files deeper than the limit is refused, naming the file that

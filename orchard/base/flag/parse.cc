@@ -61,11 +61,16 @@ FlagArgument SplitFlagArgument(std::string body) {
   return arg;
 }
 
-// " -x -y" for the undefined names x and y that undefok does not tolerate:
-// a name is tolerated when it equals an entry of the list, or is "no"
-// followed by one. The list is looked up through a hash set, so a long list
-// and many undefined names cost time linear in their sizes.
-std::string UntoleratedNames(const std::vector<std::string>& undefineds) {
+// The message about the undefined names that undefok does not tolerate,
+// or "": "flags provided but not defined: -x -y", each run of names from
+// one place (`places[i]` is that of `undefineds[i]`: "PATH:LINE" in a flag
+// file, "" on the command line) in a message of its own, "PATH:LINE: "
+// before it, joined with "; ". A name is tolerated when it equals an entry
+// of the list, or is "no" followed by one. The list is looked up through a
+// hash set, so a long list and many undefined names cost time linear in
+// their sizes.
+std::string UntoleratedNames(const std::vector<std::string>& undefineds,
+                             const std::vector<std::string>& places) {
   const std::vector<std::string>* undefok = internal::PackageState().undef_ok;
   std::unordered_set<std::string_view> ok;
   if (undefok != nullptr && !undefineds.empty()) ok.insert(undefok->begin(), undefok->end());
@@ -73,8 +78,17 @@ std::string UntoleratedNames(const std::vector<std::string>& undefineds) {
     return ok.contains(name) || (name.starts_with("no") && ok.contains(name.substr(2)));
   };
   std::string listed;
-  for (const std::string& name : undefineds) {
+  const std::string* last_place = nullptr;
+  for (std::size_t i = 0; i < undefineds.size(); ++i) {
+    const std::string& name = undefineds[i];
     if (tolerated(name)) continue;
+    const std::string& place = places[i];
+    if (last_place == nullptr || *last_place != place) {
+      if (last_place != nullptr) listed += "; ";
+      if (!place.empty()) listed += place + ": ";
+      listed += "flags provided but not defined:";
+      last_place = &place;
+    }
     listed += " -";
     listed += platform::strconv::QuoteIfUnclear(name);
   }
@@ -185,6 +199,7 @@ std::pair<bool, Error> FlagSet::ParseOne() {
     }
     if (flag == nullptr) {
       undefineds_.push_back(std::move(arg.name));
+      input.undefined_places.push_back(origin.Where());
       return {true, {}};
     }
   }
@@ -308,6 +323,8 @@ Error FlagSet::Parse(std::vector<std::string> arguments) {
   next_arg_ = 0;
   undefineds_.clear();
   input_ = std::make_shared<internal::ParseInput>();
+  // Kept after the arguments are taken, for the places of undefined names.
+  const std::shared_ptr<internal::ParseInput> input = input_;
   Error failure;
   {
     // The arguments taken leave the list in one step, which keeps parsing
@@ -348,8 +365,9 @@ Error FlagSet::Parse(std::vector<std::string> arguments) {
   if (failure) return HandleError(failure);
   // undefok is judged after the whole command line, so it may stand before
   // or after the flags it tolerates.
-  if (std::string listed = UntoleratedNames(undefineds_); !listed.empty()) {
-    return HandleError(Errorf("flags provided but not defined:" + listed));
+  if (std::string listed = UntoleratedNames(undefineds_, input->undefined_places);
+      !listed.empty()) {
+    return HandleError(Errorf(std::move(listed)));
   }
   if (Error err = SetFromOwnVariables()) return HandleError(err);
   // Checked values and required flags are judged once every argument is in,

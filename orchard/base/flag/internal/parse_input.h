@@ -35,6 +35,9 @@ struct FileFrame {
 struct ParseInput {
   std::vector<FileFrame> frames;  // innermost last
   ParseBudget budget;
+  // For each undefined name of the set, in order, where it stood: "PATH:LINE"
+  // in a flag file, "" on the command line.
+  std::vector<std::string> undefined_places;
 
   // Drops the frames whose contents are all taken, then returns the
   // innermost one with something left, or nullptr when none has.
