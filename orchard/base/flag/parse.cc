@@ -157,7 +157,7 @@ std::pair<bool, Error> FlagSet::ParseOne() {
       return {false, {}};
     }
   }
-  if (s[minuses] == '-' || s[minuses] == '=') return fail("bad flag syntax: " + platform::strconv::QuoteIfUnclear(s));
+  if (s[minuses] == '-' || s[minuses] == '=') return fail("bad flag syntax: -" + platform::strconv::QuoteIfUnclear(s.substr(1)));
   FlagArgument arg = SplitFlagArgument(take().substr(minuses));
   if (frame != nullptr && platform::strconv::HasBlank(arg.name)) {
     // Invisible in a message as it is: "-root = x" would name "-root ".

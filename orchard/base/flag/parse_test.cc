@@ -138,6 +138,7 @@ TEST_F(ParseTest, FailuresReportTheMessageAndUsage) {
   const Case cases[] = {
       {{"---a"}, "bad flag syntax: ---a", {"---a"}},
       {{"-=a"}, "bad flag syntax: -=a", {"-=a"}},
+      {{"---a\nb"}, "bad flag syntax: -\"--a\\nb\"", {"---a\nb"}},
       {{"--=a", "-a", "X"}, "bad flag syntax: --=a", {"--=a", "-a", "X"}},
       {{"-="}, "bad flag syntax: -=", {"-="}},
       {{"-a"}, "flag needs an argument: -a", {}},
