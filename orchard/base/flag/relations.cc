@@ -45,10 +45,18 @@ std::vector<FlagRelation> AllRelations(const FlagSet& set, const FlagRelation& e
   return all;
 }
 
+// "-a, -b, -c" for the given names.
+std::string Listed(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "-" : ", -") + name;
+  return text;
+}
+
 // Refuses `relation` when, with the set's other rules and its required
 // flags, no command line can satisfy it: two flags that exclude each other
 // (Excludes, or a shared group) both needed by one flag (following Needs
-// from flag to flag) or both required.
+// from flag to flag) or both required, or a OneOf group none of whose
+// members can be set beside the required flags.
 void RefuseContradiction(const FlagSet& set, const FlagRelation& relation) {
   std::set<std::pair<std::string, std::string>> excluded;
   std::map<std::string, std::set<std::string>> needs;
@@ -92,6 +100,21 @@ void RefuseContradiction(const FlagSet& set, const FlagRelation& relation) {
     Refuse(set, "flag relations contradict: -" + a + " and -" + b +
                     " are required, and exclude each other");
   }
+  // A OneOf group needs one member set: refused when each member, with
+  // what it brings, clashes with the required flags.
+  for (const FlagRelation& rule : AllRelations(set, relation)) {
+    if (rule.kind != Kind::kExactlyOne) continue;
+    bool any_fits = false;
+    for (const std::string& member : rule.names) {
+      std::set<std::string> together = closure(member);
+      together.insert(required.begin(), required.end());
+      any_fits = any_fits || first_clash(together).first.empty();
+    }
+    if (!any_fits) {
+      Refuse(set, "flag relations contradict: exactly one of " + Listed(rule.names) +
+                      " is required, and each clashes with the required flags");
+    }
+  }
   for (const auto& [from, unused] : needs) {
     auto [a, b] = first_clash(closure(from));
     if (a.empty()) continue;
@@ -120,13 +143,6 @@ void Relate(FlagSet& set, Kind kind, std::initializer_list<const void*> variable
   if (flags.size() < 2) Refuse(set, "flag group of fewer than two flags");
   RefuseContradiction(set, relation);
   flags.front()->relations.push_back(std::move(relation));
-}
-
-// "-a, -b, -c" for the given names.
-std::string Listed(const std::vector<std::string>& names) {
-  std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "-" : ", -") + name;
-  return text;
 }
 
 }  // namespace

@@ -26,6 +26,9 @@
 //   "SET flag relations contradict: -A needs -B, which it excludes"
 //   "SET flag relations contradict: -A needs -B and -C, which exclude each other"
 //   "SET flag relations contradict: -B and -C are required, and exclude each other"
+//   "SET flag relations contradict: exactly one of -A, -B is required, and each
+//    clashes with the required flags" (each member, or a flag it needs,
+//    excludes a required flag or one that a required flag needs)
 //   "SET flag relation: not the variable of a flag of the set" (panic only)
 // where two flags exclude each other through Excludes or a shared OneOf or
 // AtMostOne group, and "needs" follows Needs from flag to flag.

@@ -146,6 +146,25 @@ TEST(RelationsTest, ImpossibleRulesAreRefused) {
          AtMostOne(set, {e, c});
        },
        "s flag relations contradict: -c and -e are required, and exclude each other", true},
+      {[](FlagSet& set, auto* a, auto* b, auto*) {
+         std::int64_t* x = Required(set.Int("x", 0, "u"));
+         Excludes(set, x, a);
+         Excludes(set, x, b);
+         OneOf(set, {a, b});
+       },
+       "s flag relations contradict: exactly one of -a, -b is required, and each clashes with "
+       "the required flags",
+       true},
+      {[](FlagSet& set, auto* a, auto* b, auto* c) {
+         std::int64_t* x = Required(set.Int("x", 0, "u"));
+         OneOf(set, {a, b});
+         Needs(set, b, c);
+         Excludes(set, x, a);
+         Excludes(set, c, x);
+       },
+       "s flag relations contradict: exactly one of -a, -b is required, and each clashes with "
+       "the required flags",
+       true},
       {[&elsewhere](FlagSet& set, auto* a, auto*, auto*) { Needs(set, a, &elsewhere); },
        "s flag relation: not the variable of a flag of the set", false},
   };
@@ -160,6 +179,18 @@ TEST(RelationsTest, ImpossibleRulesAreRefused) {
     EXPECT_EQ(PanicText([&] { c.relate(*set, a, b, c3); }), c.text);
     EXPECT_EQ(out.Str(), c.written ? std::string(c.text) + "\n" : "");
   }
+}
+
+// A OneOf group with one member that can stand beside the required flags
+// is kept.
+TEST(RelationsTest, OneOfWithAMemberLeftIsKept) {
+  std::unique_ptr<FlagSet> set = NewFlagSet("s", ErrorHandling::kOnErrorReturn);
+  std::int64_t* x = Required(set->Int("x", 0, "u"));
+  std::int64_t* a = set->Int("a", 0, "u");
+  std::int64_t* b = set->Int("b", 0, "u");
+  Excludes(*set, x, a);
+  OneOf(*set, {a, b});
+  EXPECT_FALSE(set->Parse({"-x=1", "-b=1"}));
 }
 
 }  // namespace
