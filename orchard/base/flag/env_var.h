@@ -10,6 +10,8 @@
 // the others (checked.h), and a value the flag refuses is a parse error,
 // handled as the set handles a bad argument, that names the variable:
 //   "SERVE_PORT: invalid value "TEXT" for flag -port: ERROR"
+// (a boolean flag's words are the command line's, as
+// "QUIET: invalid boolean value "TEXT" for  -quiet: ERROR").
 // In a privileged start (set-user-id, set-group-id, raised file
 // capabilities) no such variable is read: its value is the invoking
 // user's to choose. Main thread only, before the set is parsed.

@@ -12,6 +12,7 @@
 #include "orchard/base/flag/checked.h"
 #include "orchard/base/flag/flag.h"
 #include "orchard/base/flag/flag_file.h"
+#include "orchard/base/flag/from_env.h"
 #include "orchard/base/flag/testing_support/env.h"
 #include "orchard/base/flag/testing_support/privileged.h"
 #include "orchard/base/flag/testing_support/sets.h"
@@ -79,6 +80,33 @@ TEST(EnvVarTest, SatisfiesRequired) {
   std::string* input = EnvVar(Required(set->String("input", "", "file")), "TEST_INPUT");
   EXPECT_FALSE(set->Parse({}));
   EXPECT_EQ(*input, "in");
+}
+
+// A boolean refused through the environment is worded as on the command
+// line, after the variable's name.
+TEST(EnvVarTest, BadBooleanReadsAsOnTheCommandLine) {
+  ScopedEnv env({{"TEST_QUIET", std::optional<std::string>("maybe")},
+                 {"FLAGS_quiet", std::optional<std::string>("maybe")}});
+  const std::string refusal =
+      "invalid boolean value \"maybe\" for  -quiet: strconv.ParseBool: parsing \"maybe\": "
+      "invalid syntax";
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"-quiet=maybe"}, refusal},
+      {{}, "TEST_QUIET: " + refusal},
+      {{"-fromenv=quiet"}, "invalid value \"quiet\" for flag -fromenv: FLAGS_quiet: " + refusal},
+  };
+  for (const auto& c : cases) {
+    platform::io::StringWriter out;
+    std::unique_ptr<FlagSet> set = NewFlagSet("s", ErrorHandling::kOnErrorReturn);
+    set->SetOutput(&out);
+    EnableFromEnv(*set);
+    (void)EnvVar(set->Bool("quiet", false, "say nothing"), "TEST_QUIET");
+    platform::errors::Error err = set->Parse(c.args);
+    EXPECT_EQ(err ? err.Message() : "", c.error);
+  }
 }
 
 // A bad name, or a variable not of the flag declared last, is refused at

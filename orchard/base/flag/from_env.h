@@ -24,6 +24,7 @@
 //   "FLAGS_NAME is not set"       -fromenv only
 //   "-NAME cannot be set from the environment"  fromenv and tryfromenv
 //   "FLAGS_NAME: invalid value "TEXT" for flag -NAME: ERROR"
+//     (for a boolean flag the command line's words after "FLAGS_NAME: ")
 // The environment is read when the flag is parsed, with getenv; never in a
 // privileged start (set-user-id, set-group-id, raised file capabilities),
 // where the flag is refused: "the environment is not read in a privileged

@@ -95,6 +95,18 @@ std::string UntoleratedNames(const std::vector<std::string>& undefineds,
   return listed;
 }
 
+// How a value `text` that the flag `flag` (given as `shown`) refused with
+// `reason` is worded, by every route a value takes: the command line's words.
+std::string RefusedValue(const Flag& flag, const std::string& shown, const std::string& text,
+                         const std::string& reason) {
+  if (IsBoolean(&flag)) {
+    return fmt::format("invalid boolean value {} for  -{}: {}", platform::strconv::Quote(text),
+                       shown, reason);
+  }
+  return fmt::format("invalid value {} for flag -{}: {}", platform::strconv::Quote(text), shown,
+                     reason);
+}
+
 void ImportFlag(const platform::stdflag::Flag& std_flag) {
   auto flag = std::make_shared<Flag>();
   flag->name = std_flag.name;
@@ -210,8 +222,7 @@ std::pair<bool, Error> FlagSet::ParseOne() {
     // A boolean flag never takes the next argument as its value.
     if (arg.has_value) {
       if (Error err = SetFlag(flag, arg.value, origin)) {
-        return fail(fmt::format("invalid boolean value {} for  -{}: {}",
-                                platform::strconv::Quote(arg.value), shown, err.Message()));
+        return fail(RefusedValue(*flag, shown, arg.value, err.Message()));
       }
     } else if (Error err = SetFlag(flag, "true", origin)) {
       return fail(fmt::format("invalid boolean flag {}: {}", shown, err.Message()));
@@ -224,8 +235,7 @@ std::pair<bool, Error> FlagSet::ParseOne() {
       arg.value = take();
     }
     if (Error err = SetFlag(flag, arg.value, origin)) {
-      return fail(fmt::format("invalid value {} for flag -{}: {}",
-                              platform::strconv::Quote(arg.value), shown, err.Message()));
+      return fail(RefusedValue(*flag, shown, arg.value, err.Message()));
     }
   }
   return {true, {}};
@@ -283,10 +293,8 @@ std::pair<bool, Error> FlagSet::SetNextListed() {
       internal::Origin from_env{
           .file = frame.origin.file, .line = frame.origin.line, .variable = setting.variable};
       if (Error err = SetFlag(target, *setting.text, from_env)) {
-        return fail(fmt::format("{}: invalid value {} for flag -{}: {}",
-                                platform::strconv::QuoteIfUnclear(setting.variable),
-                                platform::strconv::Quote(*setting.text), setting.name,
-                                err.Message()));
+        return fail(platform::strconv::QuoteIfUnclear(setting.variable) + ": " +
+                    RefusedValue(*target, setting.name, *setting.text, err.Message()));
       }
     }
   }
@@ -310,8 +318,7 @@ Error FlagSet::SetFromOwnVariables() {
     if (text == nullptr) continue;
     internal::Origin origin{.file = nullptr, .line = 0, .variable = flag->env_var};
     if (Error err = SetFlag(flag, text, origin)) {
-      return Errorf(fmt::format("{}: invalid value {} for flag -{}: {}", flag->env_var,
-                                platform::strconv::Quote(text), name, err.Message()));
+      return Errorf(flag->env_var + ": " + RefusedValue(*flag, name, text, err.Message()));
     }
   }
   return {};
