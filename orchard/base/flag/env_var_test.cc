@@ -13,6 +13,7 @@
 #include "orchard/base/flag/flag.h"
 #include "orchard/base/flag/flag_file.h"
 #include "orchard/base/flag/from_env.h"
+#include "orchard/base/flag/relations.h"
 #include "orchard/base/flag/testing_support/env.h"
 #include "orchard/base/flag/testing_support/privileged.h"
 #include "orchard/base/flag/testing_support/sets.h"
@@ -45,11 +46,20 @@ TEST(EnvVarTest, Table) {
       {"the variable when no argument sets the flag", "9000", {}, false, "", 9000, true},
       {"an argument wins", "9000", {"-port=81"}, false, "", 81, true},
       {"a flag file wins", "9000", {"-flagfile=" + (dir / "a")}, false, "", 7, true},
-      {"a refused value names the variable", "http", {}, false,
+      {"a refused value names the variable",
+       "http",
+       {},
+       false,
        "TEST_PORT: invalid value \"http\" for flag -port: strconv.ParseInt: parsing \"http\": "
        "invalid syntax",
-       0, false},  // the integer kind stores what it parsed, as for an argument
-      {"checked as any value", "0", {}, false, "invalid flag values: -port=0 (want 1 to 65535)", 0,
+       0,
+       false},  // the integer kind stores what it parsed, as for an argument
+      {"checked as any value, naming the variable",
+       "0",
+       {},
+       false,
+       "invalid flag values: TEST_PORT: -port=0 (want 1 to 65535)",
+       0,
        true},
       {"not read in a privileged start", "9000", {}, true, "", 80, false},
   };
@@ -61,8 +71,8 @@ TEST(EnvVarTest, Table) {
     std::unique_ptr<FlagSet> set = NewFlagSet("s", ErrorHandling::kOnErrorReturn);
     set->SetOutput(&out);
     EnableFlagFiles(*set);
-    std::int64_t* port = Checked(EnvVar(set->Int("port", 80, "port"), "TEST_PORT"),
-                                 InRange<std::int64_t>(1, 65535));
+    std::int64_t* port =
+        Checked(EnvVar(set->Int("port", 80, "port"), "TEST_PORT"), InRange<std::int64_t>(1, 65535));
     platform::errors::Error err = set->Parse(c.args);
     EXPECT_EQ(err ? err.Message() : "", c.error);
     if (!c.error.empty()) {
@@ -104,6 +114,39 @@ TEST(EnvVarTest, BadBooleanReadsAsOnTheCommandLine) {
     set->SetOutput(&out);
     EnableFromEnv(*set);
     (void)EnvVar(set->Bool("quiet", false, "say nothing"), "TEST_QUIET");
+    platform::errors::Error err = set->Parse(c.args);
+    EXPECT_EQ(err ? err.Message() : "", c.error);
+  }
+}
+
+// A failed check or a broken rule says where a value came from when it
+// was not the command line: the file and line, or the variable. A flag's
+// own variable counts as giving the flag, for rules as for Required.
+TEST(EnvVarTest, RefusalsNameWhereTheValueCameFrom) {
+  testkit::TempDir dir;
+  testkit::WriteFile(dir / "chk", "-v=1\n-n=50\n");
+  ScopedEnv env({{"TEST_VERBOSE", std::optional<std::string>("false")}});
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"-n=50"}, "invalid flag values: -n=50 (want 1 to 10)"},
+      {{"-flagfile=" + (dir / "chk")},
+       "invalid flag values: " + (dir / "chk") + ":2: -n=50 (want 1 to 10)"},
+      {{"-flagfile=" + (dir / "chk"), "-n=60"}, "invalid flag values: -n=60 (want 1 to 10)"},
+      {{"-quiet"}, "invalid flag values: TEST_VERBOSE: -quiet excludes -verbose"},
+      {{"-quiet", "-verbose=false"}, "invalid flag values: -quiet excludes -verbose"},
+  };
+  for (const auto& c : cases) {
+    platform::io::StringWriter out;
+    std::unique_ptr<FlagSet> set = NewFlagSet("s", ErrorHandling::kOnErrorReturn);
+    set->SetOutput(&out);
+    EnableFlagFiles(*set);
+    (void)set->Int("v", 0, "a number");
+    (void)Checked(set->Int("n", 5, "a number"), InRange<std::int64_t>(1, 10));
+    bool* quiet = set->Bool("quiet", false, "say nothing");
+    bool* verbose = EnvVar(set->Bool("verbose", false, "say more"), "TEST_VERBOSE");
+    Excludes(*set, quiet, verbose);
     platform::errors::Error err = set->Parse(c.args);
     EXPECT_EQ(err ? err.Message() : "", c.error);
   }

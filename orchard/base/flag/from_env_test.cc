@@ -105,7 +105,7 @@ TEST(FromEnvTest, CountsAsSet) {
   EXPECT_NE(set->LookupActual("input"), nullptr);
   platform::errors::Error err = set->Parse({"-fromenv=port"});
   ASSERT_TRUE(err);
-  EXPECT_EQ(err.Message(), "invalid flag values: -port=70000 (want 1 to 65535)");
+  EXPECT_EQ(err.Message(), "invalid flag values: FLAGS_port: -port=70000 (want 1 to 65535)");
 }
 
 // The list is set in its order: a file that one name reads is parsed

@@ -244,15 +244,28 @@ std::pair<bool, Error> FlagSet::ParseOne() {
 Error FlagSet::SetFlag(const std::shared_ptr<Flag>& flag, const std::string& text,
                        const internal::Origin& origin) {
   internal::ActingValue* acting = internal::ValueAccess::Acting(*flag->value);
+  internal::ParseInput& input = *input_;
+  // Where the value came from, for the messages about checks and rules.
+  auto place = [&] {
+    std::string where = origin.variable.empty()
+                            ? origin.Where()
+                            : platform::strconv::QuoteIfUnclear(origin.variable);
+    if (where.empty()) {
+      input.places.erase(flag->name);
+    } else {
+      input.places[flag->name] = std::move(where);
+    }
+  };
   if (acting == nullptr) {
     if (Error err = internal::SetValue(*flag->value, text)) return err;
     actual_[flag->name] = flag;
+    place();
     return {};
   }
-  internal::ParseInput& input = *input_;
   internal::Action action;
   if (Error err = acting->Act(text, origin, input.budget, &action)) return err;
   actual_[flag->name] = flag;
+  place();
   if (!action.args.empty()) {
     internal::FileFrame& frame = input.frames.emplace_back();
     frame.file = std::move(action.file);
@@ -307,7 +320,7 @@ Error FlagSet::SetFromOwnVariables() {
   bool any = false;
   for (const auto& [name, flag] : formal_) any = any || !flag->env_var.empty();
   if (!any || internal::PrivilegedStart()) return {};
-  input_ = std::make_shared<internal::ParseInput>();
+  if (input_ == nullptr) input_ = std::make_shared<internal::ParseInput>();
   struct DropInput {
     FlagSet& set;
     ~DropInput() { set.input_.reset(); }
@@ -376,10 +389,14 @@ Error FlagSet::Parse(std::vector<std::string> arguments) {
       !listed.empty()) {
     return HandleError(Errorf(std::move(listed)));
   }
+  // The variables' values are set under the same input, which keeps the
+  // places of every value for the message below.
+  input->frames.clear();
+  input_ = input;
   if (Error err = SetFromOwnVariables()) return HandleError(err);
   // Checked values and required flags are judged once every argument is in,
   // all in one message.
-  if (std::string refused = internal::RefusedValues(*this); !refused.empty()) {
+  if (std::string refused = internal::RefusedValues(*this, input->places); !refused.empty()) {
     return HandleError(Errorf(std::move(refused)));
   }
   if (internal::PackageState().only_check_args) platform::process::Exit(0);

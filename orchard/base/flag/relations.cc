@@ -164,7 +164,20 @@ void AtMostOne(FlagSet& set, std::initializer_list<const void*> variables) {
 
 namespace internal {
 
-std::vector<std::string> BrokenRelations(const FlagSet& set, const Flag& flag) {
+std::string Placed(const Places& places, const std::vector<std::string>& names,
+                   const std::string& piece) {
+  std::string prefix;
+  std::set<std::string> seen;
+  for (const std::string& name : names) {
+    auto at = places.find(name);
+    if (at == places.end() || at->second.empty() || !seen.insert(at->second).second) continue;
+    prefix += (prefix.empty() ? "" : ", ") + at->second;
+  }
+  return prefix.empty() ? piece : prefix + ": " + piece;
+}
+
+std::vector<std::string> BrokenRelations(const FlagSet& set, const Flag& flag,
+                                         const Places& places) {
   const FlagMap& actual = FlagSetAccess::Actual(set);
   std::vector<std::string> broken;
   for (const FlagRelation& relation : flag.relations) {
@@ -176,11 +189,13 @@ std::vector<std::string> BrokenRelations(const FlagSet& set, const Flag& flag) {
     const std::string& second = relation.names[1];
     switch (relation.kind) {
       case Kind::kExcludes:
-        if (given.size() == 2) broken.push_back("-" + first + " excludes -" + second);
+        if (given.size() == 2) {
+          broken.push_back(Placed(places, given, "-" + first + " excludes -" + second));
+        }
         break;
       case Kind::kNeeds:
         if (actual.contains(first) && !actual.contains(second)) {
-          broken.push_back("-" + first + " needs -" + second);
+          broken.push_back(Placed(places, given, "-" + first + " needs -" + second));
         }
         break;
       case Kind::kExactlyOne:
@@ -188,8 +203,9 @@ std::vector<std::string> BrokenRelations(const FlagSet& set, const Flag& flag) {
         if (given.empty() && relation.kind == Kind::kExactlyOne) {
           broken.push_back("exactly one of " + Listed(relation.names) + " is required");
         } else if (given.size() > 1) {
-          broken.push_back("only one of " + Listed(relation.names) + " may be given (given: " +
-                           Listed(given) + ")");
+          broken.push_back(Placed(places, given,
+                                  "only one of " + Listed(relation.names) +
+                                      " may be given (given: " + Listed(given) + ")"));
         }
         break;
     }

@@ -1,6 +1,9 @@
 // Checks across flags: which flags may not be set together, which need
 // another, and groups of which exactly one, or at most one, is set. A flag
-// counts as set when an argument, a flag file or -fromenv set it. After the
+// counts as set when an argument, a flag file, -fromenv or its own
+// variable (env_var.h) set it, whatever the value. A broken rule about a
+// flag set from elsewhere than the command line starts with where its
+// value came from ("a.flags:3: " or "VERBOSE: "). After the
 // arguments are parsed, every broken rule is reported in the one message
 // that reports failed checks and unset required flags (see checked.h), and
 // -only_check_args judges them too.

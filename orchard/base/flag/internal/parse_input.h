@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ struct ParseInput {
   // For each undefined name of the set, in order, where it stood: "PATH:LINE"
   // in a flag file, "" on the command line.
   std::vector<std::string> undefined_places;
+  // Where each flag set from elsewhere than the command line took its
+  // value (relation_checks.h).
+  std::map<std::string, std::string> places;
 
   // Drops the frames whose contents are all taken, then returns the
   // innermost one with something left, or nullptr when none has.

@@ -16,7 +16,7 @@ std::string ListedValue(const Flag& flag) {
   return flag.value->ListsDefaultQuoted() ? platform::strconv::Quote(text) : text;
 }
 
-std::string RefusedValues(const FlagSet& set) {
+std::string RefusedValues(const FlagSet& set, const Places& places) {
   std::string pieces;
   auto add = [&pieces](const std::string& piece) {
     pieces += pieces.empty() ? "invalid flag values: " : "; ";
@@ -24,13 +24,16 @@ std::string RefusedValues(const FlagSet& set) {
   };
   const FlagMap& actual = FlagSetAccess::Actual(set);
   for (const auto& [name, flag] : FlagSetAccess::Formal(set)) {
-    for (const std::string& piece : BrokenRelations(set, *flag)) add(piece);
+    for (const std::string& piece : BrokenRelations(set, *flag, places)) add(piece);
     if (flag->required && !actual.contains(name)) {
       add(fmt::format("-{} is required", name));
       continue;  // its default is not judged
     }
     for (const ValueCheck& check : flag->checks) {
-      if (!check.holds()) add(fmt::format("-{}={} ({})", name, ListedValue(*flag), check.want));
+      if (!check.holds()) {
+        add(Placed(places, {name},
+                   fmt::format("-{}={} ({})", name, ListedValue(*flag), check.want)));
+      }
     }
   }
   return pieces;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "orchard/base/flag/flag.h"
+#include "orchard/base/flag/internal/relation_checks.h"
 
 namespace orchard::base::flag::internal {
 
@@ -18,7 +19,9 @@ std::string ListedValue(const Flag& flag);
 // fails one of its checks ("-NAME=VALUE (WANT)", VALUE as listings print
 // it) and each required flag that parsing did not set ("-NAME is
 // required"), joined with "; " after
-// "invalid flag values: "; "" when there is none.
-std::string RefusedValues(const FlagSet& set);
+// "invalid flag values: "; "" when there is none. A piece about a value
+// that came from elsewhere than the command line starts with where it came
+// from (`places`): "a.flags:3: -n=50 (want 1 to 10)", "N: -n=50 (...)".
+std::string RefusedValues(const FlagSet& set, const Places& places);
 
 }  // namespace orchard::base::flag::internal
