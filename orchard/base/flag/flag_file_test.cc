@@ -168,14 +168,14 @@ TEST_F(FlagFileTest, MessagesShowHiddenCharacters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Reset();
+    MakeSet();
     Write(c.files);
     platform::errors::Error err = set_->Parse(InDir(c.args));
     ASSERT_TRUE(err);
     EXPECT_EQ(err.Message(), InDir(c.error));
     for (const auto& [name, content] : c.files) testkit::RemoveAll(dir_ / name);
   }
-  Reset();
+  MakeSet();
   const std::string fifo = dir_ / "fi\x1b" "fo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   platform::errors::Error err = set_->Parse({"-flagfile=" + fifo});
@@ -201,7 +201,7 @@ TEST_F(FlagFileTest, UndefinedNamesNameTheirPlace) {
       {{"-x", "-y"}, "flags provided but not defined: -x -y"},
   };
   for (const auto& c : cases) {
-    Reset();
+    MakeSet();
     platform::errors::Error err = set_->Parse(InDir(c.args));
     ASSERT_TRUE(err);
     EXPECT_EQ(err.Message(), InDir(c.error));

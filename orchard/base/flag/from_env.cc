@@ -69,7 +69,7 @@ class FromEnvValue final : public internal::ActingValue {
                 .text = text == nullptr ? std::nullopt : std::optional<std::string>(text),
                 .variable = variable};
     if (text == nullptr && must_be_set_) {
-      return platform::errors::Errorf("{} is not set", platform::strconv::QuoteIfUnclear(variable));
+      return platform::errors::Errorf("{} is not set", platform::strconv::QuoteIfNeeded(variable));
     }
     return {};
   }

@@ -90,7 +90,7 @@ std::string UntoleratedNames(const std::vector<std::string>& undefineds,
       last_place = &place;
     }
     listed += " -";
-    listed += platform::strconv::QuoteIfUnclear(name);
+    listed += platform::strconv::QuoteIfNeeded(name);
   }
   return listed;
 }
@@ -169,7 +169,7 @@ std::pair<bool, Error> FlagSet::ParseOne() {
       return {false, {}};
     }
   }
-  if (s[minuses] == '-' || s[minuses] == '=') return fail("bad flag syntax: -" + platform::strconv::QuoteIfUnclear(s.substr(1)));
+  if (s[minuses] == '-' || s[minuses] == '=') return fail("bad flag syntax: -" + platform::strconv::QuoteIfNeeded(s.substr(1)));
   FlagArgument arg = SplitFlagArgument(take().substr(minuses));
   if (frame != nullptr && platform::strconv::HasBlank(arg.name)) {
     // Invisible in a message as it is: "-root = x" would name "-root ".
@@ -216,7 +216,7 @@ std::pair<bool, Error> FlagSet::ParseOne() {
     }
   }
   // The name as messages show it.
-  const std::string shown = platform::strconv::QuoteIfUnclear(arg.name);
+  const std::string shown = platform::strconv::QuoteIfNeeded(arg.name);
 
   if (IsBoolean(flag.get())) {
     // A boolean flag never takes the next argument as its value.
@@ -249,7 +249,7 @@ Error FlagSet::SetFlag(const std::shared_ptr<Flag>& flag, const std::string& tex
   auto place = [&] {
     std::string where = origin.variable.empty()
                             ? origin.Where()
-                            : platform::strconv::QuoteIfUnclear(origin.variable);
+                            : platform::strconv::QuoteIfNeeded(origin.variable);
     if (where.empty()) {
       input.places.erase(flag->name);
     } else {
@@ -299,14 +299,14 @@ std::pair<bool, Error> FlagSet::SetNextListed() {
   if (!setting.name.empty()) {
     std::shared_ptr<Flag> target = FindFormal(setting.name);
     if (target == nullptr) return fail(fmt::format("flag -{} is not defined",
-                                platform::strconv::QuoteIfUnclear(setting.name)));
+                                platform::strconv::QuoteIfNeeded(setting.name)));
     if (!read && setting.text) {
       // A value from the environment keeps the place of the argument that
       // read it: a file it names is included from there.
       internal::Origin from_env{
           .file = frame.origin.file, .line = frame.origin.line, .variable = setting.variable};
       if (Error err = SetFlag(target, *setting.text, from_env)) {
-        return fail(platform::strconv::QuoteIfUnclear(setting.variable) + ": " +
+        return fail(platform::strconv::QuoteIfNeeded(setting.variable) + ": " +
                     RefusedValue(*target, setting.name, *setting.text, err.Message()));
       }
     }

@@ -101,16 +101,6 @@ void AppendQuoted(std::string& out, std::string_view text) {
   out += '"';
 }
 
-std::string QuoteIfUnclear(std::string_view text) {
-  bool plain = !text.starts_with(' ') && !text.ends_with(' ');
-  for (std::string_view rest = text; plain && !rest.empty();) {
-    const DecodedRune d = DecodeRune(rest);
-    plain = d.size != 0 && IsPrint(d.code);
-    rest.remove_prefix(d.size);
-  }
-  return plain ? std::string(text) : Quote(text);
-}
-
 bool HasBlank(std::string_view text) {
   if (text.find_first_of(" \t\r\v\f") != std::string_view::npos) return true;
   while (!text.empty()) {

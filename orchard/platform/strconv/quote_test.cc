@@ -87,34 +87,13 @@ TEST(QuoteTest, QuoteIfNeeded) {
       {"invalid byte", "a\xff", R"("a\xff")"},
       {"double quote", "a\"b", R"("a\"b")"},
       {"backslash", "a\\b", R"("a\\b")"},
+      {"carriage return", "te\rxt", R"("te\rxt")"},
+      {"NUL", std::string_view("te\0xt", 5), R"("te\x00xt")"},
+      {"no-break space", "root\xc2\xa0", R"("root\u00a0")"},
   };
   for (const QuoteCase& c : cases) {
     EXPECT_EQ(QuoteIfNeeded(c.in), c.want) << c.name;
-
-// Names and paths stay as they are unless something in them would not
-// show: a control byte, bad UTF-8, an invisible blank, a blank at an end.
-TEST(QuoteTest, QuoteIfUnclear) {
-  const struct {
-    std::string_view in;
-    std::string_view want;
-  } cases[] = {
-      {"plain", "plain"},
-      {"a b/c.flags", "a b/c.flags"},
-      {"caf\xc3\xa9", "caf\xc3\xa9"},
-      {"", ""},
-      {"\"q\"", "\"q\""},
-      {"no\nsuch", R"("no\nsuch")"},
-      {"fi\x1b"
-       "fo",
-       R"("fi\x1bfo")"},
-      {"te\rxt", R"("te\rxt")"},
-      {std::string_view("te\0xt", 5), R"("te\x00xt")"},
-      {"root\xc2\xa0", R"("root\u00a0")"},
-      {"root ", R"("root ")"},
-      {" root", R"(" root")"},
-      {"\xff", R"("\xff")"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(QuoteIfUnclear(c.in), c.want) << Quote(c.in);
+  }
 }
 
 TEST(QuoteTest, HasBlank) {

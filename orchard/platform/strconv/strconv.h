@@ -26,13 +26,6 @@ namespace orchard::platform::strconv {
 // case. Safe from any thread.
 std::string Quote(std::string_view text);
 
-// `text` as it is when it shows plainly in a message: valid UTF-8 of
-// printable characters (those Quote writes as they are), not starting or
-// ending with a space; else Quote(text). For names and paths in messages:
-// an ordinary one stays byte for byte, and none can hide a control
-// character, a line end or an invisible blank. Safe from any thread.
-std::string QuoteIfUnclear(std::string_view text);
-
 // Whether `text` holds a blank: an ASCII space, tab, carriage return,
 // vertical tab or form feed, or a Unicode space separator (as U+00A0).
 // Safe from any thread.

@@ -11,7 +11,7 @@ namespace orchard::base::flag::internal {
 
 std::string Origin::Where() const {
   if (file == nullptr || line == 0) return "";
-  return platform::strconv::QuoteIfUnclear(file->path) + ":" + std::to_string(line);
+  return platform::strconv::QuoteIfNeeded(file->path) + ":" + std::to_string(line);
 }
 
 platform::errors::Error ActingValue::Read(const std::string& name, Setting* /*setting*/) const {

@@ -36,8 +36,8 @@ Error CheckNoLoop(const std::string& path, const struct stat& st,
   for (const FlagFileSource* outer = parent.get(); outer != nullptr; outer = outer->parent.get()) {
     if (outer->device == st.st_dev && outer->inode == st.st_ino) {
       return platform::errors::Errorf("flag file {} includes {}, which is being read: a loop",
-                                      platform::strconv::QuoteIfUnclear(parent->path),
-                                      platform::strconv::QuoteIfUnclear(path));
+                                      platform::strconv::QuoteIfNeeded(parent->path),
+                                      platform::strconv::QuoteIfNeeded(path));
     }
   }
   return {};
@@ -83,7 +83,7 @@ Error ReadFlagFile(const std::string& path, const std::shared_ptr<const FlagFile
   const std::size_t depth = parent == nullptr ? 1 : parent->depth + 1;
   // The path as messages show it: a control character or an invisible
   // blank in it is escaped.
-  const std::string shown = platform::strconv::QuoteIfUnclear(path);
+  const std::string shown = platform::strconv::QuoteIfNeeded(path);
   if (depth > kMaxFlagFileDepth) {
     return platform::errors::Errorf("flag file {}: included more than {} files deep", shown,
                                     kMaxFlagFileDepth);
