@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "orchard/testkit/child.h"
+#include "orchard/testkit/limits.h"
 #include "orchard/testkit/temp.h"
 #include "orchard/testkit/user.h"
 
@@ -177,6 +178,9 @@ TEST(ReplayE2eTest, ALineUpToTheCapPlaysAndOneBytePastItIsRefused) {
 // plays whole, every time, with memory for a few lines: under a 384 MiB
 // address space, and twice.
 TEST(ReplayE2eTest, ATranscriptLargerThanMemoryForItPlaysWhole) {
+  if (testkit::kSanitizerReservesAddressSpace) {
+    GTEST_SKIP() << "a sanitizer's runtime cannot start under an address-space limit";
+  }
   testkit::TempDir dir;
   const std::string script = dir / "t.jsonl";
   std::string text;
@@ -192,6 +196,9 @@ TEST(ReplayE2eTest, ATranscriptLargerThanMemoryForItPlaysWhole) {
 // Blank lines cost nothing: 64 MiB of them and one step play under a 384
 // MiB address space.
 TEST(ReplayE2eTest, BlankLinesCostNoMemory) {
+  if (testkit::kSanitizerReservesAddressSpace) {
+    GTEST_SKIP() << "a sanitizer's runtime cannot start under an address-space limit";
+  }
   testkit::TempDir dir;
   const std::string script = dir / "t.jsonl";
   testkit::WriteFile(script, std::string(std::size_t{64} << 20, '\n') + "{\"out\":\"end\"}\n");
@@ -205,6 +212,9 @@ TEST(ReplayE2eTest, BlankLinesCostNoMemory) {
 // '<', six bytes each once escaped) gives one line and status 1, as
 // LARGE_MESSAGE does, instead of an abort.
 TEST(ReplayE2eTest, AMessageWithoutMemoryForItsLineIsOneLine) {
+  if (testkit::kSanitizerReservesAddressSpace) {
+    GTEST_SKIP() << "a sanitizer's runtime cannot start under an address-space limit";
+  }
   testkit::TempDir dir;
   const std::string script = dir / "t.jsonl";
   testkit::WriteFile(script, "{\"message\":{\"stream\":\"stdout\",\"body\":\"" +
@@ -232,6 +242,9 @@ TEST(ReplayE2eTest, AMessageWithoutMemoryForItsLineIsOneLine) {
 // 1 MiB body each play under a 64 MiB address space, the file read again
 // rather than kept.
 TEST(ReplayE2eTest, MessagesCountToTheMemoryKeptBetweenPasses) {
+  if (testkit::kSanitizerReservesAddressSpace) {
+    GTEST_SKIP() << "a sanitizer's runtime cannot start under an address-space limit";
+  }
   testkit::TempDir dir;
   const std::string script = dir / "t.jsonl";
   const std::string line =
@@ -249,6 +262,9 @@ TEST(ReplayE2eTest, MessagesCountToTheMemoryKeptBetweenPasses) {
 // the memory up, the one line says so rather than blame a short line,
 // under a small limit as under a larger one.
 TEST(ReplayE2eTest, StepsOfAPipeThatUseTheMemoryUpAreNamed) {
+  if (testkit::kSanitizerReservesAddressSpace) {
+    GTEST_SKIP() << "a sanitizer's runtime cannot start under an address-space limit";
+  }
   for (const rlim_t limit : {rlim_t{16} << 20, rlim_t{64} << 20}) {
     SCOPED_TRACE(limit);
     const testkit::ChildResult r = testkit::RunInChild([&] {
@@ -287,6 +303,9 @@ TEST(ReplayE2eTest, StepsOfAPipeThatUseTheMemoryUpAreNamed) {
 // of 1 KiB writes under a 24 MiB address space); a line too large for the
 // memory gives the one line and status 1, never an abort.
 TEST(ReplayE2eTest, WithoutMemoryToKeepTheStepsTheFileIsReadAgain) {
+  if (testkit::kSanitizerReservesAddressSpace) {
+    GTEST_SKIP() << "a sanitizer's runtime cannot start under an address-space limit";
+  }
   testkit::TempDir dir;
   const std::string script = dir / "t.jsonl";
   std::string text;
