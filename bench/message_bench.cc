@@ -12,7 +12,7 @@
 #include "orchard/platform/io/io.h"
 #include "tools/outputmessage/outputmessage.h"
 #include "tools/varnlet/line.h"
-#include "tools/varnlet/message.h"
+#include "tools/varnlet/writer.h"
 
 namespace orchard::bench {
 namespace {
@@ -32,8 +32,11 @@ class DiscardWriter final : public platform::io::Writer {
 
 OutputMessage Shape(std::string body, std::vector<FakeResource> resources,
                     std::optional<ErrorDetail> error) {
-  return tools::varnlet::BuildOutputMessage(std::move(body), std::move(resources),
-                                            std::move(error));
+  return OutputMessage{.version = std::string(tools::varnlet::kFormatVersion),
+                       .timestamp = platform::clock::Now(),
+                       .body = std::move(body),
+                       .resource_body = std::move(resources),
+                       .error = std::move(error)};
 }
 
 // The four shapes of a message: body only; body and one resource; error
@@ -58,11 +61,11 @@ OutputMessage ThreeResources() {
                std::nullopt);
 }
 
-// The encoder alone, into the tool's line, reused from one message to the
-// next as the writer reuses it.
+// The encoder alone, into a line reused from one message to the next as
+// the writer reuses its own.
 void BM_Encode(benchmark::State& state, OutputMessage (*make)()) {
   const OutputMessage message = make();
-  tools::varnlet::Line& line = tools::varnlet::TheLine();
+  tools::varnlet::Line line;
   for (auto _ : state) {
     line.Encode(message);
     benchmark::DoNotOptimize(line.Text().data());
@@ -75,18 +78,28 @@ BENCHMARK_CAPTURE(BM_Encode, error_details, ErrorOnly);
 BENCHMARK_CAPTURE(BM_Encode, everything, Everything);
 BENCHMARK_CAPTURE(BM_Encode, three_resources, ThreeResources);
 
-// One line of the long output scenario as it makes it: set the body in the
-// tool's one record, read the clock, encode and hand the line to the writer.
+// One line of the long output scenario as it makes it: read the clock, put
+// the number into the kept line of its body and hand the line to the
+// stream.
 void BM_MakeAndWriteLine(benchmark::State& state) {
   DiscardWriter sink;
+  tools::varnlet::MessageWriter writer("LONG_OUTPUT", {}, sink, sink);
   std::int64_t i = 500000;
   for (auto _ : state) {
-    OutputMessage& msg = tools::varnlet::SetBodyOnly("An output message: ", i++, ".");
-    tools::varnlet::RenewOutputMessage(msg);
-    benchmark::DoNotOptimize(tools::varnlet::WriteOutputMessage(sink, msg));
+    benchmark::DoNotOptimize(writer.WriteBody(sink, tools::varnlet::kOutputBody, i++));
   }
 }
 BENCHMARK(BM_MakeAndWriteLine);
+
+// A message of the writer's own record, through the whole encoder: the
+// three-resource line of the long resources scenario.
+void BM_WriteMessage(benchmark::State& state) {
+  DiscardWriter sink;
+  tools::varnlet::MessageWriter writer("LONG_OUTPUT_W_RESOURCES", {}, sink, sink);
+  writer.Message() = ThreeResources();
+  for (auto _ : state) benchmark::DoNotOptimize(writer.Write(sink));
+}
+BENCHMARK(BM_WriteMessage);
 
 // The clock as each message reads it: the time and the local zone's offset.
 void BM_ClockNow(benchmark::State& state) {

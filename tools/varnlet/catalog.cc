@@ -87,8 +87,8 @@ constexpr ScenarioEntry kScenarios[] = {
 
 std::span<const ScenarioEntry> Scenarios() { return kScenarios; }
 
-void WriteScenarioList(std::int64_t /*n*/) {
-  platform::io::Writer& out = platform::io::Stdout();
+void WriteScenarioList(MessageWriter& w, std::int64_t /*n*/) {
+  platform::io::Writer& out = w.Out();
   for (const ScenarioEntry& s : kScenarios) {
     std::string line = "{\"name\":";
     outputmessage::AppendJSONString(line, s.name);

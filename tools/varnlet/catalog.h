@@ -11,12 +11,14 @@
 #include <span>
 #include <string_view>
 
+#include "tools/varnlet/writer.h"
+
 namespace tools::varnlet {
 
 // One scenario: its -a name, what it does with -b, and what it writes.
 struct ScenarioEntry {
   std::string_view name;        // the -a name, matched byte for byte
-  void (*run)(std::int64_t n);  // runs the scenario with the -b number
+  void (*run)(MessageWriter& w, std::int64_t n);  // runs the scenario with the -b number
   std::string_view number;      // what -b is to it: "number", "count", "bytes", ...
   std::string_view writes;      // what it writes, in a few words
   std::string_view exit;        // its exit: "0", "1", "-b", "signal -b" or "the transcript's"
@@ -26,9 +28,10 @@ struct ScenarioEntry {
 // hazards.h, then LIST_SCENARIOS. Never empty.
 std::span<const ScenarioEntry> Scenarios();
 
-// The scenario LIST_SCENARIOS: one JSON object a line on standard output for
+// The scenario LIST_SCENARIOS: one JSON object a line on the writer's
+// standard output for
 // every entry of Scenarios(), in order, with the members "name", "b",
 // "writes" and "exit" holding the entry's texts. Ignores `n`.
-void WriteScenarioList(std::int64_t n);
+void WriteScenarioList(MessageWriter& w, std::int64_t n);
 
 }  // namespace tools::varnlet

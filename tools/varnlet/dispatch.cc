@@ -14,7 +14,7 @@ constexpr int kNameRequiredExitStatus = 1;
 
 }  // namespace
 
-void Dispatch(std::string_view scenario, std::int64_t number) {
+void Dispatch(std::string_view scenario, std::int64_t number, MessageClock clock) {
   platform::io::IgnoreWriteSignals();
   if (scenario.empty()) {
     (void)platform::io::Stderr().Write(kNameRequired);
@@ -22,7 +22,8 @@ void Dispatch(std::string_view scenario, std::int64_t number) {
   }
   for (const ScenarioEntry& s : Scenarios()) {
     if (s.name == scenario) {
-      s.run(number);
+      MessageWriter writer(s.name, clock);
+      s.run(writer, number);
       return;
     }
   }

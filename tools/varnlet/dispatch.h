@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "tools/varnlet/message_clock.h"
+
 namespace tools::varnlet {
 
-// Runs the scenario named `scenario` with the number `number`, unchanged.
+// Runs the scenario named `scenario` with the number `number`, unchanged,
+// its messages timed by `clock`, on standard output and standard error.
 // Call once, on the main thread, after start-up; the tool's entry returns
 // (exit status 0) when this returns.
 //
@@ -22,6 +25,6 @@ namespace tools::varnlet {
 // file-size limit, fail instead of killing the process
 // (io::IgnoreWriteSignals): failed writes never change what the dispatch
 // does or the exit status.
-void Dispatch(std::string_view scenario, std::int64_t number);
+void Dispatch(std::string_view scenario, std::int64_t number, MessageClock clock = {});
 
 }  // namespace tools::varnlet

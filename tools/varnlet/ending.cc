@@ -8,54 +8,57 @@
 #include "orchard/platform/io/io.h"
 #include "orchard/platform/process/process.h"
 #include "orchard/platform/process/signals.h"
-#include "tools/varnlet/hazard_lines.h"
 #include "tools/varnlet/hazards.h"
+#include "tools/varnlet/process_endings.h"
+#include "tools/varnlet/refusal.h"
+#include "tools/varnlet/writer.h"
 
 namespace tools::varnlet {
 
 namespace platform = orchard::platform;
 namespace {
 
+constexpr NumberRange kExitStatuses{"an exit status", 0, kMaxExitStatus};
+constexpr NumberRange kEndingSignals{"the number of a signal that ends a process", 0, 0, {},
+                                     platform::process::SignalEndsProcess};
+// What a signal that did not end the process shows the tool can take.
+constexpr NumberRange kKillingSignals{"a signal that this process can be killed by", 0, 0, {},
+                                      platform::process::SignalEndsProcess};
+
 // One message on each stream, as ExitWithStatus and KillWithSignal write.
-void WriteBothStreams(std::int64_t n) {
-  WriteLineIgnoringFailure(platform::io::Stdout(), EncodeOutputLine(n));
-  WriteLineIgnoringFailure(platform::io::Stderr(), EncodeStatusLine(n));
+void WriteBothStreams(MessageWriter& w, std::int64_t n) {
+  (void)w.WriteBody(w.Out(), kOutputBody, n);
+  (void)w.WriteBody(w.Err(), kStatusBody, n);
 }
 
 }  // namespace
 
-void ExitWithStatus(std::int64_t n) {
-  if (n < 0 || n > 255) RefuseNumber("EXIT_WITH_STATUS", n, "an exit status from 0 to 255");
-  WriteBothStreams(n);
+void ExitWithStatus(MessageWriter& w, std::int64_t n) {
+  RequireInRange(w.Scenario(), n, kExitStatuses);
+  WriteBothStreams(w, n);
   platform::process::Exit(static_cast<int>(n));
 }
 
-void KillWithSignal(std::int64_t n) {
-  if (!platform::process::SignalEndsProcess(n)) {
-    RefuseNumber("KILL_WITH_SIGNAL", n, "the number of a signal that ends a process");
-  }
-  WriteBothStreams(n);
+void KillWithSignal(MessageWriter& w, std::int64_t n) {
+  RequireInRange(w.Scenario(), n, kEndingSignals);
+  WriteBothStreams(w, n);
   DieBySignal(static_cast<int>(n));
   // Not reached: the signal's default action has ended the process.
-  RefuseNumber("KILL_WITH_SIGNAL", n, "a signal that this process can be killed by");
+  RefuseNumber(w.Scenario(), n, kKillingSignals);
 }
 
-void CloseStdout(std::int64_t n) {
-  platform::io::Writer& out = platform::io::Stdout();
-  for (std::int64_t i = 0; i < n && !out.Gone(); ++i) {
-    WriteLineIgnoringFailure(out, EncodeOutputLine(i));
-  }
+void CloseStdout(MessageWriter& w, std::int64_t n) {
+  platform::io::Writer& out = w.Out();
+  for (std::int64_t i = 0; i < n && !out.Gone(); ++i) (void)w.WriteBody(out, kOutputBody, i);
   CloseStream(STDOUT_FILENO);
-  platform::io::Writer& err = platform::io::Stderr();
-  for (std::int64_t i = 0; i < n && !err.Gone(); ++i) {
-    WriteLineIgnoringFailure(err, EncodeStatusLine(i));
-  }
+  platform::io::Writer& err = w.Err();
+  for (std::int64_t i = 0; i < n && !err.Gone(); ++i) (void)w.WriteBody(err, kStatusBody, i);
 }
 
-void IgnoreSigterm(std::int64_t n) {
+void IgnoreSigterm(MessageWriter& w, std::int64_t n) {
   // Before the status line: a harness that has read it may signal at once.
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_IGN);
-  WriteLineIgnoringFailure(platform::io::Stderr(), EncodeStatusLine(n));
+  (void)w.WriteBody(w.Err(), kStatusBody, n);
   WaitSecondsOrForever(n);
 }
 

@@ -7,7 +7,6 @@
 #include "orchard/platform/clock/rfc3339.h"
 #include "orchard/platform/errors/errorf.h"
 #include "orchard/platform/strconv/strconv.h"
-#include "tools/varnlet/message.h"
 
 namespace tools::varnlet {
 
@@ -44,12 +43,15 @@ platform::errors::Error ParseFixedTime(std::string_view text, std::int64_t* seco
       kFixedTimeVariable, platform::strconv::Quote(text));
 }
 
-platform::errors::Error FixTimeFromEnvironment() {
+platform::errors::Error ClockFromEnvironment(MessageClock* clock) {
   const char* const value = std::getenv(kFixedTimeVariable);
-  if (value == nullptr || *value == '\0') return {};
+  if (value == nullptr || *value == '\0') {
+    *clock = MessageClock();
+    return {};
+  }
   std::int64_t seconds = 0;
   if (platform::errors::Error err = ParseFixedTime(value, &seconds)) return err;
-  FixMessageTime(seconds);
+  *clock = MessageClock::FixedAt(seconds);
   return {};
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "orchard/platform/errors/errors.h"
+#include "tools/varnlet/message_clock.h"
 
 namespace tools::varnlet {
 
@@ -19,10 +20,11 @@ inline constexpr char kFixedTimeVariable[] = "VARNLET_TIME";
 // for anything else. Safe from any thread.
 orchard::platform::errors::Error ParseFixedTime(std::string_view text, std::int64_t* seconds);
 
-// Fixes the time of every message (FixMessageTime) when VARNLET_TIME is set
-// and not empty; leaves the clock running when it is unset or empty.
-// Returns ParseFixedTime's error for a value that does not parse, and then
-// changes nothing. Call on the main thread before any message is built.
-orchard::platform::errors::Error FixTimeFromEnvironment();
+// The clock of the run: stopped at the instant VARNLET_TIME names when it
+// is set and not empty, running when it is unset or empty. Returns
+// ParseFixedTime's error for a value that does not parse, and then leaves
+// `clock` as it was. Reads the environment: call before threads that may
+// change it start.
+orchard::platform::errors::Error ClockFromEnvironment(MessageClock* clock);
 
 }  // namespace tools::varnlet

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "orchard/platform/io/io.h"
-#include "tools/varnlet/hazard_lines.h"
 #include "tools/varnlet/hazards.h"
 #include "tools/varnlet/line.h"
+#include "tools/varnlet/writer.h"
 
 namespace tools::varnlet {
 
@@ -19,13 +19,12 @@ namespace {
 // `ending(i)` gives, with what `between()` gives before each message but the
 // first.
 template <typename Ending, typename Between>
-void WriteFramed(std::int64_t n, Ending ending, Between between) {
-  platform::io::Writer& out = platform::io::Stdout();
+void WriteFramed(MessageWriter& w, std::int64_t n, Ending ending, Between between) {
+  platform::io::Writer& out = w.Out();
   for (std::int64_t i = 0; i < n && !out.Gone(); ++i) {
     if (i > 0) between();
-    Line& line = EncodeOutputLine(i);
-    line.Append(ending(i));
-    (void)line.WriteTo(out);
+    w.EncodeBody(kOutputBody, i).Append(ending(i));
+    w.WriteLine(out);
   }
 }
 
@@ -33,46 +32,49 @@ void Nothing() {}
 
 }  // namespace
 
-void WriteNoFinalNewline(std::int64_t n) {
+void WriteNoFinalNewline(MessageWriter& w, std::int64_t n) {
   WriteFramed(
-      n, [n](std::int64_t i) { return i == n - 1 ? "" : "\n"; }, Nothing);
+      w, n, [n](std::int64_t i) { return i == n - 1 ? "" : "\n"; }, Nothing);
 }
 
-void WriteNotJson(std::int64_t n) {
-  platform::io::Writer& out = platform::io::Stdout();
+void WriteNotJson(MessageWriter& w, std::int64_t n) {
+  platform::io::Writer& out = w.Out();
   for (std::int64_t i = 0; i < n && !out.Gone(); ++i) {
-    Line& line = EncodeOutputLine(i);
+    Line& line = w.EncodeBody(kOutputBody, i);
     // Where the same line is cut: right after its body member, comma
     // included.
     const std::size_t body_end = line.Text().find("\",", line.Text().find("\"body\":\"")) + 2;
-    WriteLineIgnoringFailure(out, line);
+    line.Append("\n");
+    w.WriteLine(out);
     line.Cut(body_end);
-    WriteLineIgnoringFailure(out, line);
-    WriteIgnoringFailure(out, "garbage\n");
+    line.Append("\n");
+    w.WriteLine(out);
+    (void)out.Write("garbage\n");
   }
 }
 
-void WriteCrlf(std::int64_t n) {
+void WriteCrlf(MessageWriter& w, std::int64_t n) {
   WriteFramed(
-      n, [](std::int64_t) { return "\r\n"; }, Nothing);
+      w, n, [](std::int64_t) { return "\r\n"; }, Nothing);
 }
 
-void WriteBlankLines(std::int64_t n) {
+void WriteBlankLines(MessageWriter& w, std::int64_t n) {
   WriteFramed(
-      n, [](std::int64_t) { return "\n"; },
-      [] {
-        WriteIgnoringFailure(platform::io::Stdout(), "\n");
-        WriteIgnoringFailure(platform::io::Stdout(), "  \t\n");
+      w, n, [](std::int64_t) { return "\n"; },
+      [&w] {
+        (void)w.Out().Write("\n");
+        (void)w.Out().Write("  \t\n");
       });
 }
 
-void WriteSplitUtf8(std::int64_t n) {
+void WriteSplitUtf8(MessageWriter& w, std::int64_t n) {
   // A 2-, a 3- and a 4-byte character (e acute, the euro sign, the G
   // clef), each cut after one byte more than the one before.
   constexpr std::string_view kChars[] = {"\xc3\xa9", "\xe2\x82\xac", "\xf0\x9d\x84\x9e"};
-  platform::io::Writer& out = platform::io::Stdout();
+  constexpr BodyText kSplitBody{"Split UTF-8: \xc3\xa9 \xe2\x82\xac \xf0\x9d\x84\x9e ", "."};
+  platform::io::Writer& out = w.Out();
   for (std::int64_t i = 0; i < n && !out.Gone(); ++i) {
-    Line& line = EncodeBodyLine("Split UTF-8: \xc3\xa9 \xe2\x82\xac \xf0\x9d\x84\x9e ", i, ".");
+    Line& line = w.EncodeBody(kSplitBody, i);
     std::array<std::size_t, std::size(kChars)> cuts{};
     std::size_t at = 0;
     for (std::size_t c = 0; c < cuts.size(); ++c) {
@@ -80,17 +82,17 @@ void WriteSplitUtf8(std::int64_t n) {
       cuts[c] = at + c + 1;
     }
     line.Append("\n");
-    WriteInPieces(out, line, cuts, kSplitPause);
+    w.WriteLineInPieces(out, cuts, kSplitPause);
   }
 }
 
-void WriteSplitCrlf(std::int64_t n) {
-  platform::io::Writer& out = platform::io::Stdout();
+void WriteSplitCrlf(MessageWriter& w, std::int64_t n) {
+  platform::io::Writer& out = w.Out();
   for (std::int64_t i = 0; i < n && !out.Gone(); ++i) {
-    Line& line = EncodeOutputLine(i);
+    Line& line = w.EncodeBody(kOutputBody, i);
     line.Append("\r\n");
     const std::size_t cuts[] = {line.Text().size() - 1};
-    WriteInPieces(out, line, cuts, kSplitPause);
+    w.WriteLineInPieces(out, cuts, kSplitPause);
   }
 }
 

@@ -1,43 +1,38 @@
 // The hazard scenarios: what a consumer of structured output must survive
-// that is not a well-formed line, grouped by family. Each takes the number
-// given with -b and writes to standard output or standard error
-// (descriptors 1 and 2); a failed write is ignored, as in the scenarios of
-// scenarios.h. A number that a scenario cannot use (an exit status above
-// 255, a signal that does not end a process, a body past kMaxBodySize) is
-// refused before anything is written: a message on standard error and exit
-// status 2, as for any other command-line error. Call on the main thread
-// only.
+// that is not a well-formed line, grouped by family. Each takes the writer
+// of the run and the number given with -b and writes through the writer to
+// its standard output or standard error (writer.h); a failed write is
+// ignored, as in the scenarios of scenarios.h. A number that a scenario
+// cannot use (an exit status above kMaxExitStatus, a signal that does not
+// end a process, a body past kMaxBodySize) is refused before anything is
+// written (refusal.h): a message on standard error and kUsageExitStatus, as
+// for any other command-line error. Call on the main thread only.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 
+#include "tools/varnlet/writer.h"
+
 namespace tools::varnlet {
-
-// Exit status of a refused number: that of a command-line error.
-inline constexpr int kRefusedNumberExitStatus = 2;
-
-// Exit status of a scenario that could not get the memory for its line:
-// that of a run that failed.
-inline constexpr int kNoMemoryExitStatus = 1;
 
 // --- Framing: n is a count of messages ("An output message: <i>." for
 // i = 0 ... n-1, on standard output); nothing for n <= 0.
 
 // The n messages, the last one without its line feed.
-void WriteNoFinalNewline(std::int64_t n);
+void WriteNoFinalNewline(MessageWriter& w, std::int64_t n);
 
 // After each message, two lines that are not JSON: the message's own line
 // cut after its body member ({"version":"0.0.1","body":"An output message:
 // <i>.",) and the bare word "garbage".
-void WriteNotJson(std::int64_t n);
+void WriteNotJson(MessageWriter& w, std::int64_t n);
 
 // The n messages, each ending in a carriage return and a line feed.
-void WriteCrlf(std::int64_t n);
+void WriteCrlf(MessageWriter& w, std::int64_t n);
 
 // The n messages, with an empty line and a blank one (two spaces and a tab)
 // between each two.
-void WriteBlankLines(std::int64_t n);
+void WriteBlankLines(MessageWriter& w, std::int64_t n);
 
 // The pause between two writes of a line that WriteSplitUtf8 and
 // WriteSplitCrlf write in pieces.
@@ -49,29 +44,31 @@ inline constexpr std::chrono::milliseconds kSplitPause{20};
 // apart: the first three cut inside the three characters in turn (after
 // their first, second and third byte), so that a reader that decodes each
 // read on its own meets a character in halves.
-void WriteSplitUtf8(std::int64_t n);
+void WriteSplitUtf8(MessageWriter& w, std::int64_t n);
 
 // The n messages, each ending in a carriage return and a line feed, the
 // line feed in a write of its own kSplitPause after the rest.
-void WriteSplitCrlf(std::int64_t n);
+void WriteSplitCrlf(MessageWriter& w, std::int64_t n);
 
 // --- Encoding: n is the number in the message's body; one line on standard
-// output, written byte for byte as shown, not through the JSON encoder.
+// output: the encoder's line of the message with the body "<text> <n>.",
+// with the raw bytes shown put into the body after its text, past the
+// escaping or replacing the encoder would do.
 
 // {"version":"0.0.1","body":"Not UTF-8: \xff \xc3\x28 \xed\xa0\x80 <n>.",...}:
 // a byte that is never UTF-8, a lead byte without its continuation and an
 // encoded surrogate, raw in the string.
-void WriteInvalidUtf8(std::int64_t n);
+void WriteInvalidUtf8(MessageWriter& w, std::int64_t n);
 
 // {"version":"0.0.1","body":"A NUL byte: \x00 <n>.",...}: a raw NUL byte in
 // the string (which JSON does not allow unescaped).
-void WriteNulByte(std::int64_t n);
+void WriteNulByte(MessageWriter& w, std::int64_t n);
 
 // {"version":"0.0.1","body":"Line separators: \xe2\x80\xa8 \xe2\x80\xa9 <n>.",...}:
 // U+2028 and U+2029 raw in the string (which the encoder would escape):
 // valid JSON on one line, which a reader that splits lines at them, as
 // some JavaScript readers do, cuts in three.
-void WriteLineSeparators(std::int64_t n);
+void WriteLineSeparators(MessageWriter& w, std::int64_t n);
 
 // --- Size.
 
@@ -85,14 +82,14 @@ inline constexpr std::int64_t kMaxBodySize = std::int64_t{256} << 20;
 // body's only copy; when they cannot be had, writes "LARGE_MESSAGE: -b <n>:
 // not enough memory for the line." to standard error and ends the process
 // with kNoMemoryExitStatus, having written nothing on standard output.
-void WriteLargeMessage(std::int64_t n);
+void WriteLargeMessage(MessageWriter& w, std::int64_t n);
 
 // n status messages ("A status message: <i>." for i = 0 ... n-1) on
 // standard error, then "An output message: <n>." on standard output. With
 // n of a few thousand, standard error holds more than a pipe takes, so a
 // reader that reads standard output to its end before standard error
 // never sees it end: the tool waits for standard error to be read.
-void WriteStderrFlood(std::int64_t n);
+void WriteStderrFlood(MessageWriter& w, std::int64_t n);
 
 // --- Timing.
 
@@ -102,39 +99,42 @@ inline constexpr std::chrono::milliseconds kPaceInterval{100};
 // n output messages on standard output (as in the framing family), the
 // first at once and each next one kPaceInterval after the one before, each
 // with the time of its writing.
-void WritePaced(std::int64_t n);
+void WritePaced(MessageWriter& w, std::int64_t n);
 
 // The status message "A status message: <n>." on standard error, then
 // nothing: for n seconds when n > 0, after which it returns (exit status 0);
 // until a signal ends the process when n <= 0.
-void Hang(std::int64_t n);
+void Hang(MessageWriter& w, std::int64_t n);
 
 // The longest wait SlowStart takes: an hour, in milliseconds.
 inline constexpr std::int64_t kMaxSlowStart = 3600000;
 
 // Nothing for n milliseconds, then "An output message: <n>." on standard
 // output. Refuses n outside 0 to kMaxSlowStart.
-void SlowStart(std::int64_t n);
+void SlowStart(MessageWriter& w, std::int64_t n);
 
 // --- Ending.
 
+// The highest exit status ExitWithStatus takes.
+inline constexpr std::int64_t kMaxExitStatus = 255;
+
 // "An output message: <n>." on standard output and "A status message:
 // <n>." on standard error, then ends the process with exit status n.
-// Refuses n outside 0 to 255. Does not return.
-[[noreturn]] void ExitWithStatus(std::int64_t n);
+// Refuses n outside 0 to kMaxExitStatus. Does not return.
+[[noreturn]] void ExitWithStatus(MessageWriter& w, std::int64_t n);
 
 // The two messages of ExitWithStatus, then ends the process by the signal
 // numbered n with its default action, so that the parent sees a child
 // killed by that signal (without a core file, whatever the signal).
 // Refuses a number that is not a signal whose default action ends a
 // process (0, SIGCHLD, SIGSTOP, ...). Does not return.
-[[noreturn]] void KillWithSignal(std::int64_t n);
+[[noreturn]] void KillWithSignal(MessageWriter& w, std::int64_t n);
 
 // n output messages on standard output, then closes standard output (its
 // reader sees the end of the stream; the descriptor stays taken, by
 // /dev/null), then n status messages ("A status message: <i>.") on standard
 // error.
-void CloseStdout(std::int64_t n);
+void CloseStdout(MessageWriter& w, std::int64_t n);
 
 // The longest hold OrphanHoldsOutput takes: an hour, in seconds.
 inline constexpr std::int64_t kMaxOrphanHold = 3600;
@@ -149,14 +149,14 @@ inline constexpr std::int64_t kMaxOrphanHold = 3600;
 // the tool's parent. When no process can be started, the tool holds the
 // streams itself for the n seconds and then exits 0, so that the readers
 // still see the end n seconds later. Refuses n outside 1 to kMaxOrphanHold.
-void OrphanHoldsOutput(std::int64_t n);
+void OrphanHoldsOutput(MessageWriter& w, std::int64_t n);
 
 // Ignores SIGTERM, SIGINT and SIGHUP, then writes the status message "A
 // status message: <n>." on standard error (so a harness that has read it
 // knows the signals are ignored), then waits: n seconds when n > 0, after
 // which it returns (exit status 0); until a signal it does not ignore
 // (SIGKILL) ends the process when n <= 0.
-void IgnoreSigterm(std::int64_t n);
+void IgnoreSigterm(MessageWriter& w, std::int64_t n);
 
 // --- Replay: a scenario the harness author writes.
 
@@ -165,7 +165,7 @@ inline constexpr char kScriptVariable[] = "VARNLET_SCRIPT";
 
 // Plays the transcript file that VARNLET_SCRIPT names (the steps of
 // tools/transcript/transcript.h) n times, once when n <= 0: each write
-// step in one write, each message step through WriteOutputMessage with the
+// step in one write, each message step through the writer with the
 // message time (so VARNLET_TIME fixes it), each pause until its deadline
 // from the start of the run, each close, exit and signal as the step says.
 // Returns (exit status 0) when the last play ends without an exit or signal
@@ -176,10 +176,10 @@ inline constexpr char kScriptVariable[] = "VARNLET_SCRIPT";
 // cannot be read, a line longer than transcript::kMaxLineSize or that is
 // not a step, no steps) is refused with one line "REPLAY: ..." on standard
 // error naming the variable, or the file and the line and what is wrong,
-// and exit status kRefusedNumberExitStatus; a message without memory for
+// and kUsageExitStatus; a message without memory for
 // its line, with one line and kNoMemoryExitStatus. Once no stream has a
 // reader, the play stops, pauses included, and the run ends as the
 // transcript ends.
-void Replay(std::int64_t n);
+void Replay(MessageWriter& w, std::int64_t n);
 
 }  // namespace tools::varnlet

@@ -47,9 +47,4 @@ void Line::Insert(std::size_t at, std::string_view bytes) {
   std::memcpy(Widen(at, bytes.size()), bytes.data(), bytes.size());
 }
 
-Line& TheLine() {
-  static Line* const kLine = new Line;
-  return *kLine;
-}
-
 }  // namespace tools::varnlet

@@ -1,11 +1,11 @@
 // The one way the tool makes and writes a line of JSON output.
 //
 // Every message line of every scenario, the ten plain ones and the hazards
-// alike, is the text of OutputMessage::PutJSON in a Line, written to its
-// stream by WriteTo in one Write. A hazard that writes a line that is not
-// quite a message (cut short, with raw bytes inside, ended otherwise) bends
-// that same text before writing it, so what a consumer sees next to a valid
-// line differs from it only by the bend.
+// alike, is the text of OutputMessage::PutJSON in a Line (writer.h makes
+// it), written to its stream by WriteTo in one Write. A hazard that writes a
+// line that is not quite a message (cut short, with raw bytes inside, ended
+// otherwise) bends that same text before writing it, so what a consumer sees
+// next to a valid line differs from it only by the bend.
 #pragma once
 
 #include <algorithm>
@@ -56,6 +56,19 @@ class Line {
   // Append does.
   char* Widen(std::size_t at, std::size_t count);
 
+  // Empties the text and returns where `size` bytes may be written, with
+  // room for kEndingRoom past them, for a caller that fills the line
+  // itself and then calls SetEnd. Throws as Append does.
+  char* Overwrite(std::size_t size) {
+    size_ = 0;
+    if (size + kEndingRoom > capacity_) Reserve(size);
+    return data_.get();
+  }
+
+  // Makes the text end at `end`, after a fill that Overwrite made room for
+  // (REQUIRES: within that room).
+  void SetEnd(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+
   // Keeps the first `size` bytes of the text (REQUIRES: size <=
   // Text().size()).
   void Cut(std::size_t size) { size_ = size; }
@@ -83,10 +96,5 @@ class Line {
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
 };
-
-// The tool's one line, which every message line is made in. Main thread
-// only; never freed, so that nothing of it is torn down while the process
-// ends.
-Line& TheLine();
 
 }  // namespace tools::varnlet

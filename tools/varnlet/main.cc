@@ -56,13 +56,13 @@ int main() {
   orchard::platform::io::IgnoreWriteSignals();
   // A fixed clock that cannot be read ends the run before anything else,
   // help included, is written.
-  if (const orchard::platform::errors::Error err =
-          tools::varnlet::FixTimeFromEnvironment()) {
+  tools::varnlet::MessageClock clock;
+  if (const orchard::platform::errors::Error err = tools::varnlet::ClockFromEnvironment(&clock)) {
     (void)orchard::platform::io::Stderr().Write(err.Message() + "\n");
     orchard::platform::process::Exit(kFixedTimeRefusedExitStatus);
   }
   orchard::base::grove::Init();
-  tools::varnlet::Dispatch(*a, *b);
+  tools::varnlet::Dispatch(*a, *b, clock);
   // End here, at once, rather than through exit(): the start-up flusher and
   // the launch logger may still run, and exit() would run the destructors of
   // the program and of its preloaded libraries under their feet. Every line

@@ -10,18 +10,20 @@
 #include <csignal>
 #include <ctime>
 
-#include "orchard/platform/io/io.h"
-#include "tools/varnlet/hazard_lines.h"
 #include "tools/varnlet/hazards.h"
+#include "tools/varnlet/process_endings.h"
+#include "tools/varnlet/refusal.h"
+#include "tools/varnlet/writer.h"
 
 namespace tools::varnlet {
 
-namespace platform = orchard::platform;
 namespace {
 
 // The highest descriptor to close one by one when the kernel cannot close
 // a range: the soft limit on open files, but no more than this.
 constexpr rlim_t kMaxDescriptorsToClose = 1 << 16;
+
+constexpr NumberRange kHoldSeconds{"a number of seconds", 1, kMaxOrphanHold};
 
 // The process that holds the streams, right after fork: the tool may have
 // threads, so only async-signal-safe calls are made from here on. Keeps
@@ -54,11 +56,9 @@ constexpr rlim_t kMaxDescriptorsToClose = 1 << 16;
 
 }  // namespace
 
-void OrphanHoldsOutput(std::int64_t n) {
-  if (n < 1 || n > kMaxOrphanHold) {
-    RefuseNumber("ORPHAN_HOLDS_OUTPUT", n, "a number of seconds from 1 to 3600");
-  }
-  WriteLineIgnoringFailure(platform::io::Stdout(), EncodeOutputLine(n));
+void OrphanHoldsOutput(MessageWriter& w, std::int64_t n) {
+  RequireInRange(w.Scenario(), n, kHoldSeconds);
+  (void)w.WriteBody(w.Out(), kOutputBody, n);
   rlimit files = {};
   const rlim_t limit = ::getrlimit(RLIMIT_NOFILE, &files) == 0 ? files.rlim_cur : RLIM_INFINITY;
   const int last_fd = static_cast<int>(limit < kMaxDescriptorsToClose ? limit : kMaxDescriptorsToClose);

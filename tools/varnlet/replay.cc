@@ -25,9 +25,10 @@
 #include "orchard/platform/process/process.h"
 #include "orchard/platform/strconv/strconv.h"
 #include "tools/transcript/transcript.h"
-#include "tools/varnlet/hazard_lines.h"
 #include "tools/varnlet/hazards.h"
-#include "tools/varnlet/message.h"
+#include "tools/varnlet/process_endings.h"
+#include "tools/varnlet/refusal.h"
+#include "tools/varnlet/writer.h"
 
 namespace tools::varnlet {
 
@@ -39,13 +40,14 @@ namespace {
 // play, so that memory follows its longest line, not its length.
 constexpr std::size_t kKeptStepsBudget = std::size_t{24} << 20;
 
-// Writes "REPLAY: " and the pieces of `what` as one line to standard error
-// and ends the process with `status`. The path and the transcript's texts
+// Writes "<scenario>: " and the pieces of `what` as one line to standard
+// error and ends the process with `status`. The path and the transcript's texts
 // come quoted where they need it; a control character left in a piece is
 // written as a backslash, an x and its two hexadecimal digits, so the line
 // stays one whatever a piece holds.
-[[noreturn]] void Fail(int status, std::initializer_list<std::string_view> what) {
-  std::string line = "REPLAY: ";
+[[noreturn]] void Fail(std::string_view scenario, int status,
+                       std::initializer_list<std::string_view> what) {
+  std::string line;
   for (const std::string_view piece : what) {
     for (const char c : piece) {
       const auto byte = static_cast<unsigned char>(c);
@@ -57,14 +59,12 @@ constexpr std::size_t kKeptStepsBudget = std::size_t{24} << 20;
       }
     }
   }
-  line += '\n';
-  WriteIgnoringFailure(platform::io::Stderr(), line);
-  platform::process::Exit(status);
+  FailRun(scenario, line, status);
 }
 
-// A transcript that cannot be played: kRefusedNumberExitStatus.
-[[noreturn]] void Refuse(std::initializer_list<std::string_view> what) {
-  Fail(kRefusedNumberExitStatus, what);
+// A transcript that cannot be played: kUsageExitStatus.
+[[noreturn]] void Refuse(std::string_view scenario, std::initializer_list<std::string_view> what) {
+  Fail(scenario, kUsageExitStatus, what);
 }
 
 // The reason in an error of the file layer: the system's text when a
@@ -73,14 +73,16 @@ std::string Reason(const platform::errors::Error& err) {
   return err.Errno() != 0 ? platform::errors::SystemReason(err.Errno()) : err.Message();
 }
 
-platform::io::Writer& StreamOf(int fd) {
-  return fd == 1 ? platform::io::Stdout() : platform::io::Stderr();
+platform::io::Writer& StreamOf(const MessageWriter& w, int fd) {
+  return fd == 1 ? w.Out() : w.Err();
 }
 
 // The two output streams as the play goes: which the transcript closed, and
 // which lost their reader.
 class Outputs {
  public:
+  explicit Outputs(const MessageWriter& w) : w_(w) {}
+
   void Close(int fd) {
     closed_[fd] = true;
     CloseStream(fd);
@@ -103,7 +105,7 @@ class Outputs {
 
   // Whether writing step `fd` just learnt that no one is left: cheap while
   // that stream still has its reader.
-  bool NoOneLeftAfterWriting(int fd) { return StreamOf(fd).Gone() && NoOneLeft(); }
+  bool NoOneLeftAfterWriting(int fd) { return StreamOf(w_, fd).Gone() && NoOneLeft(); }
 
   // Waits until `deadline`, watching the open streams for their readers
   // leaving (poll(2) reports an error or a hang-up on them unasked);
@@ -143,11 +145,12 @@ class Outputs {
   bool ReaderLeft(int fd) {
     if (!left_[fd]) {
       pollfd p{fd, 0, 0};
-      left_[fd] = StreamOf(fd).Gone() || (::poll(&p, 1, 0) == 1 && Hung(p.revents));
+      left_[fd] = StreamOf(w_, fd).Gone() || (::poll(&p, 1, 0) == 1 && Hung(p.revents));
     }
     return left_[fd];
   }
 
+  const MessageWriter& w_;
   bool closed_[3] = {false, false, false};
   bool left_[3] = {false, false, false};
 };
@@ -157,8 +160,12 @@ class Outputs {
 // up across the pauses.
 class Player {
  public:
-  Player(const std::string& path, std::optional<transcript::Step> ending)
-      : path_(path), ending_(ending), start_(std::chrono::steady_clock::now()) {}
+  Player(MessageWriter& w, const std::string& path, std::optional<transcript::Step> ending)
+      : w_(w),
+        path_(path),
+        ending_(ending),
+        start_(std::chrono::steady_clock::now()),
+        outputs_(w) {}
 
   // Plays the steps of `t`; returns when they end without an exit or a
   // signal. Once no reader is left, ends the run as the transcript ends.
@@ -177,7 +184,7 @@ class Player {
   void PlayStep(transcript::Transcript& t, const transcript::Step& step) {
     switch (step.kind) {
       case transcript::StepKind::kWrite:
-        if (step.size > 0) WriteIgnoringFailure(StreamOf(step.fd), t.Bytes(step));
+        if (step.size > 0) (void)StreamOf(w_, step.fd).Write(t.Bytes(step));
         if (outputs_.NoOneLeftAfterWriting(step.fd)) End();
         break;
       case transcript::StepKind::kSleep:
@@ -196,14 +203,14 @@ class Player {
         platform::process::Exit(static_cast<int>(step.number));
       case transcript::StepKind::kSignal:
         DieBySignal(static_cast<int>(step.number));
-        Refuse({"signal ", std::to_string(step.number), " did not end the process"});
+        Refuse(w_.Scenario(),
+               {"signal ", std::to_string(step.number), " did not end the process"});
       case transcript::StepKind::kMessage: {
         outputmessage::OutputMessage& msg = t.messages[step.offset];
-        RenewOutputMessage(msg);
         try {
-          (void)WriteOutputMessage(StreamOf(step.fd), msg);
+          (void)w_.Write(StreamOf(w_, step.fd), msg);
         } catch (const std::bad_alloc&) {
-          Fail(kNoMemoryExitStatus, {path_, ": not enough memory for the line."});
+          Fail(w_.Scenario(), kNoMemoryExitStatus, {path_, ": not enough memory for the line."});
         }
         if (outputs_.NoOneLeftAfterWriting(step.fd)) End();
         break;
@@ -211,6 +218,7 @@ class Player {
     }
   }
 
+  MessageWriter& w_;
   const std::string& path_;
   std::optional<transcript::Step> ending_;
   std::chrono::steady_clock::time_point start_;
@@ -223,11 +231,13 @@ class Player {
 // the plays need.
 class Script {
  public:
-  explicit Script(std::string path)
-      : path_(std::move(path)), shown_(platform::strconv::QuoteIfNeeded(path_)) {
+  Script(std::string_view scenario, std::string path)
+      : scenario_(scenario),
+        path_(std::move(path)),
+        shown_(platform::strconv::QuoteIfNeeded(path_)) {
     if (const platform::errors::Error err =
             platform::fs::OpenFile(path_, O_RDONLY, 0, &file_)) {
-      Refuse({shown_, ": cannot be read: ", Reason(err)});
+      Refuse(scenario_, {shown_, ": cannot be read: ", Reason(err)});
     }
     struct stat st {};
     rereadable_ = ::fstat(file_.Fd(), &st) == 0 && S_ISREG(st.st_mode);
@@ -256,7 +266,7 @@ class Script {
   template <typename Take>
   void ForEachLine(transcript::Transcript& steps, Take take) {
     if (::lseek(file_.Fd(), 0, SEEK_SET) < 0 && rereadable_) {
-      Refuse({shown_, ": cannot be read: ", platform::errors::SystemReason(errno)});
+      Refuse(scenario_, {shown_, ": cannot be read: ", platform::errors::SystemReason(errno)});
     }
     platform::fs::LineReader reader(file_, path_, transcript::kMaxLineSize);
     transcript::StepParser parser(steps);
@@ -271,10 +281,10 @@ class Script {
         if (const platform::errors::Error err = reader.Next(&line, &at_end)) {
           const std::string number = std::to_string(reader.LineNumber());
           if (reader.TooLong()) {
-            Refuse({shown_, ":", number, ": a line longer than ",
+            Refuse(scenario_, {shown_, ":", number, ": a line longer than ",
                     std::to_string(transcript::kMaxLineSize), " bytes"});
           }
-          Refuse({shown_, ": cannot be read: ", Reason(err)});
+          Refuse(scenario_, {shown_, ": cannot be read: ", Reason(err)});
         }
         if (at_end) break;
         reading = reader.LineNumber();
@@ -282,28 +292,29 @@ class Script {
         if (const std::optional<transcript::ParseError> err = parser.Line(line)) {
           // A line that would take too much memory once parsed fails as
           // one there is no memory for.
-          Fail(err->too_large ? kNoMemoryExitStatus : kRefusedNumberExitStatus,
+          Fail(scenario_, err->too_large ? kNoMemoryExitStatus : kUsageExitStatus,
                {shown_, ":", std::to_string(err->line), ": ", err->what});
         }
       } catch (const std::bad_alloc&) {
         // The steps kept are to blame when they hold more than the line.
         if (!rereadable_ && kept_ > std::min(length, kKeptStepsBudget)) {
-          Fail(kNoMemoryExitStatus,
+          Fail(scenario_, kNoMemoryExitStatus,
                {shown_, ":", std::to_string(reading),
                 ": not enough memory to keep the steps: a file that cannot be read twice is "
                 "kept whole."});
         }
-        Fail(kNoMemoryExitStatus,
+        Fail(scenario_, kNoMemoryExitStatus,
              {shown_, ":", std::to_string(reading), ": not enough memory for the line."});
       }
       take(steps);
     }
     if (const std::optional<transcript::ParseError> err = parser.End()) {
-      Refuse({shown_, ": ", err->what});
+      Refuse(scenario_, {shown_, ": ", err->what});
     }
   }
 
  private:
+  std::string_view scenario_;
   std::string path_;
   std::string shown_;
   platform::fs::File file_;
@@ -385,15 +396,15 @@ bool MakeRoom(std::size_t size, transcript::Transcript& t) {
 
 }  // namespace
 
-void Replay(std::int64_t n) {
+void Replay(MessageWriter& w, std::int64_t n) {
   const char* path = std::getenv(kScriptVariable);
   if (path == nullptr) {
-    Refuse({kScriptVariable, " is not set: it names the transcript to play"});
+    Refuse(w.Scenario(), {kScriptVariable, " is not set: it names the transcript to play"});
   }
   if (*path == '\0') {
-    Refuse({kScriptVariable, " is empty: it names the transcript to play"});
+    Refuse(w.Scenario(), {kScriptVariable, " is empty: it names the transcript to play"});
   }
-  Script script(path);
+  Script script(w.Scenario(), path);
   // The checking pass: every line is parsed before anything is written.
   // The steps are kept for the plays while they take little memory (and
   // always for a file that cannot be read again); beyond that each play
@@ -419,7 +430,7 @@ void Replay(std::int64_t n) {
       steps = transcript::Transcript();
     }
   });
-  Player player(script.Shown(), ending);
+  Player player(w, script.Shown(), ending);
   const std::int64_t plays = std::max<std::int64_t>(n, 1);
   for (std::int64_t i = 0; i < plays; ++i) {
     if (kept) {

@@ -6,7 +6,6 @@
 
 #include "orchard/platform/io/io.h"
 #include "orchard/platform/process/process.h"
-#include "tools/varnlet/message.h"
 #include "tools/varnlet/numbered.h"
 
 namespace tools::varnlet {
@@ -15,28 +14,13 @@ namespace {
 namespace platform = orchard::platform;
 using outputmessage::ErrorDetail;
 using outputmessage::FakeResource;
+using outputmessage::OutputMessage;
 
 constexpr int kErrorExitStatus = 1;
 constexpr std::string_view kResourceDescription = "New Resource";
 
-// Writes the message at once, so its timestamp is the time of writing. The
-// scenarios go on whatever the write returns; a message for a stream that is
-// gone for good is not even made, since nothing of it could arrive.
-void Emit(platform::io::Writer& stream, outputmessage::OutputMessage& msg) {
-  if (stream.Gone()) return;
-  RenewOutputMessage(msg);
-  (void)WriteOutputMessage(stream, msg);
-}
-
-// Emits a message with only the body "<prefix><n><suffix>".
-void EmitBody(platform::io::Writer& stream, std::string_view prefix, std::int64_t n,
-              std::string_view suffix) {
-  if (stream.Gone()) return;
-  Emit(stream, SetBodyOnly(prefix, n, suffix));
-}
-
 // Sets the message's resources to the one resource named "Resource1".
-void SetResource1(outputmessage::OutputMessage& msg, std::int64_t n) {
+void SetResource1(OutputMessage& msg, std::int64_t n) {
   msg.resource_body.resize(1);
   FakeResource& r = msg.resource_body[0];
   r.name.assign("Resource1");
@@ -56,9 +40,10 @@ std::int64_t WrappingAdd(std::int64_t i, std::int64_t k) {
   return static_cast<std::int64_t>(static_cast<std::uint64_t>(i) + static_cast<std::uint64_t>(k));
 }
 
-void WriteResourceMessage(std::int64_t i) {
-  if (platform::io::Stdout().Gone()) return;
-  outputmessage::OutputMessage& msg = TheMessage();
+void WriteResourceMessage(MessageWriter& w, std::int64_t i) {
+  // A message for a stream that is gone is not even numbered.
+  if (w.Out().Gone()) return;
+  OutputMessage& msg = w.Message();
   SetNumbered(msg.body, "A resource message: ", i, ".");
   msg.resource_body.resize(3);
   for (std::size_t k = 0; k < 3; ++k) {
@@ -69,79 +54,79 @@ void WriteResourceMessage(std::int64_t i) {
     r.int_data = number;
   }
   msg.error.reset();
-  Emit(platform::io::Stdout(), msg);
+  (void)w.Write(w.Out());
 }
 
 bool IsEven(std::int64_t i) { return i % 2 == 0; }
 
 // Whether a long scenario that writes to both streams can still be read.
-bool AnyReader() { return !platform::io::Stdout().Gone() || !platform::io::Stderr().Gone(); }
+bool AnyReader(const MessageWriter& w) { return !w.Out().Gone() || !w.Err().Gone(); }
 
 }  // namespace
 
-void WriteSimpleOutput(std::int64_t n) {
-  EmitBody(platform::io::Stdout(), "An output message: ", n, ".");
+void WriteSimpleOutput(MessageWriter& w, std::int64_t n) {
+  (void)w.WriteBody(w.Out(), kOutputBody, n);
 }
 
-void WriteSimpleResource(std::int64_t n) {
-  outputmessage::OutputMessage& msg = TheMessage();
+void WriteSimpleResource(MessageWriter& w, std::int64_t n) {
+  OutputMessage& msg = w.Message();
   msg.body.assign("A status message.");
   SetResource1(msg, n);
   msg.error.reset();
-  Emit(platform::io::Stdout(), msg);
+  (void)w.Write(w.Out());
 }
 
-void WriteStatusToStderr(std::int64_t n) {
-  EmitBody(platform::io::Stderr(), "A status message: ", n, ".");
+void WriteStatusToStderr(MessageWriter& w, std::int64_t n) {
+  (void)w.WriteBody(w.Err(), kStatusBody, n);
 }
 
-void WriteMixedOutput(std::int64_t n) {
-  WriteStatusToStderr(n);
-  (void)platform::io::Stderr().Write("Raw Status Message.\n");
+void WriteMixedOutput(MessageWriter& w, std::int64_t n) {
+  WriteStatusToStderr(w, n);
+  (void)w.Err().Write("Raw Status Message.\n");
 }
 
-void WriteUnparseableOutput(std::int64_t n) {
-  outputmessage::OutputMessage& msg = TheMessage();
+void WriteUnparseableOutput(MessageWriter& w, std::int64_t n) {
+  OutputMessage& msg = w.Message();
   SetNumbered(msg.body, "An output message: ", n, ".");
   SetResource1(msg, n);
   msg.error = ExitError(n);
-  Emit(platform::io::Stdout(), msg);
+  (void)w.Write(w.Out());
 }
 
-void ExitWithError(std::int64_t n) {
-  outputmessage::OutputMessage& msg = TheMessage();
+void ExitWithError(MessageWriter& w, std::int64_t n) {
+  OutputMessage& msg = w.Message();
   msg.body.clear();
   msg.resource_body.clear();
   msg.error = ExitError(n);
-  Emit(platform::io::Stderr(), msg);
+  (void)w.Write(w.Err());
   platform::process::Exit(kErrorExitStatus);
 }
 
-void ExitWithWarningAndError(std::int64_t n) {
-  outputmessage::OutputMessage& msg = TheMessage();
+void ExitWithWarningAndError(MessageWriter& w, std::int64_t n) {
+  OutputMessage& msg = w.Message();
   msg.body.assign("A status message.");
   msg.resource_body.clear();
   msg.error.reset();
-  Emit(platform::io::Stderr(), msg);
-  ExitWithError(n);
+  (void)w.Write(w.Err());
+  ExitWithError(w, n);
 }
 
-void WriteLongOutput(std::int64_t n) {
-  for (std::int64_t i = 0; i < n && !platform::io::Stdout().Gone(); ++i) WriteSimpleOutput(i);
+void WriteLongOutput(MessageWriter& w, std::int64_t n) {
+  for (std::int64_t i = 0; i < n && !w.Out().Gone(); ++i) WriteSimpleOutput(w, i);
 }
 
-void WriteLongOutputWithStderr(std::int64_t n) {
-  for (std::int64_t i = 0; i < n && AnyReader(); ++i) {
-    WriteSimpleOutput(i);
-    if (IsEven(i)) WriteStatusToStderr(i);
+void WriteLongOutputWithStderr(MessageWriter& w, std::int64_t n) {
+  for (std::int64_t i = 0; i < n && AnyReader(w); ++i) {
+    WriteSimpleOutput(w, i);
+    if (IsEven(i)) WriteStatusToStderr(w, i);
   }
 }
 
-void WriteLongOutputWithResources(std::int64_t n) {
-  for (std::int64_t i = 0; i < n && AnyReader(); ++i) {
-    WriteSimpleOutput(i);
-    if (i % 3 == 0) WriteResourceMessage(i);
-    if (IsEven(i)) WriteStatusToStderr(i);
+void WriteLongOutputWithResources(MessageWriter& w, std::int64_t n) {
+  for (std::int64_t i = 0; i < n && AnyReader(w); ++i) {
+    WriteSimpleOutput(w, i);
+    if (i % 3 == 0) WriteResourceMessage(w, i);
+    if (IsEven(i)) WriteStatusToStderr(w, i);
   }
 }
 

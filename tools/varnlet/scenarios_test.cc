@@ -23,8 +23,9 @@ TEST(ScenarioTest, StreamsInterleaveOnOnePipe) {
   CaptureSink both(CaptureSink::Kind::kPipe);
   {
     StdRedirect redirect(both.Fd(), both.Fd());
-    WriteLongOutputWithStderr(3);
-    WriteMixedOutput(4);
+    MessageWriter w("TEST");
+    WriteLongOutputWithStderr(w, 3);
+    WriteMixedOutput(w, 4);
   }
   EXPECT_EQ(MaskTimestamps(both.Contents()),
             R"({"version":"0.0.1","body":"An output message: 0.","timestamp":"TS"})"
@@ -66,7 +67,8 @@ TEST(ScenarioTest, NumbersAreWrittenInDecimal) {
     CaptureSink out(CaptureSink::Kind::kPipe);
     {
       StdRedirect redirect(out.Fd(), out.Fd());
-      WriteSimpleOutput(n);
+      MessageWriter w("TEST");
+      WriteSimpleOutput(w, n);
     }
     EXPECT_EQ(MaskTimestamps(out.Contents()), R"({"version":"0.0.1","body":"An output message: )" +
                                                   std::to_string(n) +
@@ -75,16 +77,17 @@ TEST(ScenarioTest, NumbersAreWrittenInDecimal) {
   }
 }
 
-// Messages are written from one record per thread: what one message carries
+// Messages are written from one record per writer: what one message carries
 // never shows up in the next.
 TEST(ScenarioTest, EachMessageCarriesOnlyItsOwnParts) {
   CaptureSink both(CaptureSink::Kind::kPipe);
   {
     StdRedirect redirect(both.Fd(), both.Fd());
-    WriteUnparseableOutput(5);
-    WriteSimpleOutput(6);
-    WriteSimpleResource(7);
-    WriteStatusToStderr(8);
+    MessageWriter w("TEST");
+    WriteUnparseableOutput(w, 5);
+    WriteSimpleOutput(w, 6);
+    WriteSimpleResource(w, 7);
+    WriteStatusToStderr(w, 8);
   }
   EXPECT_EQ(
       MaskTimestamps(both.Contents()),

@@ -4,32 +4,37 @@
 #include <thread>
 
 #include "orchard/platform/io/io.h"
-#include "tools/varnlet/hazard_lines.h"
 #include "tools/varnlet/hazards.h"
+#include "tools/varnlet/process_endings.h"
+#include "tools/varnlet/refusal.h"
+#include "tools/varnlet/writer.h"
 
 namespace tools::varnlet {
 
 namespace platform = orchard::platform;
+namespace {
 
-void WritePaced(std::int64_t n) {
-  platform::io::Writer& out = platform::io::Stdout();
+constexpr NumberRange kSlowStarts{"a wait", 0, kMaxSlowStart, " milliseconds"};
+
+}  // namespace
+
+void WritePaced(MessageWriter& w, std::int64_t n) {
+  platform::io::Writer& out = w.Out();
   for (std::int64_t i = 0; i < n && !out.Gone(); ++i) {
     if (i > 0) std::this_thread::sleep_for(kPaceInterval);
-    WriteLineIgnoringFailure(out, EncodeOutputLine(i));
+    (void)w.WriteBody(out, kOutputBody, i);
   }
 }
 
-void Hang(std::int64_t n) {
-  WriteLineIgnoringFailure(platform::io::Stderr(), EncodeStatusLine(n));
+void Hang(MessageWriter& w, std::int64_t n) {
+  (void)w.WriteBody(w.Err(), kStatusBody, n);
   WaitSecondsOrForever(n);
 }
 
-void SlowStart(std::int64_t n) {
-  if (n < 0 || n > kMaxSlowStart) {
-    RefuseNumber("SLOW_START", n, "a wait from 0 to 3600000 milliseconds");
-  }
+void SlowStart(MessageWriter& w, std::int64_t n) {
+  RequireInRange(w.Scenario(), n, kSlowStarts);
   std::this_thread::sleep_for(std::chrono::milliseconds(n));
-  WriteLineIgnoringFailure(platform::io::Stdout(), EncodeOutputLine(n));
+  (void)w.WriteBody(w.Out(), kOutputBody, n);
 }
 
 }  // namespace tools::varnlet

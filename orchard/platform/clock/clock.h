@@ -24,6 +24,11 @@ struct Time {
 // The current wall-clock time in the local zone. Safe from any thread.
 Time Now();
 
+// The whole seconds of the current wall-clock time, Now().seconds without
+// the zone's offset: one clock reading, for a caller that keeps the offset
+// of a second it has seen. Safe from any thread.
+std::int64_t NowSeconds();
+
 // The instant `seconds` + `nanoseconds` since the epoch, in the local zone.
 // REQUIRES: 0 <= nanoseconds < 1'000'000'000. Safe from any thread.
 Time Local(std::int64_t seconds, std::int32_t nanoseconds = 0);

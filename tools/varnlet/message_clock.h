@@ -1,0 +1,40 @@
+// The time that the tool's messages carry: the wall clock, or one instant
+// that VARNLET_TIME fixes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "orchard/platform/clock/clock.h"
+
+namespace tools::varnlet {
+
+// Tells each message its time: the current wall-clock time in the local
+// zone, or a fixed instant shown in the local zone (the zone's offset at
+// that instant). A plain value; reading it is safe from any thread.
+class MessageClock {
+ public:
+  // A clock that runs.
+  MessageClock() = default;
+
+  // A clock stopped at `seconds` since the epoch.
+  static MessageClock FixedAt(std::int64_t seconds) { return MessageClock(seconds); }
+
+  // The time a message made now carries.
+  orchard::platform::clock::Time Now() const {
+    return fixed_ ? orchard::platform::clock::Local(*fixed_) : orchard::platform::clock::Now();
+  }
+
+  // The whole seconds of Now(), without reading the zone.
+  std::int64_t Seconds() const { return fixed_ ? *fixed_ : orchard::platform::clock::NowSeconds(); }
+
+  // The fixed instant, or nullopt for a running clock.
+  std::optional<std::int64_t> Fixed() const { return fixed_; }
+
+ private:
+  explicit MessageClock(std::int64_t seconds) : fixed_(seconds) {}
+
+  std::optional<std::int64_t> fixed_;
+};
+
+}  // namespace tools::varnlet
