@@ -40,10 +40,9 @@ std::int64_t WrappingAdd(std::int64_t i, std::int64_t k) {
   return static_cast<std::int64_t>(static_cast<std::uint64_t>(i) + static_cast<std::uint64_t>(k));
 }
 
-void WriteResourceMessage(MessageWriter& w, std::int64_t i) {
-  // A message for a stream that is gone is not even numbered.
-  if (w.Out().Gone()) return;
-  OutputMessage& msg = w.Message();
+// The message with the body "A resource message: <i>." and the three
+// resources numbered i, i + 1 and i + 2.
+void FillResourceMessage(OutputMessage& msg, std::int64_t i) {
   SetNumbered(msg.body, "A resource message: ", i, ".");
   msg.resource_body.resize(3);
   for (std::size_t k = 0; k < 3; ++k) {
@@ -54,8 +53,9 @@ void WriteResourceMessage(MessageWriter& w, std::int64_t i) {
     r.int_data = number;
   }
   msg.error.reset();
-  (void)w.Write(w.Out());
 }
+
+constexpr NumberedMessage kResourceMessage{FillResourceMessage};
 
 bool IsEven(std::int64_t i) { return i % 2 == 0; }
 
@@ -125,7 +125,7 @@ void WriteLongOutputWithStderr(MessageWriter& w, std::int64_t n) {
 void WriteLongOutputWithResources(MessageWriter& w, std::int64_t n) {
   for (std::int64_t i = 0; i < n && AnyReader(w); ++i) {
     WriteSimpleOutput(w, i);
-    if (i % 3 == 0) WriteResourceMessage(w, i);
+    if (i % 3 == 0) (void)w.WriteNumbered(w.Out(), kResourceMessage, i);
     if (IsEven(i)) WriteStatusToStderr(w, i);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 #include "orchard/platform/strconv/decimal.h"
@@ -74,6 +75,7 @@ platform::errors::Error MessageWriter::Write(platform::io::Writer& stream,
 MessageWriter::BodyLine& MessageWriter::OtherBodyLine(const BodyText& text,
                                                       const platform::clock::Time& time,
                                                       std::int64_t n) {
+  previous_body_ = last_body_;
   for (std::size_t i = 0; i < bodies_.size(); ++i) {
     if (bodies_[i].Matches(text, time)) {
       last_body_ = i;
@@ -81,8 +83,11 @@ MessageWriter::BodyLine& MessageWriter::OtherBodyLine(const BodyText& text,
       return bodies_[i];
     }
   }
-  last_body_ = next_body_;
-  next_body_ = (next_body_ + 1) % bodies_.size();
+  // A new line takes the place of the oldest, never of the two in use.
+  do {
+    last_body_ = next_body_;
+    next_body_ = (next_body_ + 1) % bodies_.size();
+  } while (last_body_ == previous_body_);
   BodyLine& b = bodies_[last_body_];
   b.of = text;
   b.time = time;
@@ -118,6 +123,108 @@ Line& MessageWriter::EncodeBody(const BodyText& text, std::int64_t n) {
   std::copy_n(body.data(), size, p);
   line_.SetEnd(p + size);
   return line_;
+}
+
+bool MessageWriter::NumberedLine::PutNumbers(std::int64_t n) {
+  if (!usable || n <= 0 || n > std::numeric_limits<std::int64_t>::max() - most_added) return false;
+  const std::int64_t last = number;
+  if (n > last && n - last < 10) {
+    number = n;
+    for (const Slot& slot : slots) {
+      char* const first = text.data() + slot.at;
+      if (!AddToDigits(first, first + digits - 1, static_cast<int>(n - last))) {
+        // A number grew a digit: what was changed is undone by making the
+        // line again.
+        usable = false;
+        shape = nullptr;
+        return false;
+      }
+    }
+    return true;
+  }
+  if (platform::strconv::DecimalSize(n) != digits ||
+      platform::strconv::DecimalSize(n + most_added) != digits) {
+    return false;
+  }
+  number = n;
+  for (const Slot& slot : slots) {
+    platform::strconv::PutDecimal(text.data() + slot.at, n + slot.offset);
+  }
+  return true;
+}
+
+void MessageWriter::MakeNumberedLine(NumberedLine& line, const NumberedMessage& shape,
+                                     const platform::clock::Time& time, std::size_t digits) {
+  line.shape = &shape;
+  line.time = time;
+  line.digits = digits;
+  line.usable = false;
+  line.slots.clear();
+  line.most_added = 0;
+  // The lines for n = 10^(digits-1) and for n one more in its first digit
+  // (1 and 2 for one digit): every number's first digit differs, and
+  // nothing else. The digits there tell each number's offset.
+  std::int64_t base = 1;
+  for (std::size_t d = 1; d < digits; ++d) base *= 10;
+  const std::int64_t first = base;
+  const std::int64_t second = base + (digits == 1 ? 1 : base);
+  outputmessage::OutputMessage& msg = message_;
+  const auto encode = [&](std::int64_t n) {
+    shape.fill(msg, n);
+    if (msg.version != kFormatVersion) msg.version.assign(kFormatVersion);
+    msg.timestamp = time;
+    line_.Encode(msg);
+    return std::string(line_.Text()) + '\n';
+  };
+  line.text = encode(first);
+  const std::string other = encode(second);
+  if (other.size() != line.text.size()) return;
+  for (std::size_t at = 0; at < other.size(); ++at) {
+    if (other[at] == line.text[at]) continue;
+    if (at + digits > line.text.size()) return;
+    std::int64_t value = 0;
+    for (std::size_t d = 0; d < digits; ++d) {
+      const char c = line.text[at + d];
+      if (c < '0' || c > '9') return;
+      value = value * 10 + (c - '0');
+    }
+    const std::int64_t offset = value - first;
+    if (offset < 0 || offset > 7) return;
+    line.slots.push_back({at, offset});
+    line.most_added = std::max(line.most_added, offset);
+    at += digits - 1;
+  }
+  line.number = first;
+  line.usable = !line.slots.empty();
+  // The lines the slots make must be the encoder's: checked for a few
+  // numbers on, for one halfway and for the last of as many digits.
+  const std::int64_t last =
+      (digits >= 19 ? std::numeric_limits<std::int64_t>::max() : base * 10 - 1) - line.most_added;
+  for (const std::int64_t n : {first + 1, first + 2, first + 3, first + 5, first + (last - first) / 2,
+                               last}) {
+    if (n <= line.number || n > last) continue;
+    if (!line.usable) return;
+    line.usable = line.PutNumbers(n) && line.text == encode(n);
+  }
+}
+
+platform::errors::Error MessageWriter::WriteNumberedAnew(platform::io::Writer& stream,
+                                                         const NumberedMessage& shape,
+                                                         std::int64_t n,
+                                                         const platform::clock::Time& time) {
+  // The numbers n to n + 7 of as many digits as n, none of them 0 nor
+  // negative.
+  const std::size_t digits = platform::strconv::DecimalSize(n);
+  NumberedLine& line = numbered_;
+  if (n > 0 && n <= std::numeric_limits<std::int64_t>::max() - 7 &&
+      platform::strconv::DecimalSize(n + 7) == digits) {
+    if (line.shape != &shape || line.time != time || line.digits != digits) {
+      MakeNumberedLine(line, shape, time, digits);
+    }
+    if (line.PutNumbers(n)) return stream.Write(line.text);
+  }
+  shape.fill(message_, n);
+  return Write(stream, message_);
 }
 
 void MessageWriter::WriteLineInPieces(platform::io::Writer& stream,

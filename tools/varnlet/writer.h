@@ -15,6 +15,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "orchard/platform/clock/clock.h"
 #include "orchard/platform/errors/errors.h"
@@ -41,6 +43,13 @@ struct BodyText {
 // lines carry.
 inline constexpr BodyText kOutputBody{"An output message: ", "."};
 inline constexpr BodyText kStatusBody{"A status message: ", "."};
+
+// A message whose texts and integers hold, in decimal, numbers from n to
+// n + 7, as `fill` makes it for n: `fill` sets the body, resources and
+// error details of the record it is given from n alone.
+struct NumberedMessage {
+  void (*fill)(outputmessage::OutputMessage& msg, std::int64_t n);
+};
 
 // Makes and writes the message lines of one run of a scenario.
 // Thread-compatible: one writer per thread.
@@ -97,6 +106,22 @@ class MessageWriter {
                                              const BodyText& text, std::int64_t n) {
     if (stream.Gone()) return stream.Write({});
     return stream.Write(BodyLineOf(text, Now(), n).text);
+  }
+
+  // Write of the message `shape` makes for `n`, in Message(): the same
+  // bytes, made where it can be from a kept line of the shape for numbers
+  // of as many digits within the same clock second, with the numbers
+  // written over it. A shape whose lines cannot be made so (a number that
+  // is not the decimal text of n + 0 to 7) is encoded each time.
+  orchard::platform::errors::Error WriteNumbered(orchard::platform::io::Writer& stream,
+                                                 const NumberedMessage& shape, std::int64_t n) {
+    if (stream.Gone()) return stream.Write({});
+    const orchard::platform::clock::Time time = Now();
+    NumberedLine& line = numbered_;
+    if (line.shape == &shape && line.time == time && line.PutNumbers(n)) {
+      return stream.Write(line.text);
+    }
+    return WriteNumberedAnew(stream, shape, n, time);
   }
 
   // Gives `msg` its version and time as Write does and encodes it into the
@@ -172,18 +197,59 @@ class MessageWriter {
   void NewSecond(std::int64_t seconds);
 
   // The kept line of `text` at `time` with the number `n` in it: the last
-  // one used when it matches, made anew when none does.
+  // or the one before it when either matches (a scenario that alternates
+  // two texts finds each there), made anew when none does.
   BodyLine& BodyLineOf(const BodyText& text, const orchard::platform::clock::Time& time,
                        std::int64_t n) {
+    if (!bodies_[last_body_].Matches(text, time)) {
+      if (!bodies_[previous_body_].Matches(text, time)) return OtherBodyLine(text, time, n);
+      std::swap(last_body_, previous_body_);
+    }
     BodyLine& last = bodies_[last_body_];
-    if (!last.Matches(text, time)) return OtherBodyLine(text, time, n);
     last.PutNumber(n);
     return last;
   }
 
-  // BodyLineOf when the last one used does not match.
+  // BodyLineOf when neither of the last two used matches.
   BodyLine& OtherBodyLine(const BodyText& text, const orchard::platform::clock::Time& time,
                           std::int64_t n);
+
+  // The kept line of a numbered message for one shape, one second and one
+  // length of its numbers: the text with the last numbers written and a
+  // line feed, and where each number is and what it adds to n.
+  struct NumberedLine {
+    struct Slot {
+      std::size_t at;
+      std::int64_t offset;
+    };
+    const NumberedMessage* shape = nullptr;
+    orchard::platform::clock::Time time;
+    std::size_t digits = 0;  // of every number in it
+    bool usable = false;     // false: the shape's lines are encoded
+    std::string text;
+    std::vector<Slot> slots;
+    std::int64_t most_added = 0;  // the largest offset
+    std::int64_t number = 0;
+
+    // Writes the numbers of `n` over those of the last when it can without
+    // changing their length: in place when n is a few on, whole otherwise.
+    // Returns false when it cannot; the line must then be made again.
+    bool PutNumbers(std::int64_t n);
+  };
+
+  // WriteNumbered when the kept line does not serve: made anew when n's
+  // numbers have as many digits, none is 0 or negative (an integer member
+  // of 0 is left out) and no number passes the largest; otherwise the
+  // message is encoded.
+  orchard::platform::errors::Error WriteNumberedAnew(orchard::platform::io::Writer& stream,
+                                                     const NumberedMessage& shape, std::int64_t n,
+                                                     const orchard::platform::clock::Time& time);
+
+  // Makes `line` the kept line of `shape` at `time` for numbers of
+  // `digits` digits, found from the encoder's lines: usable only when the
+  // lines it then makes are the encoder's.
+  void MakeNumberedLine(NumberedLine& line, const NumberedMessage& shape,
+                        const orchard::platform::clock::Time& time, std::size_t digits);
 
   std::string_view scenario_;
   MessageClock clock_;
@@ -195,10 +261,13 @@ class MessageWriter {
   orchard::platform::clock::Time second_;
   bool second_known_ = false;
   // A few kept body lines: a scenario alternates between two or three
-  // texts at most. The last one used is tried first.
+  // texts at most. The last one used is tried first, then the one before.
   std::array<BodyLine, 4> bodies_;
   std::size_t last_body_ = 0;
+  std::size_t previous_body_ = 0;
   std::size_t next_body_ = 0;
+  // The kept line of the last numbered shape written.
+  NumberedLine numbered_;
 };
 
 }  // namespace tools::varnlet

@@ -190,5 +190,54 @@ TEST(MessageWriterTest, CountedNumbersAreTheEncodersLines) {
   }
 }
 
+// Shapes of numbered messages: the numbers n to n + 2 in texts and
+// integers (as the long resources scenario writes them), and shapes whose
+// numbers are not n's decimal text, which the writer must encode.
+void ThreeResources(OutputMessage& msg, std::int64_t n) {
+  msg.body = "A resource message: " + std::to_string(n) + ".";
+  msg.resource_body.clear();
+  for (std::int64_t k = 0; k < 3; ++k) {
+    msg.resource_body.push_back({"Resource" + std::to_string(n + k), "New Resource", n + k});
+  }
+  msg.error.reset();
+}
+void Doubled(OutputMessage& msg, std::int64_t n) {
+  msg.body = "twice: " + std::to_string(2 * n);
+  msg.resource_body.clear();
+  msg.error = ErrorDetail{"Error", std::to_string(n)};
+}
+void Remainder(OutputMessage& msg, std::int64_t n) {
+  msg.body = "n mod 3: " + std::to_string(n % 3) + ", n: " + std::to_string(n);
+  msg.resource_body.clear();
+  msg.error.reset();
+}
+
+// Each numbered line is the encoder's line of the message its shape makes,
+// for numbers counted on by one and by three across every change of
+// length, around zero (where an integer member is left out) and next to
+// the largest number.
+TEST(MessageWriterTest, NumberedLinesAreTheEncodersLines) {
+  testkit::TimeZoneRestore restore_time_zone;
+  testkit::SetTimeZone("Europe/Paris");
+  constexpr NumberedMessage kShapes[] = {{ThreeResources}, {Doubled}, {Remainder}};
+  std::vector<std::int64_t> numbers;
+  for (std::int64_t n = -12; n < 1100; ++n) numbers.push_back(n);
+  for (std::int64_t n = 0; n < 10200; n += 3) numbers.push_back(n);
+  for (std::int64_t n = 99999990; n < 100000010; n += 3) numbers.push_back(n);
+  for (std::int64_t k = 9; k >= 0; --k) numbers.push_back(std::numeric_limits<std::int64_t>::max() - k);
+  for (const NumberedMessage& shape : kShapes) {
+    RecordingWriter out;
+    MessageWriter w("TEST", MessageClock::FixedAt(1622574000), out, out);
+    for (const std::int64_t n : numbers) {
+      OutputMessage m{std::string(kFormatVersion), platform::clock::Local(1622574000), {}, {}, {}};
+      shape.fill(m, n);
+      out.writes.clear();
+      EXPECT_FALSE(w.WriteNumbered(out, shape, n));
+      ASSERT_EQ(out.writes.size(), 1u);
+      ASSERT_EQ(out.writes[0], Encoded(m)) << n;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tools::varnlet
