@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "orchard/base/build/build.h"
@@ -37,6 +38,34 @@ TEST_F(ToollogTest, FlagIsDeclaredOnceAsThisPackages) {
   EXPECT_FALSE(SyslogOnStartDone().Raised());
 }
 
+// A logger works with the state it is started with: its flag decides, and
+// only its signal is raised, neither the program's nor another state's.
+TEST_F(ToollogTest, StartReadsAndRaisesOnlyTheStateItIsGiven) {
+  const bool off = false;
+  auto own = std::make_shared<State>(&off);
+  ASSERT_TRUE(*state_->syslog_on_start) << "the program's flag is on";
+  Start(settings_, own);
+  EXPECT_TRUE(own->done.Raised());
+  EXPECT_TRUE(dials_.empty()) << "its own flag, off, was read";
+  EXPECT_FALSE(state_->done.Raised());
+  EXPECT_FALSE(SyslogOnStartDone().Raised());
+}
+
+// The program's start (as Init does it) works with the program's state,
+// whose signal SyslogOnStartDone shows; a test's state is left alone. In a
+// child, since the program's signal, once raised, stays raised.
+TEST_F(ToollogTest, ProgramsStartRaisesTheProgramsSignal) {
+  ASSERT_FALSE(flag::CommandLine().Lookup("syslog_on_start")->value->Set("false"));
+  const testkit::ChildResult child = testkit::RunInChild([this] {
+    Start(settings_);
+    std::fputs(SyslogOnStartDone().Raised() ? "program raised\n" : "program lowered\n", stdout);
+    std::fputs(state_->done.Raised() ? "test raised\n" : "test lowered\n", stdout);
+    std::fflush(stdout);
+  });
+  EXPECT_EQ(child.out, "program raised\ntest lowered\n") << child.err;
+  EXPECT_EQ(child.status, testkit::kChildReturned);
+}
+
 // With the flag off nothing is built or touched; only the signal is raised.
 TEST_F(ToollogTest, StartWithFlagOffTouchesNothing) {
   Listener log(SOCK_DGRAM, Path("log1"));
@@ -47,8 +76,8 @@ TEST_F(ToollogTest, StartWithFlagOffTouchesNothing) {
     host_asked = true;
     return std::string(kHost);
   };
-  Start(settings_);
-  EXPECT_TRUE(SyslogOnStartDone().Raised());
+  Start(settings_, state_);
+  EXPECT_TRUE(state_->done.Raised());
   EXPECT_FALSE(host_asked) << "no record built";
   EXPECT_TRUE(dials_.empty());
   struct stat st;
@@ -62,8 +91,8 @@ TEST_F(ToollogTest, StartRunsTheLoggerOnABackgroundTask) {
   settings_.host_name = [] { return std::string("ci-3.corp.orchard.example"); };
   Listener relay(SOCK_STREAM, Path("kiln"));
   ASSERT_TRUE(relay.Ok());
-  Start(settings_);
-  SyslogOnStartDone().Wait();
+  Start(settings_, state_);
+  state_->done.Wait();
   std::optional<std::string> text = relay.Received();
   ASSERT_TRUE(text.has_value());
   EXPECT_NE(text->find("host_name: \"ci-3.corp.orchard.example\""), std::string::npos) << *text;
@@ -93,12 +122,12 @@ TEST_F(ToollogTest, StartHandsTheTaskItsOwnSettings) {
   ASSERT_TRUE(log.Ok());
   build::build_target = "//tools/demo:demo.main";
 
-  Start(settings_);
+  Start(settings_, state_);
   dialing.Wait();
   settings_.marker_base = Path("elsewhere");
   settings_.syslog_endpoints = {Path("elsewhere.log")};
   go.Raise();
-  SyslogOnStartDone().Wait();
+  state_->done.Wait();
 
   EXPECT_NE(log.Received(), std::nullopt) << "the line went to the endpoint of the start";
   EXPECT_TRUE(testkit::Exists(Marker("//tools/demo:demo.main")));
@@ -117,8 +146,8 @@ TEST_F(ToollogTest, StartRaisesTheSignalWhenNoTaskCanStart) {
       std::fputs("process limit not set\n", stdout);
       return;
     }
-    Start(settings_);
-    std::fputs(SyslogOnStartDone().Raised() ? "raised\n" : "not raised\n", stdout);
+    Start(settings_, state_);
+    std::fputs(state_->done.Raised() ? "raised\n" : "not raised\n", stdout);
     std::fflush(stdout);
   });
   EXPECT_EQ(child.out, "raised\n");

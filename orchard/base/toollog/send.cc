@@ -71,18 +71,18 @@ errors::Error LogWithKiln(const Log& entry, const Settings& settings) {
 
 }  // namespace internal
 
-void SyslogOnStart(Log entry, const Settings& settings) {
+void SyslogOnStart(Log entry, const Settings& settings, State& state) {
   // The marker directory and the relay's path are the real user's to
   // choose, and the user's own folder may hold links to anything: a set-id
   // program would write there with rights the user lacks, so it sends
   // nothing and touches no file.
   if (settings.privileged()) {
-    internal::RaiseDone();
+    state.done.Raise();
     return;
   }
   if (OnCorpHost(entry.host_name, settings.corp_domain_suffixes) &&
       !internal::LogWithKiln(entry, settings)) {
-    internal::RaiseDone();
+    state.done.Raise();
     return;
   }
   if (std::optional<std::string> done_marker =
@@ -97,7 +97,7 @@ void SyslogOnStart(Log entry, const Settings& settings) {
     // later.
     internal::WriteMarker(*done_marker, settings.uid());
   }
-  internal::RaiseDone();
+  state.done.Raise();
 }
 
 }  // namespace orchard::base::toollog

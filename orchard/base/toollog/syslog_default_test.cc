@@ -22,8 +22,8 @@ TEST_F(ToollogTest, TheProgramsDefaultIsTheFlagsDefault) {
 }
 
 TEST_F(ToollogTest, OffByDefaultStartTouchesNothing) {
-  Start(settings_);
-  EXPECT_TRUE(SyslogOnStartDone().Raised());
+  Start(settings_, state_);
+  EXPECT_TRUE(state_->done.Raised());
   EXPECT_TRUE(dials_.empty());
 }
 

@@ -43,7 +43,7 @@ TEST_F(ToollogTest, SystemLogGetsOneExactLineAndTheMarkerIsWritten) {
   t.build_timestamp = 1690000000;
   t.version = "0";
   t.uid = 0;
-  SyslogOnStart(t, settings_);
+  SyslogOnStart(t, settings_, *state_);
   EXPECT_EQ(log.Received(),
             "<38>/usr/bin/prog[4242]: ToolLogProto sluice_tag=magpie_initgrove "
             "host_name: \"build-7.example.net\" language: \"cpp\" log_timestamp: 1700000000 "
@@ -51,7 +51,7 @@ TEST_F(ToollogTest, SystemLogGetsOneExactLineAndTheMarkerIsWritten) {
             "version: \"0\" logger: \"syslog_cpp\" os: MAC_OS");
   EXPECT_EQ(log.Received(), std::nullopt) << "one line only";
   EXPECT_TRUE(Exists(Marker(kLabel)));
-  EXPECT_TRUE(SyslogOnStartDone().Raised());
+  EXPECT_TRUE(state_->done.Raised());
 }
 
 // Marker younger than a day: nothing is sent and the marker keeps its time.
@@ -82,7 +82,7 @@ TEST_F(ToollogTest, DailyLimit) {
       SetMtime(marker, now_ - *c.age);
       before = MtimeNs(marker);
     }
-    SyslogOnStart(Record(kLabel), settings_);
+    SyslogOnStart(Record(kLabel), settings_, *state_);
     std::optional<std::string> line = log.Received();
     EXPECT_EQ(line.has_value(), c.sent);
     if (c.sent) {
@@ -137,7 +137,7 @@ TEST_F(ToollogTest, UnusableMarkerDirectory) {
     struct stat st_before {};
     bool existed = ::lstat(MarkerDir().c_str(), &st_before) == 0;
 
-    SyslogOnStart(Record(kLabel), settings_);
+    SyslogOnStart(Record(kLabel), settings_, *state_);
     ::umask(mask);
 
     EXPECT_EQ(log.Received(), std::nullopt);
@@ -156,7 +156,7 @@ TEST_F(ToollogTest, UnusableMarkerDirectory) {
 }
 
 TEST_F(ToollogTest, NoSystemLogAllSixAttemptsInOrderAndMarkerStillWritten) {
-  SyslogOnStart(Record(kLabel), settings_);
+  SyslogOnStart(Record(kLabel), settings_, *state_);
   const std::vector<std::pair<SocketKind, std::string>> want = {
       {SocketKind::kDatagram, Path("log1")},  {SocketKind::kDatagram, Path("log2")},
       {SocketKind::kStream, Path("log1")},    {SocketKind::kStream, Path("log2")},
@@ -164,7 +164,7 @@ TEST_F(ToollogTest, NoSystemLogAllSixAttemptsInOrderAndMarkerStillWritten) {
   };
   EXPECT_EQ(dials_, want);
   EXPECT_TRUE(Exists(Marker(kLabel)));
-  EXPECT_TRUE(SyslogOnStartDone().Raised());
+  EXPECT_TRUE(state_->done.Raised());
 }
 
 // The first connection made takes the line; the attempts stop there.
@@ -188,7 +188,7 @@ TEST_F(ToollogTest, FirstSystemLogThatConnectsTakesTheLine) {
     ::unlink(Path(c.endpoint).c_str());
     Listener log(c.type, Path(c.endpoint));
     ASSERT_TRUE(log.Ok());
-    SyslogOnStart(Record(kLabel), settings_);
+    SyslogOnStart(Record(kLabel), settings_, *state_);
     EXPECT_EQ(dials_.size(), c.attempts);
     std::optional<std::string> line = log.Received();
     ASSERT_TRUE(line.has_value());
@@ -207,7 +207,7 @@ TEST_F(ToollogTest, CorporateHostSendsToTheRelay) {
   ASSERT_TRUE(relay.Ok() && log.Ok());
   ASSERT_EQ(::chdir(dir_.c_str()), 0);
   for (int start = 0; start < 2; ++start) {
-    SyslogOnStart(Record(kLabel), settings_);
+    SyslogOnStart(Record(kLabel), settings_, *state_);
     std::optional<std::string> text = relay.Received();
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(*text, Message(Record(kLabel), true));
@@ -217,7 +217,7 @@ TEST_F(ToollogTest, CorporateHostSendsToTheRelay) {
   EXPECT_FALSE(Exists(Path("base")));
   EXPECT_EQ(dials_.front(),
             std::make_pair(SocketKind::kStream, std::string("@grove-toollogger-kiln")));
-  EXPECT_TRUE(SyslogOnStartDone().Raised());
+  EXPECT_TRUE(state_->done.Raised());
 }
 
 // Only host names that end with a corporate suffix try the relay; without a
@@ -244,7 +244,7 @@ TEST_F(ToollogTest, CorporateSuffixDecidesWhetherTheRelayIsTried) {
     settings_.host_name = [host] { return host; };
     dials_.clear();
     ::unlink(Marker(kLabel).c_str());
-    SyslogOnStart(Record(kLabel), settings_);
+    SyslogOnStart(Record(kLabel), settings_, *state_);
     ASSERT_FALSE(dials_.empty());
     EXPECT_EQ(dials_.front() == std::make_pair(SocketKind::kStream, Path("kiln")), c.relay);
     EXPECT_TRUE(log.Received().has_value());
@@ -323,11 +323,11 @@ TEST_F(ToollogTest, PrivilegedProcessOnlyRaisesTheSignal) {
   settings_.host_name = [] { return std::string(kCorpHost); };
   Listener log(SOCK_DGRAM, Path("log1"));
   ASSERT_TRUE(log.Ok());
-  SyslogOnStart(Record(kLabel), settings_);
+  SyslogOnStart(Record(kLabel), settings_, *state_);
   EXPECT_TRUE(dials_.empty());
   EXPECT_FALSE(Exists(Path("base")));
   EXPECT_EQ(log.Received(), std::nullopt);
-  EXPECT_TRUE(SyslogOnStartDone().Raised());
+  EXPECT_TRUE(state_->done.Raised());
 }
 
 // The relay receives the whole command line, so only one run by root or by
@@ -358,7 +358,7 @@ TEST_F(ToollogTest, RelayOfAnotherUserIsRefused) {
     Listener log(SOCK_DGRAM, Path("log1"));
     ASSERT_TRUE(log.Ok());
     Log t = Record(kLabel);
-    SyslogOnStart(t, settings_);
+    SyslogOnStart(t, settings_, *state_);
     if (c.accepted) {
       EXPECT_EQ(relay.Report(), "got:" + Message(t, true));
       EXPECT_EQ(log.Received(), std::nullopt);

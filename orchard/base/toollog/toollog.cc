@@ -1,6 +1,8 @@
-// The package's initialisation and its start-up function.
+// The package's initialisation, the program's state and the start of a
+// logger.
 #include "orchard/base/toollog/toollog.h"
 
+#include <memory>
 #include <utility>
 
 #include "orchard/base/flag/flag.h"
@@ -13,21 +15,21 @@
 namespace orchard::base::toollog {
 namespace {
 
-using internal::PackageState;
-using internal::PackageStateSlot;
-
-// The package state, which every operation but InitPackage requires.
-PackageState& InitializedState() {
-  PackageState* state = PackageStateSlot();
-  if (state == nullptr) platform::panic::Raise("toollog used before toollog.InitPackage");
-  return *state;
+// The program's state: empty until InitPackage makes it, then never
+// replaced. Written only by InitPackage, on the main thread while packages
+// initialise. Never destroyed: SyslogOnStartDone's signal must outlive every
+// caller, also while the process ends.
+std::shared_ptr<State>& ProgramStateHolder() {
+  static auto* const kHolder = new std::shared_ptr<State>();
+  return *kHolder;
 }
 
-// The body of the background task, which owns the record and its settings.
-// Nothing may leave it: the logger never changes how the program ends.
-void RunSyslogOnStart(Log entry, const Settings& settings) noexcept {
+// The body of the background task, which owns the record, its settings and
+// a share of the state. Nothing may leave it: the logger never changes how
+// the program ends.
+void RunSyslogOnStart(Log entry, const Settings& settings, State& state) noexcept {
   try {
-    SyslogOnStart(std::move(entry), settings);
+    SyslogOnStart(std::move(entry), settings, state);
   } catch (...) {
   }
 }
@@ -36,45 +38,45 @@ void RunSyslogOnStart(Log entry, const Settings& settings) noexcept {
 
 namespace internal {
 
-PackageState*& PackageStateSlot() {
-  static PackageState* state = nullptr;  // constant-initialised
+const std::shared_ptr<State>& ProgramState() {
+  const std::shared_ptr<State>& state = ProgramStateHolder();
+  if (state == nullptr) platform::panic::Raise("toollog used before toollog.InitPackage");
   return state;
 }
-
-void RaiseDone() { InitializedState().syslog_on_start_done.Raise(); }
 
 }  // namespace internal
 
 void InitPackage() {
-  if (PackageStateSlot() != nullptr) return;
+  std::shared_ptr<State>& holder = ProgramStateHolder();
+  if (holder != nullptr) return;
   // Named as the package's initialisation, so the flag's import path is
   // this package's.
   platform::callstack::Frame frame("orchard/base/toollog.init");
-  auto* made = new PackageState;
-  made->syslog_on_start =
-      flag::Bool("syslog_on_start", internal::kLinkedSyslogOnStartDefault, kSyslogOnStartUsage);
-  PackageStateSlot() = made;
+  holder = std::make_shared<State>(
+      flag::Bool("syslog_on_start", internal::kLinkedSyslogOnStartDefault, kSyslogOnStartUsage));
 }
 
-const platform::sync::Signal& SyslogOnStartDone() {
-  return InitializedState().syslog_on_start_done;
-}
+const platform::sync::Signal& SyslogOnStartDone() { return internal::ProgramState()->done; }
 
 void Init() { Start(Settings::Defaults()); }
 
-void Start(Settings settings) {
-  if (!*InitializedState().syslog_on_start) {
-    internal::RaiseDone();
+void Start(Settings settings) { Start(std::move(settings), internal::ProgramState()); }
+
+void Start(Settings settings, std::shared_ptr<State> state) {
+  if (!*state->syslog_on_start) {
+    state->done.Raise();
     return;
   }
   Log entry = Entry(settings.args(), settings);
-  const bool started =
-      platform::task::Start([entry = std::move(entry), settings = std::move(settings)]() mutable {
-        RunSyslogOnStart(std::move(entry), settings);
+  // The task gets a share of the state of its own: this one still holds the
+  // state when no task starts, since its body is then already gone.
+  const bool started = platform::task::Start(
+      [entry = std::move(entry), settings = std::move(settings), state]() mutable {
+        RunSyslogOnStart(std::move(entry), settings, *state);
       });
   // Without a task the launch goes unrecorded, silently, and whoever waits
   // for the logger is told it is done.
-  if (!started) internal::RaiseDone();
+  if (!started) state->done.Raise();
 }
 
 }  // namespace orchard::base::toollog

@@ -5,14 +5,19 @@
 // goes to the local relay on corporate hosts and elsewhere to the system log
 // at most once a day per user and build target. Everything it does is
 // silent: nothing is printed and the exit status never changes, whatever
-// fails.
+// fails. What it works with is passed in when it starts: its settings
+// (settings.h) and its state (state.h). Init starts it with the program's
+// (Settings::Defaults() and the state InitPackage made); a test starts it
+// with its own.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "orchard/base/toollog/settings.h"
+#include "orchard/base/toollog/state.h"
 #include "orchard/platform/sync/signal.h"
 
 namespace orchard::base::toollog {
@@ -49,24 +54,31 @@ inline constexpr const char* kSyslogOnStartUsage =
 // The package's initialisation: declares the flag syslog_on_start (default
 // true, or the default that the program's build chose, see
 // syslog_default.h; import path "orchard/base/toollog") in the process-wide
-// flag set and creates the completion signal. Idempotent. Call on the main
-// thread while packages initialise, after the flag library's own
-// initialisation (the start-up package does this in the right order).
+// flag set and makes the program's state, which reads that flag and whose
+// completion signal is SyslogOnStartDone. Idempotent: the program's state is
+// made once and never replaced. Call on the main thread while packages
+// initialise, after the flag library's own initialisation (the start-up
+// package does this in the right order).
 void InitPackage();
 
 // The start-up function: Start(Settings::Defaults()).
 void Init();
 
-// Starts the logger with `settings`. With syslog_on_start off, raises the
-// completion signal and returns, touching no file or socket and calling no
-// source of `settings`. Otherwise builds the record from
-// `settings.args()` and starts a background task that runs SyslogOnStart
-// with it and with its own copy of `settings`; does not wait for the task.
-// When no task can be started, raises the completion signal and returns:
-// the launch goes unrecorded and nothing is printed. Call once, on the main
-// thread, after the command line was parsed.
+// Starts the program's logger: Start(settings, the program's state). Call
+// once, on the main thread, after the command line was parsed.
 // REQUIRES: InitPackage was called.
 void Start(Settings settings);
+
+// Starts a logger with `settings` and `state`. When *state->syslog_on_start
+// is false, raises state->done and returns, touching no file or socket and
+// calling no source of `settings`. Otherwise builds the record from
+// `settings.args()` and starts a background task that runs SyslogOnStart
+// with it, with its own copy of `settings` and with `state`, which the task
+// keeps alive until it ends; does not wait for the task. When no task can
+// be started, raises state->done and returns: the launch goes unrecorded
+// and nothing is printed. Call on the main thread, after the command line
+// was parsed, once per state. REQUIRES: `state` is not null.
+void Start(Settings settings, std::shared_ptr<State> state);
 
 // A new launch record for `args`: host name, current time and real user id
 // from `settings`, then the build target, build time and changelist number
@@ -86,16 +98,17 @@ std::string Message(const Log& t, bool with_args);
 // The background work for one record, as `settings` say: on a corporate
 // host, the relay; when the relay does not take the record, the system log
 // at most once a day (as the marker file records), then the marker; finally
-// the completion signal. In a privileged process (settings.privileged(); by
+// raises state.done. In a privileged process (settings.privileged(); by
 // default a set-user-id or set-group-id program) only the signal: no
 // socket, no directory, no marker. Never reports a failure. Blocks its
 // caller (each socket write for at most settings.write_timeout); Start runs
-// it on a task of its own. REQUIRES: InitPackage was called.
-void SyslogOnStart(Log entry, const Settings& settings);
+// it on a task of its own.
+void SyslogOnStart(Log entry, const Settings& settings, State& state);
 
-// The completion signal, raised exactly once per process: by Start when the
-// flag is off or no task can be started, otherwise at the very end of
-// SyslogOnStart. Never destroyed; safe from any thread.
+// The program's completion signal (that of the state InitPackage made),
+// raised exactly once per process: by Start(Settings) when the flag is off
+// or no task can be started, otherwise at the very end of the program's
+// logger's SyslogOnStart. Never destroyed; safe from any thread.
 // REQUIRES: InitPackage was called.
 const platform::sync::Signal& SyslogOnStartDone();
 

@@ -1,15 +1,16 @@
-// Steps of the launch logger and its package state, for its own files and
+// Steps of the launch logger and the program's state, for its own files and
 // tests only.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "orchard/base/toollog/settings.h"
+#include "orchard/base/toollog/state.h"
 #include "orchard/base/toollog/toollog.h"
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/net/unix.h"
-#include "orchard/platform/sync/signal.h"
 
 namespace orchard::base::toollog::internal {
 
@@ -60,21 +61,10 @@ std::string JoinPath(const std::string& dir, const std::string& name);
 // whose marker directory holds it).
 void WriteMarker(const std::string& path, unsigned uid);
 
-// Raises the completion signal; raising it again does nothing.
-void RaiseDone();
-
-// What the package initialisation makes: the flag's value and the
-// completion signal. Never destroyed: the background task may still raise
-// the signal while the process ends.
-struct PackageState {
-  bool* syslog_on_start = nullptr;
-  platform::sync::Signal syslog_on_start_done;
-};
-
-// Where InitPackage puts the package state: nullptr before it ran. Tests put
-// a fresh state in its place to lower the completion signal again. Set on
-// the main thread, while no background task of the logger runs; read from
-// any thread.
-PackageState*& PackageStateSlot();
+// The program's state: what InitPackage made, which Start(Settings) starts
+// the logger with and SyslogOnStartDone reads. The same for the whole
+// process; nothing replaces it. A test makes a state of its own that reads
+// the same flag. REQUIRES: InitPackage was called (else panics).
+const std::shared_ptr<State>& ProgramState();
 
 }  // namespace orchard::base::toollog::internal

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include "orchard/base/build/build.h"
 #include "orchard/base/build/testing_support/stamps.h"
 #include "orchard/base/flag_testing/flag_saver.h"
@@ -14,46 +16,13 @@
 namespace orchard::base::toollog::testing_support {
 namespace {
 
-using internal::PackageState;
-using internal::PackageStateSlot;
-
-// Package states that a LoggerSaver replaced, kept reachable.
-std::vector<PackageState*>& RetiredStates() {
-  static auto* const kRetired = new std::vector<PackageState*>();
-  return *kRetired;
-}
-
-// Saves the build stamps when made; when destroyed, puts them back and
-// lowers the completion signal again, as a fresh process has it, by putting
-// a fresh package state in place.
-// REQUIRES: InitPackage was called, and no background task of the logger
-// runs when the saver is destroyed. Main thread only.
-class LoggerSaver {
- public:
-  LoggerSaver() : fresh_(new PackageState) {
-    fresh_->syslog_on_start = PackageStateSlot()->syslog_on_start;
-  }
-  ~LoggerSaver() {
-    // The old state stays, never destroyed, as anything that was handed its
-    // signal may still look at it.
-    RetiredStates().push_back(PackageStateSlot());
-    PackageStateSlot() = fresh_;
-  }
-  LoggerSaver(const LoggerSaver&) = delete;
-  LoggerSaver& operator=(const LoggerSaver&) = delete;
-
- private:
-  build::testing_support::StampsRestore stamps_;
-  PackageState* fresh_;  // made ahead, put in place when the saver goes
-};
-
 // Every test of the binary starts from the process arguments, the flags and
-// the build stamps as they were when the first test started, and with the
-// completion signal lowered. The package is initialised before the first
-// saver is made, so that its flag stays declared.
+// the build stamps as they were when the first test started. The package is
+// initialised first, so that its flag stays declared.
 const bool kRestored =
     (InitPackage(), testkit::RestoreAfterEachTest<testkit::ArgsRestore, testkit::ExitHookRestore,
-                                                  flag_testing::FlagSaver, LoggerSaver>());
+                                                  flag_testing::FlagSaver,
+                                                  build::testing_support::StampsRestore>());
 
 }  // namespace
 
@@ -81,7 +50,8 @@ void ToollogTest::SetUp() {
     dials_.emplace_back(kind, path);
     return platform::net::DialUnix(kind, path, conn);
   };
-  InitPackage();
+  // The program's flag, with a completion signal of the test's own.
+  state_ = std::make_shared<State>(internal::ProgramState()->syslog_on_start);
 }
 
 void ToollogTest::TearDown() {

@@ -1,9 +1,10 @@
 // Test fixture of the launch logger: settings to hand it (settings_), with a
 // temporary directory for the marker base and the sockets, fixed host name,
 // clock, pid and arguments, an unprivileged process, and a record of every
-// connection attempt. The stamps, the flags, the process arguments and the
-// completion signal are put back after each test of a binary that links
-// this (see fixture.cc).
+// connection attempt; and a state of the test's own (state_), whose
+// completion signal starts lowered. The stamps, the flags and the process
+// arguments are put back after each test of a binary that links this (see
+// fixture.cc).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,11 +12,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "orchard/base/toollog/internal/logger.h"
+#include "orchard/base/toollog/state.h"
 #include "orchard/base/toollog/toollog.h"
 #include "orchard/platform/net/unix.h"
 #include "orchard/testkit/temp.h"
@@ -56,6 +59,9 @@ class ToollogTest : public ::testing::Test {
   Settings settings_;
   // Every call of settings_.dial, in order.
   std::vector<std::pair<platform::net::SocketKind, std::string>> dials_;
+  // What the tests start the logger with: it reads the program's flag
+  // syslog_on_start, and its signal is raised by this test's logger only.
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace orchard::base::toollog::testing_support
