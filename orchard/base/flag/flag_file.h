@@ -11,9 +11,10 @@
 //
 // The file, as read:
 //   - a UTF-8 byte-order mark at its start is skipped;
-//   - each line is one argument, with blanks (spaces, tabs, a carriage
-//     return) at its two ends taken off; nothing else is interpreted: no
-//     quotes, no escapes, and "-name=a b" is one argument;
+//   - each line is one argument, with blanks (spaces, tabs, carriage
+//     returns, vertical tabs, form feeds) at its two ends taken off; nothing
+//     else is interpreted: no quotes, no escapes, and "-name=a b" is one
+//     argument;
 //   - blank lines are skipped, and so are lines whose first non-blank
 //     character is "#"; a "#" later in a line is part of the argument.
 // The file's arguments are then parsed where -flagfile stood, exactly as
