@@ -1,10 +1,8 @@
-// Call-stack inspection that names frames.
-//
-// The flag library needs it to tell which package declared a flag
-// (base/importpath reads the name of the declaring frame), which decides
-// whether the flag is an important one that listings and -help show; the
-// start-up package also records which function registered each start-up
-// function.
+// Call-stack inspection that names frames: code learns the name of the
+// function that called it, or of one further up, as that function named
+// itself. It is for code whose meaning depends on where it was called
+// from, such as which package made a declaration or which function
+// registered something.
 //
 // C++ has no portable way to name the function running in a frame, and an
 // optimising compiler inlines and merges frames freely. So the stack here is

@@ -1,7 +1,6 @@
-// The wall clock: points in time with the local zone's offset.
-//
-// Every JSON message of the tool carries a timestamp read from it, and
-// build::Time gives the build time as one of its points in time.
+// The wall clock: points in time with the local zone's offset, read now or
+// made from a count of Unix seconds, for the time stamps and dates that a
+// program writes.
 //
 // The clock is read through the C library (clock_gettime and localtime_r),
 // so the TZ environment variable and time-faking preload libraries apply.

@@ -1,8 +1,7 @@
 // Error values: failure travels as a value that carries a message text.
 //
-// Every operation of the libraries that can fail returns one, and its text
-// is what the user sees: the flag library's messages on a bad command line
-// are the messages of these values.
+// An operation that can fail returns one, and its text is written for the
+// user: whoever decides to report the failure writes that text as it is.
 #pragma once
 
 #include <memory>

@@ -1,9 +1,6 @@
 // The file layer: opening, removing and inspecting files, with a check hook
-// that is asked before every open and every removal.
-//
-// In the tool the launch logger uses it for its marker directory and marker
-// file, the record of the day's last launch; the hook is where the file check
-// points (base/securityhook) stand in front of those operations.
+// that is asked before every open and every removal, so that a program can
+// put a check of its own in front of every file operation made through it.
 //
 // Every failure is an errors::Error whose text has the shape
 // "OP PATH: REASON", OP naming the operation ("open", "remove", "mkdir",

@@ -1,10 +1,9 @@
 // A process-wide slot for one hook, filled once: the form of the file
 // layer's and the network layer's check hooks.
 //
-// The file check points (base/securityhook) fill both slots while the
-// process initialises, and the file layer asks its slot before every open
-// and removal; filling a slot twice is a programmer's error that stops the
-// process with the slot's own panic text.
+// A slot is filled while the process initialises and asked from then on;
+// filling a slot twice is a programmer's error that stops the process with
+// the slot's own panic text.
 #pragma once
 
 #include <atomic>

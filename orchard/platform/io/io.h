@@ -1,9 +1,8 @@
 // Text writers: where messages, listings and output lines go.
 //
-// The tool's message lines and the flag library's messages, listings and
-// help all reach standard output and standard error through these writers,
-// one write per line and with no buffer of their own, so that lines written
-// to both streams keep their order when the two lead to one place.
+// Standard output and standard error are written through these writers, one
+// write per line and with no buffer of their own, so that lines written to
+// both streams keep their order when the two lead to one place.
 #pragma once
 
 #include <sys/types.h>

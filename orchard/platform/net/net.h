@@ -1,9 +1,6 @@
-// The network layer: Unix-domain sockets, and the network-dial hook slot that
-// a check point may fill.
-//
-// The launch logger sends its record over these sockets, to the local relay
-// or the system log; the file check points (base/securityhook) fill the dial
-// hook slot while the process initialises.
+// The network layer: Unix-domain sockets, for talking to local services
+// such as the system log, and the network-dial hook slot, which a check may
+// fill while the process initialises to stand in front of every dial.
 #pragma once
 
 #include <string>

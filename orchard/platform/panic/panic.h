@@ -1,8 +1,8 @@
 // Panics: how misuse that only a programmer can cause stops the process.
 //
-// The libraries panic with a fixed text on such misuse: a flag declared
-// twice, a second parse or a second grove::Init, a hook slot filled twice,
-// an error handling out of range.
+// Such misuse (something declared or filled twice, a one-time step taken
+// again, a choice out of range) stops the process with a fixed text that
+// names it.
 //
 // A panic is a C++ exception of type Panic carrying a fixed text. Code that
 // wants to observe one (tests, or an operation that must turn any abrupt

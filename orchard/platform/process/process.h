@@ -1,8 +1,5 @@
-// Process services: the arguments, ids, host name and ending the process.
-//
-// The flag library parses Args and ends a run with Exit (status 2 on a bad
-// command line or a help request); the launch logger reads the user id and
-// the host name, and does no work with shared files in a privileged process.
+// Process services: the arguments, ids, privilege and host name of the
+// process, and ending it.
 #pragma once
 
 #include <string>

@@ -1,8 +1,6 @@
-// Signals by what their default action does: which of them end a process.
-//
-// varnlet's KILL_WITH_SIGNAL and a transcript's signal step take only a
-// signal that ends the process it is raised in, and the recorder writes a
-// signal step only for such a signal.
+// Signals by what their default action does: which of them end a process,
+// for code that must raise, or accept a request to raise, only a signal
+// that ends the process it is raised in.
 #pragma once
 
 #include <cstdint>

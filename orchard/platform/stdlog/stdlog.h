@@ -1,6 +1,4 @@
 // The standard logger: dated lines on standard error.
-//
-// grove::Init writes its repeated-start line through it, before the panic.
 #pragma once
 
 #include <ctime>

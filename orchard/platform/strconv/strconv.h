@@ -1,11 +1,9 @@
 // Conversions between values and their text: any text in double quotes with
 // backslash escapes (the "%q" form), and booleans, integers, floating-point
 // numbers and durations read from text by a strict grammar that reports what
-// it refused, and written back in a form that reads back unchanged.
-//
-// The flag library's values read command-line texts with these grammars and
-// report refusals with these error texts; its messages and listings quote
-// values and default texts in the "%q" form.
+// it refused, and written back in a form that reads back unchanged. They are
+// for texts a person typed (a command line, say), whose refusals the person
+// reads, and for showing any text unambiguously in a message.
 #pragma once
 
 #include <chrono>

@@ -1,6 +1,6 @@
 // Strict UTF-8 decoding and hexadecimal digit values: the one reader of
-// characters and hex digits that the quoter, the escapers, the JSON encoder
-// and the name decoders share. Header only, so that any library may use it.
+// characters and hex digits, for every code that quotes, escapes, encodes
+// or decodes text. Header only, so that any library may use it.
 #pragma once
 
 #include <cstddef>

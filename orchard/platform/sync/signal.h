@@ -1,7 +1,6 @@
-// A one-shot signal: raised once, for good, and observed by any thread.
-//
-// The launch logger raises one when its background task has finished, so
-// that a program or test that must wait for the launch record can.
+// A one-shot signal: raised once, for good, and observed by any thread; for
+// telling whoever must wait for a piece of background work that it has
+// finished.
 #pragma once
 
 #include <condition_variable>

@@ -1,7 +1,6 @@
-// Background tasks: work started on a thread of its own and never awaited.
-//
-// The start-up flusher and the launch logger run on such tasks; the program
-// does not wait for either, and both end with the process.
+// Background tasks: work started on a thread of its own and never awaited,
+// for optional work beside the program that may end with the process
+// wherever it is.
 #pragma once
 
 #include <functional>

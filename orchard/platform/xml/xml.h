@@ -1,8 +1,7 @@
 // A small XML encoder: elements that hold text, written compactly (no
 // declaration, no indentation, no line breaks), with the text escaped so that
-// any byte string yields well-formed XML 1.0.
-//
-// The flag library writes its one-line -helpxml listing with it.
+// any byte string yields well-formed XML 1.0; for one-line listings that
+// another program reads.
 #pragma once
 
 #include <string>
