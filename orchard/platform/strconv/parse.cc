@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "orchard/platform/strconv/strconv.h"
@@ -103,6 +104,33 @@ Outcome ReadSigned(std::string_view s, bool* negative, std::uint64_t* magnitude)
   return ReadMagnitude(s, magnitude);
 }
 
+// ParseInt and ParseUint for the 64-bit integer type T, `func` naming the
+// function in errors: the integer grammar read into T. A number out of T's
+// range gives the bound on its side ("-0" is zero, in range for both).
+template <typename T>
+errors::Error ParseInteger(std::string_view func, std::string_view text, T* out) {
+  constexpr T kMin = std::numeric_limits<T>::min();
+  constexpr T kMax = std::numeric_limits<T>::max();
+  // The largest magnitude in range on each side of zero: below it, that of
+  // the minimum (2^63, one more than the maximum, for a signed T; 0 for an
+  // unsigned one).
+  constexpr std::uint64_t kMaxPositive = static_cast<std::uint64_t>(kMax);
+  constexpr std::uint64_t kMaxNegative = std::is_signed_v<T> ? kMaxPositive + 1 : 0;
+
+  *out = 0;
+  bool negative = false;
+  std::uint64_t magnitude = 0;
+  const Outcome outcome = ReadSigned(text, &negative, &magnitude);
+  if (outcome == Outcome::kSyntax) return ParseError(func, text, kSyntaxReason);
+  if (outcome == Outcome::kRange || magnitude > (negative ? kMaxNegative : kMaxPositive)) {
+    *out = negative ? kMin : kMax;
+    return ParseError(func, text, kRangeReason);
+  }
+  // Negating in unsigned arithmetic keeps -2^63 representable.
+  *out = static_cast<T>(negative ? ~magnitude + 1 : magnitude);
+  return {};
+}
+
 }  // namespace
 
 errors::Error ParseError(std::string_view func, std::string_view input, std::string_view reason) {
@@ -131,50 +159,11 @@ errors::Error ParseBool(std::string_view text, bool* out) {
 }
 
 errors::Error ParseInt(std::string_view text, std::int64_t* out) {
-  constexpr std::string_view kFunc = "strconv.ParseInt";
-  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  // 2^63, the magnitude of the most negative value.
-  constexpr std::uint64_t kNegLimit = std::uint64_t{1} << 63;
-
-  *out = 0;
-  bool negative = false;
-  std::uint64_t magnitude = 0;
-  const Outcome outcome = ReadSigned(text, &negative, &magnitude);
-  if (outcome == Outcome::kSyntax) return ParseError(kFunc, text, kSyntaxReason);
-  if (outcome == Outcome::kRange) {
-    *out = negative ? kMin : kMax;
-    return ParseError(kFunc, text, kRangeReason);
-  }
-  if (!negative && magnitude >= kNegLimit) {
-    *out = kMax;
-    return ParseError(kFunc, text, kRangeReason);
-  }
-  if (negative && magnitude > kNegLimit) {
-    *out = kMin;
-    return ParseError(kFunc, text, kRangeReason);
-  }
-  // Negating in unsigned arithmetic keeps -2^63 representable.
-  *out =
-      negative ? static_cast<std::int64_t>(~magnitude + 1) : static_cast<std::int64_t>(magnitude);
-  return {};
+  return ParseInteger("strconv.ParseInt", text, out);
 }
 
 errors::Error ParseUint(std::string_view text, std::uint64_t* out) {
-  constexpr std::string_view kFunc = "strconv.ParseUint";
-  *out = 0;
-  bool negative = false;
-  std::uint64_t magnitude = 0;
-  const Outcome outcome = ReadSigned(text, &negative, &magnitude);
-  if (outcome == Outcome::kSyntax) return ParseError(kFunc, text, kSyntaxReason);
-  if (outcome == Outcome::kRange) {
-    *out = negative ? 0 : std::numeric_limits<std::uint64_t>::max();
-    return ParseError(kFunc, text, kRangeReason);
-  }
-  // A negative number is out of range; "-0" is zero and is not negative.
-  if (negative && magnitude != 0) return ParseError(kFunc, text, kRangeReason);
-  *out = magnitude;
-  return {};
+  return ParseInteger("strconv.ParseUint", text, out);
 }
 
 }  // namespace orchard::platform::strconv
