@@ -1,8 +1,9 @@
 // The records of one line of structured output and their JSON encoding.
 //
-// Every line of JSON that varnlet writes is one OutputMessage encoded by
-// PutJSON: the scenarios' messages and the lines that the hazard scenarios
-// bend alike (tools/varnlet/line.h holds the one buffer and writer).
+// Every message line of varnlet's scenarios is one OutputMessage encoded by
+// PutJSON, and so is every line that a hazard scenario bends. Not every JSON
+// line is a message: LIST_SCENARIOS' lines, and a transcript's steps, have
+// shapes of their own, built with the JSON strings of json.h.
 #pragma once
 
 #include <cstddef>
