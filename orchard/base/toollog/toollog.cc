@@ -58,7 +58,7 @@ void InitPackage() {
 
 const platform::sync::Signal& SyslogOnStartDone() { return internal::ProgramState()->done; }
 
-void Init() { Start(Settings::Defaults()); }
+void Init() { Start(Settings::Defaults(), internal::ProgramState()); }
 
 void Start(Settings settings) { Start(std::move(settings), internal::ProgramState()); }
 
