@@ -1,9 +1,10 @@
 // The records of one line of structured output and their JSON encoding.
 //
-// Every message line of varnlet's scenarios is one OutputMessage encoded by
-// PutJSON, and so is every line that a hazard scenario bends. Not every JSON
-// line is a message: LIST_SCENARIOS' lines, and a transcript's steps, have
-// shapes of their own, built with the JSON strings of json.h.
+// Every message line of varnlet's scenarios holds the text that PutJSON
+// writes for one OutputMessage, and so does every line that a hazard
+// scenario bends before it bends it. Not every JSON line is a message:
+// LIST_SCENARIOS' lines, and a transcript's steps, have shapes of their
+// own, built with the JSON strings of json.h.
 #pragma once
 
 #include <cstddef>
