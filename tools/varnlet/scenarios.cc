@@ -111,22 +111,31 @@ void ExitWithWarningAndError(MessageWriter& w, std::int64_t n) {
   ExitWithError(w, n);
 }
 
+// The long scenarios look at their streams only after a write failed: a
+// stream that is gone fails every write at once, so the loop ends right
+// after the write that found it gone, and a line that was written costs no
+// look at all.
+
 void WriteLongOutput(MessageWriter& w, std::int64_t n) {
-  for (std::int64_t i = 0; i < n && !w.Out().Gone(); ++i) WriteSimpleOutput(w, i);
+  for (std::int64_t i = 0; i < n; ++i) {
+    if (w.WriteBody(w.Out(), kOutputBody, i) && w.Out().Gone()) return;
+  }
 }
 
 void WriteLongOutputWithStderr(MessageWriter& w, std::int64_t n) {
-  for (std::int64_t i = 0; i < n && AnyReader(w); ++i) {
-    WriteSimpleOutput(w, i);
-    if (IsEven(i)) WriteStatusToStderr(w, i);
+  for (std::int64_t i = 0; i < n; ++i) {
+    bool failed = static_cast<bool>(w.WriteBody(w.Out(), kOutputBody, i));
+    if (IsEven(i)) failed |= static_cast<bool>(w.WriteBody(w.Err(), kStatusBody, i));
+    if (failed && !AnyReader(w)) return;
   }
 }
 
 void WriteLongOutputWithResources(MessageWriter& w, std::int64_t n) {
-  for (std::int64_t i = 0; i < n && AnyReader(w); ++i) {
-    WriteSimpleOutput(w, i);
-    if (i % 3 == 0) (void)w.WriteNumbered(w.Out(), kResourceMessage, i);
-    if (IsEven(i)) WriteStatusToStderr(w, i);
+  for (std::int64_t i = 0; i < n; ++i) {
+    bool failed = static_cast<bool>(w.WriteBody(w.Out(), kOutputBody, i));
+    if (i % 3 == 0) failed |= static_cast<bool>(w.WriteNumbered(w.Out(), kResourceMessage, i));
+    if (IsEven(i)) failed |= static_cast<bool>(w.WriteBody(w.Err(), kStatusBody, i));
+    if (failed && !AnyReader(w)) return;
   }
 }
 

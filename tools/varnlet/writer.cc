@@ -15,7 +15,7 @@ namespace {
 // Adds `delta` (1 to 9) to the decimal digits from `first` to `last`;
 // false, with the digits left part changed, when the sum needs a digit
 // more.
-bool AddToDigits(char* first, char* last, int delta) {
+inline bool AddToDigits(char* first, char* last, int delta) {
   for (char* p = last;; --p) {
     const int digit = *p - '0' + delta;
     if (digit < 10) {
@@ -72,23 +72,22 @@ platform::errors::Error MessageWriter::Write(platform::io::Writer& stream,
   return line_.WriteTo(stream);
 }
 
-MessageWriter::BodyLine& MessageWriter::OtherBodyLine(const BodyText& text,
+MessageWriter::BodyLine& MessageWriter::OtherBodyLine(std::size_t& hint, const BodyText& text,
                                                       const platform::clock::Time& time,
                                                       std::int64_t n) {
-  previous_body_ = last_body_;
   for (std::size_t i = 0; i < bodies_.size(); ++i) {
     if (bodies_[i].Matches(text, time)) {
-      last_body_ = i;
+      hint = i;
       bodies_[i].PutNumber(n);
       return bodies_[i];
     }
   }
-  // A new line takes the place of the oldest, never of the two in use.
+  // A new line never takes the place of one that a stream uses now.
   do {
-    last_body_ = next_body_;
+    hint = next_body_;
     next_body_ = (next_body_ + 1) % bodies_.size();
-  } while (last_body_ == previous_body_);
-  BodyLine& b = bodies_[last_body_];
+  } while (hint == (&hint == &out_body_ ? err_body_ : out_body_));
+  BodyLine& b = bodies_[hint];
   b.of = text;
   b.time = time;
   // The encoder's own line, made twice with numbers of one digit: where
@@ -117,7 +116,7 @@ MessageWriter::BodyLine& MessageWriter::OtherBodyLine(const BodyText& text,
 }
 
 Line& MessageWriter::EncodeBody(const BodyText& text, std::int64_t n) {
-  const std::string& body = BodyLineOf(text, Now(), n).text;
+  const std::string& body = BodyLineOf(out_, text, Now(), n).text;
   const std::size_t size = body.size() - 1;  // without the line feed
   char* const p = line_.Overwrite(size);
   std::copy_n(body.data(), size, p);
@@ -130,9 +129,14 @@ bool MessageWriter::NumberedLine::PutNumbers(std::int64_t n) {
   const std::int64_t last = number;
   if (n > last && n - last < 10) {
     number = n;
-    for (const Slot& slot : slots) {
-      char* const first = text.data() + slot.at;
-      if (!AddToDigits(first, first + digits - 1, static_cast<int>(n - last))) {
+    // Kept in locals: the stores into the text could otherwise be taken
+    // for stores into the slots.
+    char* const line = text.data();
+    const std::size_t last_digit = digits - 1;
+    const int step = static_cast<int>(n - last);
+    for (const Slot* slot = slots.data(), *end = slot + slots.size(); slot != end; ++slot) {
+      char* const first = line + slot->at;
+      if (!AddToDigits(first, first + last_digit, step)) {
         // A number grew a digit: what was changed is undone by making the
         // line again.
         usable = false;

@@ -15,7 +15,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "orchard/platform/clock/clock.h"
@@ -102,10 +101,11 @@ class MessageWriter {
   // touching Message(): the same bytes, made from the kept line of the
   // same text within the same clock second with the number written over,
   // so that a long scenario writes a number per line and copies nothing.
+  // Making the line costs so little that it is made even for a stream that
+  // is gone, whose Write then refuses it at once.
   orchard::platform::errors::Error WriteBody(orchard::platform::io::Writer& stream,
                                              const BodyText& text, std::int64_t n) {
-    if (stream.Gone()) return stream.Write({});
-    return stream.Write(BodyLineOf(text, Now(), n).text);
+    return stream.Write(BodyLineOf(stream, text, Now(), n).text);
   }
 
   // Write of the message `shape` makes for `n`, in Message(): the same
@@ -115,7 +115,6 @@ class MessageWriter {
   // is not the decimal text of n + 0 to 7) is encoded each time.
   orchard::platform::errors::Error WriteNumbered(orchard::platform::io::Writer& stream,
                                                  const NumberedMessage& shape, std::int64_t n) {
-    if (stream.Gone()) return stream.Write({});
     const orchard::platform::clock::Time time = Now();
     NumberedLine& line = numbered_;
     if (line.shape == &shape && line.time == time && line.PutNumbers(n)) {
@@ -164,14 +163,16 @@ class MessageWriter {
              body.suffix.size() == of.suffix.size() && at.offset == time.offset;
     }
 
-    // Writes `n` over the number: a count one on from the last number
-    // whose last digit is not 9 changes that digit alone; see
+    // Writes `n` over the number: a count a few on from the last number
+    // that changes only its last digit changes that digit alone; see
     // PutOtherNumber for the rest.
     void PutNumber(std::int64_t n) {
-      if (n - 1 == number && n > 0) {
+      // Compared before subtracted, so that nothing overflows.
+      if (n > number && number >= 0 && n - number < 10) {
         char& last_digit = text[number_at + number_size - 1];
-        if (last_digit != '9') {
-          ++last_digit;
+        const std::int64_t digit = last_digit + (n - number);
+        if (digit <= '9') {
+          last_digit = static_cast<char>(digit);
           number = n;
           return;
         }
@@ -196,23 +197,23 @@ class MessageWriter {
   // Reads the zone's offset for a second not seen before.
   void NewSecond(std::int64_t seconds);
 
-  // The kept line of `text` at `time` with the number `n` in it: the last
-  // or the one before it when either matches (a scenario that alternates
-  // two texts finds each there), made anew when none does.
-  BodyLine& BodyLineOf(const BodyText& text, const orchard::platform::clock::Time& time,
-                       std::int64_t n) {
-    if (!bodies_[last_body_].Matches(text, time)) {
-      if (!bodies_[previous_body_].Matches(text, time)) return OtherBodyLine(text, time, n);
-      std::swap(last_body_, previous_body_);
-    }
-    BodyLine& last = bodies_[last_body_];
+  // The kept line of `text` at `time` with the number `n` in it: the one
+  // last used on `stream` when it matches (a scenario writes one text to
+  // each stream at a time), made anew when none does.
+  BodyLine& BodyLineOf(const orchard::platform::io::Writer& stream, const BodyText& text,
+                       const orchard::platform::clock::Time& time, std::int64_t n) {
+    std::size_t& hint = &stream == &err_ ? err_body_ : out_body_;
+    BodyLine& last = bodies_[hint];
+    if (!last.Matches(text, time)) return OtherBodyLine(hint, text, time, n);
     last.PutNumber(n);
     return last;
   }
 
-  // BodyLineOf when neither of the last two used matches.
-  BodyLine& OtherBodyLine(const BodyText& text, const orchard::platform::clock::Time& time,
-                          std::int64_t n);
+  // BodyLineOf when the line last used on the stream does not match: found
+  // among the others, or made in place of the oldest that no stream uses
+  // now; `hint` then names it.
+  BodyLine& OtherBodyLine(std::size_t& hint, const BodyText& text,
+                          const orchard::platform::clock::Time& time, std::int64_t n);
 
   // The kept line of a numbered message for one shape, one second and one
   // length of its numbers: the text with the last numbers written and a
@@ -261,10 +262,10 @@ class MessageWriter {
   orchard::platform::clock::Time second_;
   bool second_known_ = false;
   // A few kept body lines: a scenario alternates between two or three
-  // texts at most. The last one used is tried first, then the one before.
+  // texts at most. The one last used on each stream is tried first.
   std::array<BodyLine, 4> bodies_;
-  std::size_t last_body_ = 0;
-  std::size_t previous_body_ = 0;
+  std::size_t out_body_ = 0;
+  std::size_t err_body_ = 1;
   std::size_t next_body_ = 0;
   // The kept line of the last numbered shape written.
   NumberedLine numbered_;

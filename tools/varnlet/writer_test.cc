@@ -104,17 +104,15 @@ TEST(MessageWriterTest, ReturnsTheWriteError) {
   EXPECT_EQ(out.writes.size(), 2u);
 }
 
-// A stream that is gone gets no line made for it, only its error.
-TEST(MessageWriterTest, NothingForAGoneStream) {
+// A stream that is gone gets no message encoded for it, only its error.
+TEST(MessageWriterTest, NothingEncodedForAGoneStream) {
   RecordingWriter out;
   out.gone = true;
   out.fail = platform::errors::New("gone");
   MessageWriter w("TEST", MessageClock(), out, out);
   EXPECT_EQ(w.Write(out), out.fail);
-  EXPECT_EQ(w.WriteBody(out, kOutputBody, 1), out.fail);
-  ASSERT_EQ(out.writes.size(), 2u);
+  ASSERT_EQ(out.writes.size(), 1u);
   EXPECT_EQ(out.writes[0], "");
-  EXPECT_EQ(out.writes[1], "");
 }
 
 // A body-only line made from a kept line is byte for byte the encoder's

@@ -57,12 +57,6 @@ Time Now() {
   return Local(static_cast<std::int64_t>(now.tv_sec), static_cast<std::int32_t>(now.tv_nsec));
 }
 
-std::int64_t NowSeconds() {
-  struct timespec now {};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<std::int64_t>(now.tv_sec);
-}
-
 void ReloadLocalZone() {
   LoadZoneOnce();
   ::tzset();

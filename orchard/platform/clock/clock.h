@@ -6,6 +6,8 @@
 // so the TZ environment variable and time-faking preload libraries apply.
 #pragma once
 
+#include <time.h>
+
 #include <cstdint>
 
 namespace orchard::platform::clock {
@@ -26,7 +28,11 @@ Time Now();
 // The whole seconds of the current wall-clock time, Now().seconds without
 // the zone's offset: one clock reading, for a caller that keeps the offset
 // of a second it has seen. Safe from any thread.
-std::int64_t NowSeconds();
+inline std::int64_t NowSeconds() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::int64_t>(now.tv_sec);
+}
 
 // The instant `seconds` + `nanoseconds` since the epoch, in the local zone.
 // REQUIRES: 0 <= nanoseconds < 1'000'000'000. Safe from any thread.
