@@ -4,16 +4,14 @@
   output_message_schema_test.py --schema PATH samples
       The schema is a valid draft 2020-12 schema, accepts the documented
       message forms and rejects a table of malformed lines.
-  output_message_schema_test.py --schema PATH tool --tool PATH --script PATH [--doc PATH]...
+  output_message_schema_test.py --schema PATH tool --tool PATH --script PATH
       Runs varnlet for every scenario with several numbers and time zones,
       standard output and standard error captured apart, and validates every
       line. The raw line of MIXED_OUTPUT must be the only line of the ten
       first scenarios that fails; of the hazard scenarios, exactly the lines
       that are malformed on purpose fail; every line of LIST_SCENARIOS fails.
-      The scenarios that write lines that are not messages, so found, must
-      be the ones that the schema's description names, and those that each
-      --doc (the README, the manual page) names where it lists them. REPLAY
-      plays the transcript --script names.
+      The tables here must have a row for every scenario of the tool's
+      catalog. REPLAY plays the transcript --script names.
   output_message_schema_test.py --schema PATH extremes --tool PATH [--seed N]
       Runs varnlet under extreme zones and clocks (offsets under a minute
       and of a day or more, years at and past 0000 and 9999, random zones and
@@ -321,20 +319,38 @@ def check_run(validator, tool, extra, scenario, n, zone, suffix, failures, inval
                 failures.add("%s: %s: %s" % (place, error, line))
 
 
-# The ten plain scenarios, each run with every number and zone.
-PLAIN_SCENARIOS = ["SIMPLE_OUTPUT", "SIMPLE_RESOURCE_OUTPUT", "SIMPLE_STATUS_TO_STDERR",
-                   "MIXED_OUTPUT", "UNPARSEABLE", "EXIT_WITH_ERROR",
-                   "EXIT_WITH_WARNING_AND_ERROR", "LONG_OUTPUT", "LONG_OUTPUT_W_ERRORS",
-                   "LONG_OUTPUT_W_RESOURCES"]
+# The tables of the scenarios, PLAIN_SCENARIOS, HAZARDS and NO_MESSAGES,
+# hold a row for each scenario of the catalog, one a line, in the catalog's
+# order. The last member of a row says whether the scenario writes lines that
+# are not messages on purpose: a row whose last member is 0 or [] writes only
+# messages. ScenarioHomesTest reads the rows from this file and holds them to
+# the catalog's field of that (ScenarioEntry::lines in
+# tools/varnlet/catalog.h); the checks here hold them to what the tool writes.
+
+# The ten plain scenarios, each run with every number and zone: (name, the
+# lines of every run that are not messages on purpose, as (stream, line
+# number, text)).
+PLAIN_SCENARIOS = [
+    ("SIMPLE_OUTPUT", []),
+    ("SIMPLE_RESOURCE_OUTPUT", []),
+    ("SIMPLE_STATUS_TO_STDERR", []),
+    ("MIXED_OUTPUT", [("stderr", 2, RAW_LINE)]),
+    ("UNPARSEABLE", []),
+    ("EXIT_WITH_ERROR", []),
+    ("EXIT_WITH_WARNING_AND_ERROR", []),
+    ("LONG_OUTPUT", []),
+    ("LONG_OUTPUT_W_ERRORS", []),
+    ("LONG_OUTPUT_W_RESOURCES", []),
+]
 
 
 def check_cases_cover_catalog(tool, extra, failures):
     """Every scenario the tool lists has a case here, and every case names one.
 
     The tool's catalog (-a LIST_SCENARIOS) is the one list of scenarios; a
-    scenario added to it without a row in PLAIN_SCENARIOS or HAZARDS would
-    otherwise go unchecked against the schema. A tool that has no such list
-    is not checked for it.
+    scenario added to it without a row in PLAIN_SCENARIOS, HAZARDS or
+    NO_MESSAGES would otherwise go unchecked against the schema. A tool that
+    has no such list is not checked for it.
     """
     run = subprocess.run([tool, "-a", "LIST_SCENARIOS", "-b", "0"] + extra,
                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
@@ -342,124 +358,60 @@ def check_cases_cover_catalog(tool, extra, failures):
     if run.returncode != 0:
         return
     listed = [json.loads(line)["name"] for line in run.stdout.decode("utf-8").splitlines()]
-    listed = [name for name in listed if name != "LIST_SCENARIOS"]
-    cases = PLAIN_SCENARIOS + [name for name, _, _, _ in HAZARDS]
+    cases = [name for name, _ in PLAIN_SCENARIOS] + [name for name, _, _, _ in HAZARDS]
+    cases += NO_MESSAGES
     for name in listed:
         if name not in cases:
-            failures.add("%s: in the catalog, but no case here checks it" % name)
+            failures.add("%s: in the catalog, but no row of PLAIN_SCENARIOS, HAZARDS or "
+                         "NO_MESSAGES in %s checks it" % (name, os.path.basename(__file__)))
     for name in sorted(set(cases)):
         if name not in listed:
-            failures.add("%s: a case here, but not in the catalog" % name)
+            failures.add("%s: a row in %s, but not in the catalog"
+                         % (name, os.path.basename(__file__)))
 
 
-# Where a document lists the scenarios that write lines that are not
-# messages: from this phrase up to the next mention of the framing hazards,
-# whose lines are messages once their ending is taken off.
-NOT_MESSAGES_START = "not messages on purpose"
-NOT_MESSAGES_END = "framing"
+def check_no_messages(validator, tool, extra, failures):
+    """Every line of the scenarios of NO_MESSAGES fails the schema."""
+    for name in NO_MESSAGES:
+        run = subprocess.run([tool, "-a", name, "-b", "0"] + extra,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
+        lines = run.stdout.decode("utf-8").splitlines() + run.stderr.decode("utf-8").splitlines()
+        if run.returncode != 0 or not lines:
+            failures.add("%s: exit %d, %d lines; want exit 0 and lines"
+                         % (name, run.returncode, len(lines)))
+        for i, line in enumerate(lines, 1):
+            if not schema_errors(validator, line):
+                failures.add("%s line %d validates as a message: %s" % (name, i, line))
+    return len(NO_MESSAGES)
 
 
-def listed_names(tool, extra):
-    """The names -a LIST_SCENARIOS writes, LIST_SCENARIOS included; None for
-    a tool that has no such list."""
-    run = subprocess.run([tool, "-a", "LIST_SCENARIOS", "-b", "0"] + extra,
-                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                         stderr=subprocess.DEVNULL)
-    if run.returncode != 0:
-        return None
-    return [json.loads(line)["name"] for line in run.stdout.decode("utf-8").splitlines()]
-
-
-def not_message_scenarios():
-    """The scenarios that write lines that are not messages, as the checks
-    here find them: MIXED_OUTPUT, every hazard with lines malformed on
-    purpose, and LIST_SCENARIOS."""
-    names = {"MIXED_OUTPUT", "LIST_SCENARIOS"}
-    names.update(name for name, _, _, malformed in HAZARDS if malformed > 0)
-    return names
-
-
-def names_in_list(text, where, catalog, failures):
-    """The scenario names in the part of `text` that lists the scenarios that
-    write lines that are not messages; a name there that the catalog lacks
-    is a failure."""
-    start = text.find(NOT_MESSAGES_START)
-    if start < 0:
-        failures.add("%s: no list of the lines that are %r" % (where, NOT_MESSAGES_START))
-        return set()
-    end = text.find(NOT_MESSAGES_END, start)
-    part = text[start:end if end >= 0 else len(text)]
-    names = set()
-    for word in re.findall(r"[A-Z][A-Z0-9]*(?:_[A-Z0-9]+)*", part.replace("\\", "")):
-        # A word without an underscore (JSON, UTF) is a name only when the
-        # catalog has it (REPLAY).
-        if "_" not in word and word not in catalog:
-            continue
-        if word not in catalog:
-            failures.add("%s: %s is named among the lines that are not messages, but is "
-                         "not in the catalog" % (where, word))
-        names.add(word)
-    return names
-
-
-def check_not_message_lists(validator, tool, extra, schema_path, docs, failures):
-    """Every line of LIST_SCENARIOS fails the schema, and the schema's
-    description and each document name exactly the scenarios that write
-    lines that are not messages."""
-    catalog = listed_names(tool, extra)
-    if catalog is None:
-        return
-    run = subprocess.run([tool, "-a", "LIST_SCENARIOS", "-b", "0"] + extra,
-                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                         stderr=subprocess.DEVNULL)
-    for i, line in enumerate(run.stdout.decode("utf-8").splitlines(), 1):
-        if not schema_errors(validator, line):
-            failures.add("LIST_SCENARIOS line %d validates as a message: %s" % (i, line))
-    want = not_message_scenarios()
-    for name in sorted(want - set(catalog)):
-        failures.add("%s: writes lines that are not messages here, but is not in the catalog"
-                     % name)
-    with open(schema_path, encoding="utf-8") as f:
-        texts = [("the schema's description", json.load(f)["description"])]
-    for path in docs:
-        with open(path, encoding="utf-8") as f:
-            texts.append((path, f.read()))
-    for where, text in texts:
-        named = names_in_list(text, where, catalog, failures)
-        for name in sorted(want - named):
-            failures.add("%s: does not name %s among the lines that are not messages"
-                         % (where, name))
-        for name in sorted(named - want):
-            failures.add("%s: names %s among the lines that are not messages, but its "
-                         "lines all validate" % (where, name))
-
-
-def run_tool(validator, tool, schema_path, docs):
+def run_tool(validator, tool):
     failures = Failures()
     extra = launch_logger_off(tool)
     runs = 0
     check_cases_cover_catalog(tool, extra, failures)
-    check_not_message_lists(validator, tool, extra, schema_path, docs, failures)
-    for scenario in PLAIN_SCENARIOS:
+    for scenario, raw_lines in PLAIN_SCENARIOS:
         numbers = LONG_NUMBERS if scenario.startswith("LONG_") else NUMBERS
         for n in numbers:
             for zone, suffix in ZONES:
                 invalid = []
                 check_run(validator, tool, extra, scenario, n, zone, suffix, failures, invalid)
                 runs += 1
-                # MIXED_OUTPUT's second standard error line is raw text by
-                # design; nothing else may fail the schema.
-                expected = [("MIXED_OUTPUT", "stderr", 2, RAW_LINE)] \
-                    if scenario == "MIXED_OUTPUT" else []
+                # The row's raw lines (MIXED_OUTPUT's second standard error
+                # line) are not messages by design; nothing else may fail the
+                # schema.
+                expected = [(scenario,) + raw for raw in raw_lines]
                 got = [(s, name, i, line) for s, name, i, line, _ in invalid]
                 if got != expected:
                     for s, name, i, line, errors in invalid:
                         failures.add("%s -b %d TZ=%s %s line %d does not validate (%s): %r"
                                      % (s, n, zone, name, i, "; ".join(errors), line))
-                    if not got and expected:
-                        failures.add("MIXED_OUTPUT -b %d TZ=%s: raw line %r missing"
-                                     % (n, zone, RAW_LINE))
+                    for _, name, i, line in sorted(set(expected) - set(got)):
+                        failures.add("%s -b %d TZ=%s: raw %s line %d %r missing"
+                                     % (scenario, n, zone, name, i, line))
     runs += check_hazards(validator, tool, extra, failures)
+    runs += check_no_messages(validator, tool, extra, failures)
     status = failures.report()
     if status == 0:
         print("validated the output of %d runs" % runs)
@@ -493,6 +445,11 @@ HAZARDS = [
     ("STDERR_FLOOD", 3000, 0, 0),
     ("SLOW_START", 100, 0, 0),
     ("REPLAY", 2, 0, 4),
+]
+
+# The scenarios none of whose lines is a message: every line must fail.
+NO_MESSAGES = [
+    "LIST_SCENARIOS",
 ]
 
 
@@ -610,8 +567,6 @@ def main():
     sub.add_parser("samples")
     tool = sub.add_parser("tool")
     tool.add_argument("--tool", required=True)
-    tool.add_argument("--doc", action="append", default=[],
-                      help="a document that lists the lines that are not messages")
     tool.add_argument("--script", required=True,
                       help="the transcript that REPLAY plays (VARNLET_SCRIPT)")
     extremes = sub.add_parser("extremes")
@@ -625,7 +580,7 @@ def main():
     if args.mode == "extremes":
         return run_extremes(validator, args.tool, args.seed)
     SCRIPT_ENV["VARNLET_SCRIPT"] = args.script
-    return run_tool(validator, args.tool, args.schema, args.doc)
+    return run_tool(validator, args.tool)
 
 
 if __name__ == "__main__":

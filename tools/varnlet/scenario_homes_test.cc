@@ -1,8 +1,13 @@
 // Every home of a scenario against the catalog, the one list of them: the
 // README's scenario table and the manual page's SCENARIOS list name each
 // catalog entry once, in the catalog's order, and the goldens hold a case of
-// each. (The header and the family's source are held to the catalog by the
-// compiler and the linker; the lines themselves by the golden tests.)
+// each; the four lists of the scenarios that write lines that are not
+// messages on purpose (in the README, the manual page, the schema's
+// description and the schema check's tables) name those whose entry says so
+// (`ScenarioEntry::lines`), in the catalog's order. (The header, the
+// family's source and the tool's CMakeLists.txt are held to the catalog by
+// the compiler and the linker; the lines themselves by the golden tests; the
+// schema check's tables by that check, against the lines the tool writes.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,9 +30,29 @@ std::vector<std::string> CatalogNames() {
   return names;
 }
 
-std::vector<std::string> ReadLines(const std::string& path) {
+// The names of the catalog's entries that write lines that are not messages.
+std::vector<std::string> NotMessageNames() {
+  std::vector<std::string> names;
+  for (const ScenarioEntry& s : Scenarios()) {
+    if (s.lines == Lines::kSomeNotMessages) names.emplace_back(s.name);
+  }
+  return names;
+}
+
+bool Has(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
   EXPECT_TRUE(in) << path << " cannot be read";
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::istringstream in(ReadFile(path));
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
@@ -101,27 +126,118 @@ std::string Join(const std::vector<std::string>& names) {
   return text.str();
 }
 
-// What a home that lists names gets wrong against the catalog: names
-// missing, names the catalog lacks, names listed twice, or the order.
-std::string ListFaults(const std::vector<std::string>& listed) {
+// What a home that lists names gets wrong against `want`, the catalog's
+// names or some of them in its order: names missing, names the catalog
+// lacks, names of the catalog that `want` leaves out (`left_out` says why),
+// names listed twice, or the order.
+std::string ListFaults(const std::vector<std::string>& listed,
+                       const std::vector<std::string>& want = CatalogNames(),
+                       std::string_view left_out = "") {
   const std::vector<std::string> catalog = CatalogNames();
-  std::vector<std::string> missing, unknown, twice;
-  for (const std::string& n : catalog) {
+  std::vector<std::string> missing, unknown, unwanted, twice;
+  for (const std::string& n : want) {
     const auto count = std::count(listed.begin(), listed.end(), n);
     if (count == 0) missing.push_back(n);
     if (count > 1) twice.push_back(n);
   }
   for (const std::string& n : listed) {
-    if (std::find(catalog.begin(), catalog.end(), n) == catalog.end()) unknown.push_back(n);
+    if (!Has(catalog, n)) {
+      unknown.push_back(n);
+    } else if (!Has(want, n)) {
+      unwanted.push_back(n);
+    }
   }
   std::string faults;
   if (!missing.empty()) faults += "\nmissing:" + Join(missing);
   if (!unknown.empty()) faults += "\nnot in the catalog:" + Join(unknown);
+  if (!unwanted.empty()) faults += "\n" + std::string(left_out) + ":" + Join(unwanted);
   if (!twice.empty()) faults += "\nlisted more than once:" + Join(twice);
-  if (faults.empty() && listed != catalog) {
-    faults += "\nnot in the catalog's order (catalog.cc):" + Join(catalog);
+  if (faults.empty() && listed != want) {
+    faults += "\nnot in the catalog's order (catalog.cc):" + Join(want);
   }
   return faults;
+}
+
+// What a list of the scenarios that write lines that are not messages gets
+// wrong against the catalog's `lines`.
+std::string NotMessageFaults(const std::vector<std::string>& listed) {
+  return ListFaults(listed, NotMessageNames(),
+                    "listed, but all its lines are messages by the catalog (Lines::kMessages)");
+}
+
+// Where a text lists the scenarios that write lines that are not messages:
+// from this phrase up to the next mention of the framing hazards, whose
+// lines are messages once their ending is taken off.
+constexpr std::string_view kNotMessagesStart = "not messages on purpose";
+constexpr std::string_view kNotMessagesEnd = "framing";
+
+// The scenario names in the part of `text` that lists the scenarios that
+// write lines that are not messages, each once, in the order first met; a
+// text saying so when `text` has no such part. A word of capitals, digits
+// and underscores is a name when it holds an underscore or the catalog has
+// it (REPLAY, but not JSON or UTF).
+std::vector<std::string> NotMessageListNames(std::string_view text) {
+  const std::size_t start = text.find(kNotMessagesStart);
+  if (start == std::string_view::npos) {
+    return {"(no list: the phrase \"" + std::string(kNotMessagesStart) + "\" is missing)"};
+  }
+  const std::string_view part = text.substr(start, text.find(kNotMessagesEnd, start) - start);
+  const std::vector<std::string> catalog = CatalogNames();
+  std::vector<std::string> names;
+  std::string word;
+  for (std::size_t i = 0; i <= part.size(); ++i) {
+    const char c = i < part.size() ? part[i] : ' ';
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_') {
+      word += c;
+      continue;
+    }
+    if (ScenarioLike(word) && (word.find('_') != std::string::npos || Has(catalog, word)) &&
+        !Has(names, word)) {
+      names.push_back(word);
+    }
+    word.clear();
+  }
+  return names;
+}
+
+// The top-level "description" of the schema at `path`, one line of it.
+std::string SchemaDescription(const std::string& path) {
+  constexpr std::string_view kStart = "  \"description\": ";
+  for (const std::string& line : ReadLines(path)) {
+    if (line.starts_with(kStart)) return line.substr(kStart.size());
+  }
+  return "";
+}
+
+// The scenarios that the schema check's tables (PLAIN_SCENARIOS, HAZARDS and
+// NO_MESSAGES in the Python source at `path`) say write lines that are not
+// messages, each once, in the order first met. A table starts with a line
+// "NAME = [" and ends with "]"; a row is a line of it that starts with
+// "    (\"SCENARIO\"" or "    \"SCENARIO\"", and writes only messages when its
+// last member is 0 or [] (it ends in ", 0)," or ", []),").
+std::vector<std::string> SchemaCheckNotMessageNames(const std::string& path) {
+  constexpr std::string_view kTables[] = {"PLAIN_SCENARIOS = [", "HAZARDS = [",
+                                          "NO_MESSAGES = ["};
+  std::vector<std::string> names;
+  bool in_table = false;
+  for (const std::string& line : ReadLines(path)) {
+    if (std::find(std::begin(kTables), std::end(kTables), line) != std::end(kTables)) {
+      in_table = true;
+      continue;
+    }
+    if (line == "]") in_table = false;
+    const std::size_t open = line.find('"');
+    const std::size_t close = line.find('"', open + 1);
+    if (!in_table || !(line.starts_with("    (\"") || line.starts_with("    \"")) ||
+        close == std::string::npos) {
+      continue;
+    }
+    const std::string name = line.substr(open + 1, close - open - 1);
+    if (!line.ends_with(", 0),") && !line.ends_with(", []),") && !Has(names, name)) {
+      names.push_back(name);
+    }
+  }
+  return names;
 }
 
 TEST(ScenarioHomesTest, CatalogNamesEachScenarioOnce) {
@@ -136,6 +252,29 @@ TEST(ScenarioHomesTest, ReadmeTableHasARowForEachScenario) {
 TEST(ScenarioHomesTest, ManPageHasAnEntryForEachScenario) {
   EXPECT_EQ(ListFaults(ManPageNames(VARNLET_MAN_PAGE)), "")
       << VARNLET_MAN_PAGE << ", the section SCENARIOS (.TP and .B NAME)";
+}
+
+TEST(ScenarioHomesTest, ListsOfLinesThatAreNotMessagesFollowTheCatalog) {
+  const struct {
+    std::string home;
+    std::vector<std::string> listed;
+  } homes[] = {
+      {std::string(VARNLET_README) + ", the list after \"" + std::string(kNotMessagesStart) + "\"",
+       NotMessageListNames(ReadFile(VARNLET_README))},
+      {std::string(VARNLET_MAN_PAGE) + ", the list after \"" + std::string(kNotMessagesStart) +
+           "\"",
+       NotMessageListNames(ReadFile(VARNLET_MAN_PAGE))},
+      {std::string(VARNLET_SCHEMA) + ", the list after \"" + std::string(kNotMessagesStart) +
+           "\" in its description",
+       NotMessageListNames(SchemaDescription(VARNLET_SCHEMA))},
+      {std::string(VARNLET_SCHEMA_CHECK) +
+           ", the rows of PLAIN_SCENARIOS, HAZARDS and NO_MESSAGES whose last member is not 0 "
+           "or []",
+       SchemaCheckNotMessageNames(VARNLET_SCHEMA_CHECK)},
+  };
+  for (const auto& [home, listed] : homes) {
+    EXPECT_EQ(NotMessageFaults(listed), "") << home;
+  }
 }
 
 TEST(ScenarioHomesTest, GoldensHaveACaseForEachScenario) {
