@@ -1,7 +1,7 @@
 // Every home of a scenario against the catalog, the one list of them: the
 // README's scenario table and the manual page's SCENARIOS list name each
-// catalog entry once, in the catalog's order, and the goldens hold a case of
-// each; the four lists of the scenarios that write lines that are not
+// catalog entry once, in the catalog's order, the goldens hold a case of
+// each and their case of LIST_SCENARIOS a line of each; the four lists of the scenarios that write lines that are not
 // messages on purpose (in the README, the manual page, the schema's
 // description and the schema check's tables) name those whose entry says so
 // (`ScenarioEntry::lines`), in the catalog's order. (The header, the
@@ -115,6 +115,32 @@ std::map<std::string, int> GoldenNames(const std::string& path) {
       if (c.args[i] == "-a" && ScenarioLike(c.args[i + 1])) {
         ++names[c.args[i + 1]];
       }
+    }
+  }
+  return names;
+}
+
+// Whether the arguments of `c` hold "-a `name`".
+bool Runs(const testing_support::GoldenCase& c, std::string_view name) {
+  for (std::size_t i = 0; i + 1 < c.args.size(); ++i) {
+    if (c.args[i] == "-a" && c.args[i + 1] == name) return true;
+  }
+  return false;
+}
+
+// The names in the golden cases of -a LIST_SCENARIOS, one a line
+// ({"name":"NAME",...}), the cases one after another; a text saying so for a
+// line without a name.
+std::vector<std::string> GoldenListNames(const std::string& path) {
+  constexpr std::string_view kStart = "{\"name\":\"";
+  std::vector<std::string> names;
+  for (const testing_support::GoldenCase& c : testing_support::ReadGoldens(path)) {
+    if (!Runs(c, "LIST_SCENARIOS")) continue;
+    for (const testing_support::GoldenLine& l : c.lines) {
+      const std::size_t end = l.text.find('"', kStart.size());
+      names.push_back(l.text.starts_with(kStart) && end != std::string::npos
+                          ? l.text.substr(kStart.size(), end - kStart.size())
+                          : "(a line without a name: " + l.text + ")");
     }
   }
   return names;
@@ -252,6 +278,11 @@ TEST(ScenarioHomesTest, ReadmeTableHasARowForEachScenario) {
 TEST(ScenarioHomesTest, ManPageHasAnEntryForEachScenario) {
   EXPECT_EQ(ListFaults(ManPageNames(VARNLET_MAN_PAGE)), "")
       << VARNLET_MAN_PAGE << ", the section SCENARIOS (.TP and .B NAME)";
+}
+
+TEST(ScenarioHomesTest, GoldenScenarioListHasALineForEachScenario) {
+  EXPECT_EQ(ListFaults(GoldenListNames(VARNLET_GOLDENS)), "")
+      << VARNLET_GOLDENS << ", the case of -a LIST_SCENARIOS";
 }
 
 TEST(ScenarioHomesTest, ListsOfLinesThatAreNotMessagesFollowTheCatalog) {
