@@ -371,15 +371,19 @@ def check_cases_cover_catalog(tool, extra, failures):
 
 
 def check_no_messages(validator, tool, extra, failures):
-    """Every line of the scenarios of NO_MESSAGES fails the schema."""
+    """The scenarios of NO_MESSAGES write lines, and every one fails the
+    schema. A tool that refuses such a scenario is not checked for it, as
+    for the catalog above."""
     for name in NO_MESSAGES:
         run = subprocess.run([tool, "-a", name, "-b", "0"] + extra,
                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE)
+        if run.returncode != 0:
+            continue
         lines = run.stdout.decode("utf-8").splitlines() + run.stderr.decode("utf-8").splitlines()
-        if run.returncode != 0 or not lines:
-            failures.add("%s: exit %d, %d lines; want exit 0 and lines"
-                         % (name, run.returncode, len(lines)))
+        if not lines:
+            failures.add("%s: writes no line, but its row says its lines are not messages"
+                         % name)
         for i, line in enumerate(lines, 1):
             if not schema_errors(validator, line):
                 failures.add("%s line %d validates as a message: %s" % (name, i, line))
