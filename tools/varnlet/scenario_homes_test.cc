@@ -1,13 +1,14 @@
 // Every home of a scenario against the catalog, the one list of them: the
-// README's scenario table and the manual page's SCENARIOS list name each
-// catalog entry once, in the catalog's order, the goldens hold a case of
-// each and their case of LIST_SCENARIOS a line of each; the four lists of the scenarios that write lines that are not
-// messages on purpose (in the README, the manual page, the schema's
-// description and the schema check's tables) name those whose entry says so
-// (`ScenarioEntry::lines`), in the catalog's order. (The header, the
-// family's source and the tool's CMakeLists.txt are held to the catalog by
-// the compiler and the linker; the lines themselves by the golden tests; the
-// schema check's tables by that check, against the lines the tool writes.)
+// README's scenario table, the manual page's SCENARIOS list and the goldens'
+// case of LIST_SCENARIOS name each catalog entry once, in the catalog's
+// order, and the goldens hold a case of each; the four lists of the
+// scenarios that write lines that are not messages on purpose (in the
+// README, the manual page, the schema's description and the schema check's
+// tables) name those whose entry says so (`ScenarioEntry::lines`), in the
+// catalog's order. (The header, the family's source and the tool's
+// CMakeLists.txt are held to the catalog by the compiler and the linker; the
+// lines themselves by the golden tests; the schema check's tables by that
+// check, against the lines the tool writes.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -242,8 +243,7 @@ std::string SchemaDescription(const std::string& path) {
 // "    (\"SCENARIO\"" or "    \"SCENARIO\"", and writes only messages when its
 // last member is 0 or [] (it ends in ", 0)," or ", []),").
 std::vector<std::string> SchemaCheckNotMessageNames(const std::string& path) {
-  constexpr std::string_view kTables[] = {"PLAIN_SCENARIOS = [", "HAZARDS = [",
-                                          "NO_MESSAGES = ["};
+  constexpr std::string_view kTables[] = {"PLAIN_SCENARIOS = [", "HAZARDS = [", "NO_MESSAGES = ["};
   std::vector<std::string> names;
   bool in_table = false;
   for (const std::string& line : ReadLines(path)) {
@@ -286,21 +286,18 @@ TEST(ScenarioHomesTest, GoldenScenarioListHasALineForEachScenario) {
 }
 
 TEST(ScenarioHomesTest, ListsOfLinesThatAreNotMessagesFollowTheCatalog) {
+  const std::string after = ", the list after \"" + std::string(kNotMessagesStart) + "\"";
   const struct {
     std::string home;
     std::vector<std::string> listed;
   } homes[] = {
-      {std::string(VARNLET_README) + ", the list after \"" + std::string(kNotMessagesStart) + "\"",
-       NotMessageListNames(ReadFile(VARNLET_README))},
-      {std::string(VARNLET_MAN_PAGE) + ", the list after \"" + std::string(kNotMessagesStart) +
-           "\"",
-       NotMessageListNames(ReadFile(VARNLET_MAN_PAGE))},
-      {std::string(VARNLET_SCHEMA) + ", the list after \"" + std::string(kNotMessagesStart) +
-           "\" in its description",
+      {VARNLET_README + after, NotMessageListNames(ReadFile(VARNLET_README))},
+      {VARNLET_MAN_PAGE + after, NotMessageListNames(ReadFile(VARNLET_MAN_PAGE))},
+      {VARNLET_SCHEMA + after + " in its description",
        NotMessageListNames(SchemaDescription(VARNLET_SCHEMA))},
-      {std::string(VARNLET_SCHEMA_CHECK) +
-           ", the rows of PLAIN_SCENARIOS, HAZARDS and NO_MESSAGES whose last member is not 0 "
-           "or []",
+      {VARNLET_SCHEMA_CHECK +
+           std::string(", the rows of PLAIN_SCENARIOS, HAZARDS and NO_MESSAGES whose last "
+                       "member is not 0 or []"),
        SchemaCheckNotMessageNames(VARNLET_SCHEMA_CHECK)},
   };
   for (const auto& [home, listed] : homes) {
