@@ -59,9 +59,6 @@ constexpr NumberedMessage kResourceMessage{FillResourceMessage};
 
 bool IsEven(std::int64_t i) { return i % 2 == 0; }
 
-// Whether a long scenario that writes to both streams can still be read.
-bool AnyReader(const MessageWriter& w) { return !w.Out().Gone() || !w.Err().Gone(); }
-
 }  // namespace
 
 void WriteSimpleOutput(MessageWriter& w, std::int64_t n) {
@@ -111,10 +108,9 @@ void ExitWithWarningAndError(MessageWriter& w, std::int64_t n) {
   ExitWithError(w, n);
 }
 
-// The long scenarios look at their streams only after a write failed: a
-// stream that is gone fails every write at once, so the loop ends right
-// after the write that found it gone, and a line that was written costs no
-// look at all.
+// The long scenarios look at a stream only after a write to it failed, and
+// write no more to one that is gone: its writes would all fail, each with
+// an error made for nothing. A line that was written costs no look at all.
 
 void WriteLongOutput(MessageWriter& w, std::int64_t n) {
   for (std::int64_t i = 0; i < n; ++i) {
@@ -123,19 +119,27 @@ void WriteLongOutput(MessageWriter& w, std::int64_t n) {
 }
 
 void WriteLongOutputWithStderr(MessageWriter& w, std::int64_t n) {
-  for (std::int64_t i = 0; i < n; ++i) {
-    bool failed = static_cast<bool>(w.WriteBody(w.Out(), kOutputBody, i));
-    if (IsEven(i)) failed |= static_cast<bool>(w.WriteBody(w.Err(), kStatusBody, i));
-    if (failed && !AnyReader(w)) return;
+  bool out_gone = false;
+  bool err_gone = false;
+  for (std::int64_t i = 0; i < n && !(out_gone && err_gone); ++i) {
+    if (!out_gone && w.WriteBody(w.Out(), kOutputBody, i)) out_gone = w.Out().Gone();
+    if (IsEven(i) && !err_gone && w.WriteBody(w.Err(), kStatusBody, i)) {
+      err_gone = w.Err().Gone();
+    }
   }
 }
 
 void WriteLongOutputWithResources(MessageWriter& w, std::int64_t n) {
-  for (std::int64_t i = 0; i < n; ++i) {
-    bool failed = static_cast<bool>(w.WriteBody(w.Out(), kOutputBody, i));
-    if (i % 3 == 0) failed |= static_cast<bool>(w.WriteNumbered(w.Out(), kResourceMessage, i));
-    if (IsEven(i)) failed |= static_cast<bool>(w.WriteBody(w.Err(), kStatusBody, i));
-    if (failed && !AnyReader(w)) return;
+  bool out_gone = false;
+  bool err_gone = false;
+  for (std::int64_t i = 0; i < n && !(out_gone && err_gone); ++i) {
+    if (!out_gone && w.WriteBody(w.Out(), kOutputBody, i)) out_gone = w.Out().Gone();
+    if (i % 3 == 0 && !out_gone && w.WriteNumbered(w.Out(), kResourceMessage, i)) {
+      out_gone = w.Out().Gone();
+    }
+    if (IsEven(i) && !err_gone && w.WriteBody(w.Err(), kStatusBody, i)) {
+      err_gone = w.Err().Gone();
+    }
   }
 }
 
