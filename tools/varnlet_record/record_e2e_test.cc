@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "orchard/testkit/child.h"
@@ -287,6 +288,11 @@ TEST(RecordE2eTest, TargetThatIsNotARegularFileIsRefusedAndKept) {
   EXPECT_EQ(testkit::DirNames(dir.Path()).size(), cases.size() + 1);  // no temporary file left
 }
 
+// What a child that became the user nobody writes when it cannot start
+// the recorder: the checkout lies under a directory that only its owner
+// may enter, so the test cannot run as another user there.
+constexpr std::string_view kNobodyCannotRun = "nobody cannot start the recorder";
+
 // A transcript the invoker may not write (here another user's, read-only,
 // in the invoker's own directory, which would let it be renamed over) is
 // refused before the command starts, and stays as it was. As root the
@@ -312,7 +318,11 @@ TEST(RecordE2eTest, TargetTheInvokerMayNotWriteIsRefusedAndKept) {
     }
     ::execl(kRecord.c_str(), kRecord.c_str(), "-o", file.c_str(), "--", "touch", started.c_str(),
             static_cast<char*>(nullptr));
+    std::cout << kNobodyCannotRun;  // execl returned: it failed
   });
+  if (root && r.out == kNobodyCannotRun) {
+    GTEST_SKIP() << "nobody cannot run " << kRecord << ": a directory above it is closed to others";
+  }
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "varnlet-record: " + file + ": cannot be written: Permission denied\n");
   EXPECT_EQ(r.status, 2);
@@ -340,7 +350,11 @@ TEST(RecordE2eTest, DirectoryThatRefusesTheTemporaryIsNamed) {
     }
     ::execl(kRecord.c_str(), kRecord.c_str(), "-o", file.c_str(), "--", "true",
             static_cast<char*>(nullptr));
+    std::cout << kNobodyCannotRun;  // execl returned: it failed
   });
+  if (root && r.out == kNobodyCannotRun) {
+    GTEST_SKIP() << "nobody cannot run " << kRecord << ": a directory above it is closed to others";
+  }
   ::chmod(dir.c_str(), 0755);
   const std::string shown_dir = "\"" + (top / "r\\x01dir") + "\"";
   EXPECT_EQ(r.out, "");
