@@ -19,9 +19,11 @@ inline void SetNumbered(std::string& out, std::string_view prefix, std::int64_t 
   namespace strconv = orchard::platform::strconv;
   out.resize(prefix.size() + strconv::DecimalSize(n) + suffix.size());
   char* p = out.data();
-  std::memcpy(p, prefix.data(), prefix.size());
+  // An empty text may have no bytes at all (a null data pointer), which
+  // memcpy must not be given even for no bytes.
+  if (!prefix.empty()) std::memcpy(p, prefix.data(), prefix.size());
   p = strconv::PutDecimal(p + prefix.size(), n);
-  std::memcpy(p, suffix.data(), suffix.size());
+  if (!suffix.empty()) std::memcpy(p, suffix.data(), suffix.size());
 }
 
 // `prefix`, `n` in decimal and `suffix`, as a new text.
