@@ -188,6 +188,12 @@ TEST(MessageWriterTest, CountedNumbersAreTheEncodersLines) {
   }
 }
 
+// n + k with two's-complement wrap-around, as the scenarios count past the
+// largest number.
+std::int64_t Wrapped(std::int64_t n, std::int64_t k) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(n) + static_cast<std::uint64_t>(k));
+}
+
 // Shapes of numbered messages: the numbers n to n + 2 in texts and
 // integers (as the long resources scenario writes them), and shapes whose
 // numbers are not n's decimal text, which the writer must encode.
@@ -195,12 +201,13 @@ void ThreeResources(OutputMessage& msg, std::int64_t n) {
   msg.body = "A resource message: " + std::to_string(n) + ".";
   msg.resource_body.clear();
   for (std::int64_t k = 0; k < 3; ++k) {
-    msg.resource_body.push_back({"Resource" + std::to_string(n + k), "New Resource", n + k});
+    msg.resource_body.push_back(
+        {"Resource" + std::to_string(Wrapped(n, k)), "New Resource", Wrapped(n, k)});
   }
   msg.error.reset();
 }
 void Doubled(OutputMessage& msg, std::int64_t n) {
-  msg.body = "twice: " + std::to_string(2 * n);
+  msg.body = "twice: " + std::to_string(Wrapped(n, n));
   msg.resource_body.clear();
   msg.error = ErrorDetail{"Error", std::to_string(n)};
 }
