@@ -20,16 +20,9 @@ class MessageClock {
   // A clock stopped at `seconds` since the epoch.
   static MessageClock FixedAt(std::int64_t seconds) { return MessageClock(seconds); }
 
-  // The time a message made now carries.
-  orchard::platform::clock::Time Now() const {
-    return fixed_ ? orchard::platform::clock::Local(*fixed_) : orchard::platform::clock::Now();
-  }
-
-  // The whole seconds of Now(), without reading the zone.
+  // The whole seconds a message made now carries; the caller reads the
+  // zone's offset for them (orchard::platform::clock::Local).
   std::int64_t Seconds() const { return fixed_ ? *fixed_ : orchard::platform::clock::NowSeconds(); }
-
-  // The fixed instant, or nullopt for a running clock.
-  std::optional<std::int64_t> Fixed() const { return fixed_; }
 
  private:
   explicit MessageClock(std::int64_t seconds) : fixed_(seconds) {}

@@ -74,9 +74,6 @@ class MessageWriter {
   orchard::platform::io::Writer& Out() const { return out_; }
   orchard::platform::io::Writer& Err() const { return err_; }
 
-  // The clock that times the messages.
-  const MessageClock& Clock() const { return clock_; }
-
   // The record a scenario fills before Write: it sets the body, resources
   // and error details; Write sets the rest. Keeping one record keeps its
   // storage, so a long scenario allocates nothing per line.
