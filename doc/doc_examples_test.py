@@ -126,11 +126,11 @@ def golden_lines(data):
     return lines
 
 
-def run(command, directory, tool_dir):
-    """Runs a command as an example does; returns its exit status and its
-    standard output and standard error together. A command that fixes the
-    clock itself (faketime, VARNLET_TIME) runs as it is, any other under
-    the frozen clock."""
+def run(command, directory, tool_dir, stdin=b""):
+    """Runs a command as an example does, with `stdin` on its standard
+    input; returns its exit status and its standard output and standard
+    error together. A command that fixes the clock itself (faketime,
+    VARNLET_TIME) runs as it is, any other under the frozen clock."""
     env = dict(os.environ)
     env["PATH"] = tool_dir + os.pathsep + env.get("PATH", "")
     env["TZ"] = ZONE
@@ -143,7 +143,7 @@ def run(command, directory, tool_dir):
     argv = ["sh", "-c", command]
     if "faketime" not in command and "VARNLET_TIME" not in command:
         argv = ["faketime", "-f", FROZEN] + argv
-    done = subprocess.run(argv, cwd=directory, env=env, stdin=subprocess.DEVNULL,
+    done = subprocess.run(argv, cwd=directory, env=env, input=stdin,
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     return done.returncode, done.stdout
 
@@ -158,6 +158,33 @@ def check_sessions(sessions, tool_dir):
                 failures += 1
                 print("FAIL: " + failure, file=sys.stderr)
     return failures
+
+
+def golden_bytes(text):
+    """The bytes of a golden line's text: \\xHH is the byte HH, and a final
+    \\c takes the line feed away."""
+    feed = not text.endswith("\\c")
+    if not feed:
+        text = text[:-2]
+    parts = re.split(r"\\x([0-9a-f]{2})", text)
+    data = b"".join(bytes([int(part, 16)]) if i % 2 else part.encode("utf-8")
+                    for i, part in enumerate(parts))
+    return data + (b"\n" if feed else b"")
+
+
+def read_inputs(path):
+    """The standard input of each golden case that has "in" lines: {argument
+    words after the program: bytes}."""
+    inputs = {}
+    args = None
+    for line in open(path, encoding="utf-8").read().split("\n"):
+        key, _, rest = line.partition(" ")
+        if key == "case":
+            args = tuple(w[1:-1] if w.startswith("'") else w
+                         for w in re.findall(r"'[^']*'|[^ ]+", rest))
+        elif key == "in" and args is not None:
+            inputs[args] = inputs.get(args, b"") + golden_bytes(rest)
+    return inputs
 
 
 def read_goldens(path):
@@ -179,6 +206,8 @@ def read_goldens(path):
         elif key in ("exit", "signal") and args is not None:
             cases[args] = (cases[args][0], line)
             args = None
+        elif key == "in" and args is not None:
+            pass  # read_inputs takes them
         else:
             raise ValueError("%s:%d: not a golden line: %r" % (path, number, line))
     return cases
@@ -216,7 +245,10 @@ def ending_of(status):
     return "exit %d" % status
 
 
-def check_scenarios(path, tool_dir):
+def check_scenarios(path, tool_dir, inputs):
+    """Runs every row's command, with the standard input of the golden case
+    of its arguments (`inputs`, from read_inputs; none for most), and
+    compares what it writes and how it ends with the row."""
     template, rows = scenario_rows(path)
     if not rows:
         print("FAIL: %s: the scenario table has no rows" % path, file=sys.stderr)
@@ -227,7 +259,8 @@ def check_scenarios(path, tool_dir):
             command = template.replace("-b N", "-b " + row.number).replace("NAME", row.name)
             # The tool in the shell's place, so that a signal that kills it
             # reaches the check as such, with no word of the shell's.
-            status, data = run(command.replace("varnlet ", "exec varnlet ", 1), directory, tool_dir)
+            status, data = run(command.replace("varnlet ", "exec varnlet ", 1), directory, tool_dir,
+                               inputs.get(("-a", row.name, "-b", row.number), b""))
             got = golden_lines(data)
             if row.partial:
                 got = got[:len(row.lines)]
@@ -269,7 +302,7 @@ def main():
         failures += check_sessions(sessions, tool_dir)
         print("%s: %d examples in %d blocks" % (path, count, len(sessions)))
     try:
-        failures += check_scenarios(args.readme, tool_dir)
+        failures += check_scenarios(args.readme, tool_dir, read_inputs(args.goldens))
         failures += check_goldens(args.readme, args.goldens)
     except ValueError as error:
         sys.exit("FAIL: %s" % error)

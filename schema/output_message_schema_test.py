@@ -135,7 +135,10 @@ def form_errors(line):
     for resource in value.get("resource_body", []):
         errors += order_errors(resource, RESOURCE_ORDER, "resource")
     errors += order_errors(value.get("error_details", {}), ERROR_ORDER, "error_details")
-    if json.dumps(value, separators=(",", ":"), ensure_ascii=False) != line:
+    # The encoder writes a byte that is not UTF-8 as \ufffd, which Python
+    # writes raw.
+    if json.dumps(value, separators=(",", ":"), ensure_ascii=False) != line.replace(
+            "\\ufffd", "\ufffd"):
         errors.append("not in compact form")
     return errors
 
@@ -448,8 +451,17 @@ HAZARDS = [
     ("IGNORE_SIGTERM", 1, 0, 0),
     ("STDERR_FLOOD", 3000, 0, 0),
     ("SLOW_START", 100, 0, 0),
+    ("STDIN_CLOSED", 3, 0, 0),
+    ("STDIN_ECHO", 5, 0, 0),
+    ("BUFFERED_OUTPUT", 300, 0, 0),
+    ("DETACHED_HOLDS_OUTPUT", 1, 0, 0),
     ("REPLAY", 2, 0, 4),
 ]
+
+# Standard input of every hazard's run, which STDIN_ECHO writes back as
+# messages: an empty line, a raw byte that is not UTF-8, a carriage return
+# and a last line without its line feed among them.
+HAZARD_INPUT = b"a line\n\nNot UTF-8: \xff.\nA carriage return\r\nno line feed"
 
 # The scenarios none of whose lines is a message: every line must fail.
 NO_MESSAGES = [
@@ -479,7 +491,7 @@ SCRIPT_ENV = dict(os.environ)
 def check_hazards(validator, tool, extra, failures):
     for name, n, ending, malformed in HAZARDS:
         where = "%s -b %d" % (name, n)
-        run = subprocess.run([tool, "-a", name, "-b", str(n)] + extra, stdin=subprocess.DEVNULL,
+        run = subprocess.run([tool, "-a", name, "-b", str(n)] + extra, input=HAZARD_INPUT,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=SCRIPT_ENV)
         if run.returncode != ending:
             failures.add("%s: ended with %d, want %d" % (where, run.returncode, ending))

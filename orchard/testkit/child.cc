@@ -119,11 +119,15 @@ void Drain(int& out_fd, int& err_fd, ChildResult& result) {
 
 // Starts argv[0] as SpawnProgram describes; returns posix_spawnp's error
 // number, 0 when it started.
-int Spawn(const std::vector<std::string>& argv, int out_fd, int err_fd,
+int Spawn(const std::vector<std::string>& argv, int in_fd, int out_fd, int err_fd,
           const std::vector<std::string>& env, pid_t* pid) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (in_fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, in_fd, STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
   posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
   std::vector<std::string> args = argv;
@@ -141,7 +145,7 @@ int Spawn(const std::vector<std::string>& argv, int out_fd, int err_fd,
 pid_t SpawnProgram(const std::vector<std::string>& argv, int out_fd, int err_fd,
                    const std::vector<std::string>& env) {
   pid_t pid = -1;
-  return Spawn(argv, out_fd, err_fd, env, &pid) == 0 ? pid : -1;
+  return Spawn(argv, -1, out_fd, err_fd, env, &pid) == 0 ? pid : -1;
 }
 
 int WaitForChild(pid_t pid) {
@@ -169,7 +173,7 @@ ChildResult RunInChild(const std::function<void()>& fn) {
 }
 
 ChildResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                       bool combined) {
+                       bool combined, int stdin_fd) {
   ChildResult result;
   // 0 and 1: standard output's pipe; 2 and 3: standard error's.
   Fds pipes;
@@ -184,7 +188,7 @@ ChildResult RunProgram(const std::vector<std::string>& argv, const std::vector<s
   }
 
   pid_t pid = -1;
-  const int rc = Spawn(argv, pipes[1], combined ? pipes[1] : pipes[3], env, &pid);
+  const int rc = Spawn(argv, stdin_fd, pipes[1], combined ? pipes[1] : pipes[3], env, &pid);
   Fds::Close(pipes[1]);
   Fds::Close(pipes[3]);
   if (rc != 0) {

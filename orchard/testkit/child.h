@@ -31,13 +31,15 @@ ChildResult RunInChild(const std::function<void()>& fn);
 
 // Runs the program argv[0] (looked up on PATH when it has no slash) with
 // `argv`, the environment of this process plus `env` ("NAME=value"
-// entries, which replace inherited ones), no standard input, and waits for
-// it. With `combined`, standard output and standard error share one pipe, so
+// entries, which replace inherited ones), standard input on `stdin_fd` (no
+// input, /dev/null, when it is -1; see OpenInputFile), and waits for it.
+// With `combined`, standard output and standard error share one pipe, so
 // the result shows the order in which lines reached it. A program that
 // cannot be started gives status -1 and "spawn failed: REASON" as `err`.
 // REQUIRES: !argv.empty().
 ChildResult RunProgram(const std::vector<std::string>& argv,
-                       const std::vector<std::string>& env = {}, bool combined = false);
+                       const std::vector<std::string>& env = {}, bool combined = false,
+                       int stdin_fd = -1);
 
 // Starts the program argv[0] (looked up on PATH when it has no slash) with
 // `argv`, no standard input, standard output on `out_fd` and standard error

@@ -72,6 +72,21 @@ int OpenTempFile() {
   return fd;
 }
 
+int OpenInputFile(std::string_view data) {
+  const int fd = OpenTempFile();
+  if (fd < 0) return -1;
+  for (std::size_t at = 0; at < data.size();) {
+    const ssize_t n = ::pwrite(fd, data.data() + at, data.size() - at, static_cast<off_t>(at));
+    if (n <= 0 && errno != EINTR) {
+      ::close(fd);
+      return -1;
+    }
+    if (n > 0) at += static_cast<std::size_t>(n);
+  }
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  return fd;
+}
+
 std::string ReadAll(int fd) {
   std::string all;
   char buf[4096];

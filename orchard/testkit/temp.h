@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orchard::testkit {
@@ -40,6 +41,11 @@ bool Exists(const std::string& path);
 // Opens a new temporary file for reading and writing and unlinks it, so it
 // goes away with its last descriptor. Returns the descriptor, or -1.
 int OpenTempFile();
+
+// A descriptor to read `data` from, for a child's standard input: a
+// temporary file as OpenTempFile makes it, holding `data`, read from its
+// start; -1 when it cannot be made. Close-on-exec; the caller closes it.
+int OpenInputFile(std::string_view data);
 
 // Everything in the file open as `fd`, read from its start whatever the
 // descriptor's offset; "" when it cannot be read.

@@ -12,6 +12,7 @@
 
 #include "orchard/platform/process/process.h"
 #include "orchard/testkit/capture.h"
+#include "orchard/testkit/temp.h"
 #include "tools/varnlet/testing_support/goldens.h"
 #include "tools/varnlet/testing_support/timestamps.h"
 
@@ -46,6 +47,7 @@ struct DispatchCase {
   int exit_status;
   std::vector<Line> lines;  // in the order written
   int signal = 0;           // the signal that ends the child instead, or 0
+  std::string input = {};   // standard input ("" for none)
 };
 
 std::string Join(const std::vector<Line>& lines, int fd) {
@@ -61,6 +63,12 @@ std::string Join(const std::vector<Line>& lines, int fd) {
 // tool's entry does.
 void RunChild(const DispatchCase& c, int out_fd, int err_fd) {
   const auto run = [&] {
+    // The case's input, never the test's own: a scenario that reads must
+    // not wait on a terminal. Made before the redirect, which may close
+    // descriptor 1 or 2, so that the input cannot take their number.
+    const int input = testkit::OpenInputFile(c.input);
+    if (input < 0 || ::dup2(input, STDIN_FILENO) < 0) platform::process::Exit(99);
+    if (input != STDIN_FILENO) ::close(input);
     StdRedirect redirect(out_fd, err_fd);
     // The transcript the golden REPLAY cases play; set in the child only.
     ::setenv("VARNLET_SCRIPT", kScript.c_str(), 1);
@@ -115,6 +123,7 @@ DispatchCase FromGolden(const GoldenCase& golden) {
     }
   }
   for (const GoldenLine& l : golden.lines) c.lines.push_back({l.fd, l.text, l.line_feed});
+  c.input = golden.input;
   return c;
 }
 

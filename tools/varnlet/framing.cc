@@ -1,8 +1,10 @@
 // The framing hazards: lines that end oddly, lines that are not JSON, lines
 // with nothing on them, and lines that arrive in pieces.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "orchard/platform/io/io.h"
@@ -94,6 +96,29 @@ void WriteSplitCrlf(MessageWriter& w, std::int64_t n) {
     const std::size_t cuts[] = {line.Text().size() - 1};
     w.WriteLineInPieces(out, cuts, kSplitPause);
   }
+}
+
+void WriteBuffered(MessageWriter& w, std::int64_t n) {
+  platform::io::Writer& out = w.Out();
+  std::array<char, kBufferedBlock> block;
+  std::size_t used = 0;
+  for (std::int64_t i = 0; i < n; ++i) {
+    Line& line = w.EncodeBody(kOutputBody, i);
+    line.Append("\n");
+    for (std::string_view text = line.Text(); !text.empty();) {
+      const std::size_t take = std::min(text.size(), block.size() - used);
+      std::memcpy(block.data() + used, text.data(), take);
+      used += take;
+      text.remove_prefix(take);
+      if (used == block.size()) {
+        if (out.Write({block.data(), used}) && out.Gone()) return;
+        used = 0;
+      }
+    }
+  }
+  // What is left in the buffer goes out at exit, as a program's buffered
+  // stream is flushed when it exits.
+  if (used > 0) (void)out.Write({block.data(), used});
 }
 
 }  // namespace tools::varnlet

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 
 #include "tools/varnlet/writer.h"
@@ -49,6 +50,18 @@ void WriteSplitUtf8(MessageWriter& w, std::int64_t n);
 // The n messages, each ending in a carriage return and a line feed, the
 // line feed in a write of its own kSplitPause after the rest.
 void WriteSplitCrlf(MessageWriter& w, std::int64_t n);
+
+// The size of the blocks WriteBuffered writes: a C library's buffer for a
+// stream that is not a terminal.
+inline constexpr std::size_t kBufferedBlock = 4096;
+
+// The bytes of WriteLongOutput's n messages (the same bytes, a timestamp
+// taken as each message is made), written as a program whose standard
+// output is block-buffered writes them: in writes of exactly
+// kBufferedBlock bytes, each cutting a line wherever the block ends, and
+// what is left (less than a block, or nothing) in one write at the end.
+// A reader that takes each read for whole lines meets lines cut in two.
+void WriteBuffered(MessageWriter& w, std::int64_t n);
 
 // --- Encoding: n is the number in the message's body; one line on standard
 // output: the encoder's line of the message with the body "<text> <n>.",
@@ -151,12 +164,50 @@ inline constexpr std::int64_t kMaxOrphanHold = 3600;
 // still see the end n seconds later. Refuses n outside 1 to kMaxOrphanHold.
 void OrphanHoldsOutput(MessageWriter& w, std::int64_t n);
 
+// As OrphanHoldsOutput (the same line, hold, bounds and refusal), but the
+// process that holds the streams starts a session of its own: killing the
+// tool's process group, or hanging up its terminal, does not end it, so a
+// harness that cleans up with killpg still waits for the end of the
+// streams, which comes n seconds after the start whatever is done to the
+// tool.
+void DetachedHoldsOutput(MessageWriter& w, std::int64_t n);
+
 // Ignores SIGTERM, SIGINT and SIGHUP, then writes the status message "A
 // status message: <n>." on standard error (so a harness that has read it
 // knows the signals are ignored), then waits: n seconds when n > 0, after
 // which it returns (exit status 0); until a signal it does not ignore
 // (SIGKILL) ends the process when n <= 0.
 void IgnoreSigterm(MessageWriter& w, std::int64_t n);
+
+// --- Input: n is a count; nothing is written for n <= 0.
+
+// Closes standard input at once (a harness that writes to it then meets a
+// pipe without a reader: EPIPE, or SIGPIPE), then writes WriteLongOutput's
+// n messages on standard output.
+void StdinClosed(MessageWriter& w, std::int64_t n);
+
+// The longest line StdinEcho echoes: 64 MiB, its line feed not counted.
+inline constexpr std::int64_t kMaxEchoLine = std::int64_t{64} << 20;
+
+// Reads standard input and writes each line back, as it is read, as one
+// output message on standard output whose body is the line without its
+// line feed (a carriage return before it stays; any bytes, as the encoder
+// writes them: invalid UTF-8 replaced, an empty line gives a message
+// without a body), at most n lines; a last line without its line feed is a
+// line too. Returns (exit status 0) at the end of input, after the nth
+// line, or once standard output has no reader; reads nothing for n <= 0.
+// A descriptor in non-blocking mode is waited for, and a read that fails
+// counts as the end of input. A line longer than kMaxEchoLine, or one that
+// cannot get the memory, ends the run with one line on standard error
+// ("STDIN_ECHO: line <k> of standard input is longer than 67108864 bytes."
+// or "...: not enough memory for line <k> of standard input.") and
+// kFailedRunExitStatus. Standard input that reads the very file standard
+// output writes (which would be echoed without end) is refused before
+// anything is read: "STDIN_ECHO: standard input is the file of standard
+// output." and kUsageExitStatus. A harness that writes more than a pipe takes
+// before it reads waits for ever with the tool; one that writes and reads
+// at once gets every line back.
+void StdinEcho(MessageWriter& w, std::int64_t n);
 
 // --- Replay: a scenario the harness author writes.
 

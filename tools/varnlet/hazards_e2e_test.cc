@@ -127,7 +127,7 @@ std::vector<std::string> GoldenWrites(const GoldenCase& golden) {
   std::vector<std::string> writes;
   for (const GoldenLine& line : golden.lines) {
     if (line.fd != 1) continue;
-    GoldenCase one{.args = {}, .lines = {line}, .exit_status = 0, .signal = 0};
+    GoldenCase one{.args = {}, .input = {}, .lines = {line}, .exit_status = 0, .signal = 0};
     writes.push_back(GoldenText(one, 1, kStamp));
   }
   return writes;

@@ -1,7 +1,8 @@
-// The ending hazard of a process that outlives the tool: a process of the
+// The ending hazards of a process that outlives the tool: a process of the
 // tool's own that keeps its standard output and standard error open after
 // the tool has exited, so that its readers see the end of the streams only
-// when that process ends.
+// when that process ends; in the tool's process group, or in a session of
+// its own.
 #include <ctime>
 
 #include "tools/varnlet/hazards.h"
@@ -16,16 +17,24 @@ namespace {
 
 constexpr NumberRange kHoldSeconds{"a number of seconds", 1, kMaxOrphanHold};
 
-}  // namespace
-
-void OrphanHoldsOutput(MessageWriter& w, std::int64_t n) {
+// The output message, then a holder in `session` for n seconds.
+void HoldOutput(MessageWriter& w, std::int64_t n, HolderSession session) {
   RequireInRange(w.Scenario(), n, kHoldSeconds);
   (void)w.WriteBody(w.Out(), kOutputBody, n);
-  const bool started =
-      StartHolder({.tv_sec = static_cast<time_t>(n), .tv_nsec = 0}, HolderSession::kTools);
+  const bool started = StartHolder({.tv_sec = static_cast<time_t>(n), .tv_nsec = 0}, session);
   // No process to be had: hold the streams here, so the readers still see
   // their end n seconds later.
   if (!started) WaitSecondsOrForever(n);
+}
+
+}  // namespace
+
+void OrphanHoldsOutput(MessageWriter& w, std::int64_t n) {
+  HoldOutput(w, n, HolderSession::kTools);
+}
+
+void DetachedHoldsOutput(MessageWriter& w, std::int64_t n) {
+  HoldOutput(w, n, HolderSession::kOwn);
 }
 
 }  // namespace tools::varnlet

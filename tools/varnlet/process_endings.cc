@@ -38,8 +38,12 @@ void CloseStream(int fd) {
   // Closing the descriptor alone would let the next file opened (by the
   // launch logger, say) take its number: put /dev/null there, which closes
   // the stream the reader holds all the same.
-  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null >= 0) {
+  const int null = ::open("/dev/null", (fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
+  if (null == fd) {
+    // `fd` was not open, and /dev/null took its number: leave it there, as
+    // dup2 would have left it, without the close-on-exec flag.
+    ::fcntl(fd, F_SETFD, 0);
+  } else if (null >= 0) {
     ::dup2(null, fd);
     ::close(null);
   } else {

@@ -15,9 +15,12 @@ void WaitSecondsOrForever(std::int64_t n);
 // signal did not end the process.
 void DieBySignal(int signal);
 
-// Closes standard output or standard error (`fd` 1 or 2) for its reader,
-// leaving /dev/null in its place, so that the next file the process opens
-// does not take the number; writes to it go nowhere from then on.
+// Closes standard input, standard output or standard error (`fd` 0, 1 or
+// 2) for the process at its other end, leaving /dev/null in its place, so
+// that the next file the process opens does not take the number: a writer
+// of standard input then meets a pipe with no reader, and the readers of
+// standard output or standard error see the end of the stream. Reads of it
+// find the end at once, and writes to it go nowhere, from then on.
 void CloseStream(int fd);
 
 }  // namespace tools::varnlet

@@ -12,9 +12,12 @@ namespace tools::varnlet {
 // transcript the scenario cannot use. That of a command-line error.
 inline constexpr int kUsageExitStatus = 2;
 
+// Exit status of a run that began and could not go on (FailRun).
+inline constexpr int kFailedRunExitStatus = 1;
+
 // Exit status of a scenario that could not get the memory for its line:
 // that of a run that failed.
-inline constexpr int kNoMemoryExitStatus = 1;
+inline constexpr int kNoMemoryExitStatus = kFailedRunExitStatus;
 
 // The numbers a scenario takes with -b, as its refusal names them: either
 // the range from `min` to `max` ("<what> from <min> to <max><unit>", or

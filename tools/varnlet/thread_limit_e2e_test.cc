@@ -32,11 +32,18 @@ constexpr char kNoLimit[] = "process limit not set\n";
 constexpr char kNoAccess[] = "the tool cannot be run by an unprivileged user\n";
 
 // Runs `tool` with `args`, the clock fixed in Los Angeles and VARNLET_SCRIPT
-// naming the transcript beside it (see CopyForAnyone), in a child that may
-// start no thread (nor process) of its own.
+// naming the transcript beside it (see CopyForAnyone) and `input` on
+// standard input, in a child that may start no thread (nor process) of its
+// own.
 testkit::ChildResult RunWithoutThreads(const std::string& tool,
-                                       const std::vector<std::string>& args) {
-  return testkit::RunInChild([&tool, &args] {
+                                       const std::vector<std::string>& args,
+                                       const std::string& input = "") {
+  return testkit::RunInChild([&tool, &args, &input] {
+    const int in = testkit::OpenInputFile(input);
+    if (in < 0 || ::dup2(in, STDIN_FILENO) < 0) {
+      std::fputs("no input\n", stdout);
+      return;
+    }
     const std::string script = tool.substr(0, tool.rfind('/')) + "/replay.jsonl";
     std::vector<std::string> argv = {tool};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -81,7 +88,7 @@ TEST(VarnletLimitsE2eTest, EveryScenarioRunsWhenNoThreadCanStart) {
       std::vector<std::string> args = golden.args;
       if (!logger) args.insert(args.begin(), "-nosyslog_on_start");
       SCOPED_TRACE(GoldenArgs(golden) + (logger ? " (logger on)" : ""));
-      const testkit::ChildResult r = RunWithoutThreads(tool, args);
+      const testkit::ChildResult r = RunWithoutThreads(tool, args, golden.input);
       if (r.out == kNoAccess) GTEST_SKIP() << "the built tool is not reachable by other users";
       ASSERT_NE(r.out, kNoLimit);
       EXPECT_EQ(r.out, GoldenText(golden, 1, kStamp));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "orchard/testkit/child.h"
+#include "orchard/testkit/temp.h"
 #include "tools/varnlet/testing_support/goldens.h"
 
 namespace tools::varnlet {
@@ -38,19 +39,34 @@ RunResult RunTool(std::vector<std::string> args) {
 
 // Under faketime -f, with the clock frozen at 2021-06-01 12:00:00 local time
 // in `zone`.
+// RunProgram of `argv` with `env` and `input` on standard input.
+RunResult RunWithInput(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                       const std::string& input) {
+  const int in = testkit::OpenInputFile(input);
+  if (in < 0) {
+    ADD_FAILURE() << "no file for the input";
+    return {};
+  }
+  RunResult r = RunProgram(argv, env, /*combined=*/false, in);
+  ::close(in);
+  return r;
+}
+
 RunResult RunFrozen(std::vector<std::string> args,
-                    const std::string& zone = "America/Los_Angeles") {
+                    const std::string& zone = "America/Los_Angeles",
+                    const std::string& input = "") {
   std::vector<std::string> argv = {"faketime", "-f", "2021-06-01 12:00:00", kTool};
   argv.insert(argv.end(), args.begin(), args.end());
-  return RunProgram(argv, {"TZ=" + zone, kScriptEntry});
+  return RunWithInput(argv, {"TZ=" + zone, kScriptEntry}, input);
 }
 
 // With the clock fixed from the environment at 2021-06-01 12:00:00 in Los
-// Angeles.
-RunResult RunFixed(std::vector<std::string> args) {
+// Angeles, and `input` on standard input.
+RunResult RunFixed(std::vector<std::string> args, const std::string& input = "") {
   args.insert(args.begin(), kTool);
-  return RunProgram(args, {"TZ=America/Los_Angeles", std::string("VARNLET_TIME=") + kStamp,
-                           kScriptEntry});
+  return RunWithInput(
+      args, {"TZ=America/Los_Angeles", std::string("VARNLET_TIME=") + kStamp, kScriptEntry},
+      input);
 }
 
 std::string Line(const std::string& members) {
@@ -79,6 +95,7 @@ struct ScenarioCase {
   std::string out;
   std::string err;
   int status;
+  std::string input = {};  // standard input
 };
 
 // Runs every case with `run` and checks its three results together.
@@ -102,7 +119,8 @@ std::vector<ScenarioCase> GoldenCases(bool signals) {
     cases.push_back({.args = golden.args,
                      .out = GoldenText(golden, 1, kStamp),
                      .err = GoldenText(golden, 2, kStamp),
-                     .status = golden.signal != 0 ? 128 + golden.signal : golden.exit_status});
+                     .status = golden.signal != 0 ? 128 + golden.signal : golden.exit_status,
+                     .input = golden.input});
   }
   return cases;
 }
@@ -111,7 +129,7 @@ std::vector<ScenarioCase> GoldenCases(bool signals) {
 // environment.
 TEST(VarnletE2eTest, Scenarios) {
   ExpectCases(GoldenCases(/*signals=*/true),
-              [](const ScenarioCase& c) { return RunFixed(c.args); });
+              [](const ScenarioCase& c) { return RunFixed(c.args, c.input); });
 }
 
 // The time-faking library gives the same bytes as the fixed clock. (It
@@ -120,7 +138,9 @@ TEST(VarnletE2eTest, Scenarios) {
 TEST(VarnletE2eTest, FaketimeWritesWhatTheFixedClockWrites) {
   if (!HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
   ExpectCases(GoldenCases(/*signals=*/false),
-              [](const ScenarioCase& c) { return RunFrozen(c.args); });
+              [](const ScenarioCase& c) {
+                return RunFrozen(c.args, "America/Los_Angeles", c.input);
+              });
 }
 
 // VARNLET_TIME fixes every timestamp at its instant, shown in the local

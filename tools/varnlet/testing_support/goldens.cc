@@ -86,11 +86,17 @@ std::vector<GoldenCase> ReadGoldens(const std::string& path) {
     const std::string rest = blank == std::string::npos ? "" : line.substr(blank + 1);
     if (key == "case") {
       if (open) throw std::runtime_error(where + ": case before the last one's exit");
-      cases.push_back(
-          {.args = SplitWords(rest, where), .lines = {}, .exit_status = 0, .signal = 0});
+      cases.push_back({.args = SplitWords(rest, where),
+                       .input = {},
+                       .lines = {},
+                       .exit_status = 0,
+                       .signal = 0});
       open = true;
     } else if (!open) {
       throw std::runtime_error(where + ": " + key + " outside a case");
+    } else if (key == "in") {
+      const GoldenLine input = ParseLine(0, rest, where);
+      cases.back().input += input.text + (input.line_feed ? "\n" : "");
     } else if (key == "out" || key == "err") {
       cases.back().lines.push_back(ParseLine(key == "out" ? 1 : 2, rest, where));
     } else if (key == "exit") {

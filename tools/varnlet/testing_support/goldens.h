@@ -19,6 +19,7 @@ struct GoldenLine {
 // What the tool writes for one command line, and how it ends.
 struct GoldenCase {
   std::vector<std::string> args;  // the arguments after the program
+  std::string input;              // standard input, the "in" lines ("" for none)
   std::vector<GoldenLine> lines;  // in the order written
   int exit_status = 0;            // when `signal` is 0
   int signal = 0;                 // the signal that kills the process, or 0
