@@ -222,10 +222,10 @@ TEST(RecordE2eTest, SigtermEndsTheWaitForADescendantHoldingTheStreams) {
   ASSERT_GT(pid, 0);
   std::string seen = ReadUntil(out[0], "\n");
   const std::string command_pid = seen.substr(0, seen.find('\n'));
-  // Until the command has ended (the recorder has not reaped it yet).
-  for (int i = 0; i < 1000 && testkit::ReadFile("/proc/" + command_pid + "/stat").find(") Z ") ==
-                                  std::string::npos;
-       ++i) {
+  // Until the command has ended (a zombie, or reaped by the recorder).
+  for (int i = 0; i < 1000; ++i) {
+    const std::string stat = testkit::ReadFile("/proc/" + command_pid + "/stat");
+    if (stat == "<none>" || stat.find(") Z ") != std::string::npos) break;
     ::usleep(10000);
   }
   ::kill(pid, SIGTERM);
