@@ -97,8 +97,8 @@ bool IgnoredAtStart(int signal) {
   return false;
 }
 
-// SIGCHLD: the command ended (this process has no other child), and the
-// wait for its output looks at once.
+// SIGCHLD: a child ended (the command, or an orphan a recorder running as
+// PID 1 adopted), and the wait for the command's output looks at once.
 void ChildEnded(int /*signal*/) { Wake(); }
 
 // Catches SIGCHLD for this process, whatever its parent left (ignored, it
