@@ -49,8 +49,9 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::stri
 // wakes the wait; a command stopped has not ended), and the streams are
 // still read to their end: when a descendant holds them more than
 // kCloseGrace after the command ended, a hold step after the ending tells
-// how long; what that descendant writes after the command ended cannot
-// follow the ending, so it is written just before it, at the command's end.
+// how long (until a signal ended the wait, when one did); what that
+// descendant writes after the command ended cannot follow the ending, so it
+// is written just before it, at the command's end.
 // SIGTERM, SIGINT and SIGHUP sent to this process are passed on to the
 // command; once one has come, the command's end also ends the wait for the
 // streams. Returns the status to exit with: the command's, 128 + N for
