@@ -1,6 +1,6 @@
 // Fuzz target: the parser of replay transcripts. A refusal names a line of
 // the input and is one line of text; an accepted transcript holds only
-// steps a player can carry out, and written back as a transcript (every
+// steps a player can carry out (an ending last, or followed by one hold), and written back as a transcript (every
 // write in base64) it parses to the same steps and bytes.
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +38,9 @@ std::string String(std::string_view text) {
   return out;
 }
 
-const char* StreamName(int fd) { return fd == 1 ? "\"stdout\"" : "\"stderr\""; }
+const char* StreamName(int fd) {
+  return fd == 0 ? "\"stdin\"" : fd == 1 ? "\"stdout\"" : "\"stderr\"";
+}
 
 // The transcript `t` written back as text, one step a line.
 std::string WriteBack(const transcript::Transcript& t) {
@@ -52,11 +54,18 @@ std::string WriteBack(const transcript::Transcript& t) {
       case transcript::StepKind::kSleep:
         text += "{\"sleep_ms\":" + std::to_string(s.number) + "}";
         break;
+      case transcript::StepKind::kRead:
+        text += "{\"read\":" +
+                (s.number == transcript::kReadAll ? "\"all\"" : std::to_string(s.number)) + "}";
+        break;
       case transcript::StepKind::kClose:
         text += std::string("{\"close\":") + StreamName(s.fd) + "}";
         break;
       case transcript::StepKind::kExit:
         text += "{\"exit\":" + std::to_string(s.number) + "}";
+        break;
+      case transcript::StepKind::kHold:
+        text += "{\"hold_ms\":" + std::to_string(s.number) + "}";
         break;
       case transcript::StepKind::kSignal:
         text += "{\"signal\":" + std::to_string(s.number) + "}";
@@ -90,7 +99,11 @@ void CheckSteps(const transcript::Transcript& t, std::string_view input) {
   FUZZ_CHECK(!t.steps.empty(), Shown(input));
   for (std::size_t i = 0; i < t.steps.size(); ++i) {
     const transcript::Step& s = t.steps[i];
-    const bool last = i + 1 == t.steps.size();
+    // An ending is the last step, or the one before a hold that is.
+    const bool last = i + 1 == t.steps.size() ||
+                      (i + 2 == t.steps.size() && t.steps[i + 1].kind == transcript::StepKind::kHold);
+    const bool after_ending = i > 0 && (t.steps[i - 1].kind == transcript::StepKind::kExit ||
+                                        t.steps[i - 1].kind == transcript::StepKind::kSignal);
     switch (s.kind) {
       case transcript::StepKind::kWrite:
         FUZZ_CHECK(s.offset + s.size <= t.bytes.Size(), Shown(input));
@@ -99,11 +112,21 @@ void CheckSteps(const transcript::Transcript& t, std::string_view input) {
       case transcript::StepKind::kSleep:
         FUZZ_CHECK(s.number >= 0 && s.number <= transcript::kMaxSleepMs, Shown(input));
         break;
+      case transcript::StepKind::kRead:
+        FUZZ_CHECK(s.fd == 0, Shown(input));
+        FUZZ_CHECK(s.number == transcript::kReadAll ||
+                       (s.number >= 0 && s.number <= transcript::kMaxReadBytes),
+                   Shown(input));
+        break;
       case transcript::StepKind::kClose:
-        FUZZ_CHECK(s.fd == 1 || s.fd == 2, Shown(input));
+        FUZZ_CHECK(s.fd >= 0 && s.fd <= 2, Shown(input));
         break;
       case transcript::StepKind::kExit:
         FUZZ_CHECK(last && s.number >= 0 && s.number <= 255, Shown(input));
+        break;
+      case transcript::StepKind::kHold:
+        FUZZ_CHECK(after_ending && i + 1 == t.steps.size(), Shown(input));
+        FUZZ_CHECK(s.number >= 0 && s.number <= transcript::kMaxSleepMs, Shown(input));
         break;
       case transcript::StepKind::kSignal:
         FUZZ_CHECK(last && transcript::EndsTheProcess(s.number), Shown(input));

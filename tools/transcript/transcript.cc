@@ -26,8 +26,9 @@ class LineParser : public JsonCursor {
   bool TooLarge() const { return too_large_; }
 
  private:
-  // Reads "stdout" or "stderr" into `fd`.
-  bool Stream(std::string_view member, int* fd);
+  // Reads "stdout" or "stderr" into `fd`, or "stdin" too where `input`.
+  bool Stream(std::string_view member, int* fd, bool input = false);
+  bool Read(Step& step);
   bool Message(Step& step);
   bool Resources(outputmessage::OutputMessage& msg);
   bool Write(int fd, bool base64, Step& step);
@@ -36,16 +37,33 @@ class LineParser : public JsonCursor {
   bool too_large_ = false;
 };
 
-bool LineParser::Stream(std::string_view member, int* fd) {
+bool LineParser::Stream(std::string_view member, int* fd, bool input) {
   std::string name;
   if (!String(member, name)) return false;
   if (name == "stdout") {
     *fd = 1;
   } else if (name == "stderr") {
     *fd = 2;
+  } else if (input && name == "stdin") {
+    *fd = 0;
   } else {
-    return Fail(Quoted(member) + " takes \"stdout\" or \"stderr\", not " + Quoted(name));
+    return Fail(Quoted(member) + (input ? " takes \"stdin\", \"stdout\" or \"stderr\", not "
+                                        : " takes \"stdout\" or \"stderr\", not ") +
+                Quoted(name));
   }
+  return true;
+}
+
+bool LineParser::Read(Step& step) {
+  step.kind = StepKind::kRead;
+  step.fd = 0;
+  SkipBlanks();
+  if (KindHere() == "a number") return Integer("read", 0, kMaxReadBytes, &step.number);
+  if (KindHere() != "a string") return WrongType("read", "an integer or \"all\"");
+  std::string word;
+  if (!String("read", word)) return false;
+  if (word != "all") return Fail("\"read\" takes an integer or \"all\", not " + Quoted(word));
+  step.number = kReadAll;
   return true;
 }
 
@@ -146,9 +164,11 @@ bool LineParser::ParseStep() {
   } else if (key == "sleep_ms") {
     step.kind = StepKind::kSleep;
     ok = Integer(key, 0, kMaxSleepMs, &step.number);
+  } else if (key == "read") {
+    ok = Read(step);
   } else if (key == "close") {
     step.kind = StepKind::kClose;
-    ok = Stream(key, &step.fd);
+    ok = Stream(key, &step.fd, /*input=*/true);
   } else if (key == "exit") {
     step.kind = StepKind::kExit;
     ok = Integer(key, 0, 255, &step.number);
@@ -159,6 +179,9 @@ bool LineParser::ParseStep() {
       ok = Fail("\"signal\": " + std::to_string(step.number) +
                 " is not a signal whose default action ends a process");
     }
+  } else if (key == "hold_ms") {
+    step.kind = StepKind::kHold;
+    ok = Integer(key, 0, kMaxSleepMs, &step.number);
   } else if (key == "message") {
     ok = Message(step);
   } else {
@@ -192,15 +215,23 @@ void WriteBytes::Reserve(std::size_t more) {
 std::optional<ParseError> StepParser::Line(std::string_view line) {
   ++line_number_;
   if (IsBlank(line)) return std::nullopt;
-  if (!ended_by_.empty()) {
-    return ParseError{line_number_, "a step after " + Quoted(ended_by_) + " is never reached"};
-  }
-  // A decoded string is never longer than its JSON text.
+  // A step after the ending is refused as never reached, but for one
+  // "hold_ms" right after "exit" or "signal": the line is parsed first to
+  // know which it is. A decoded string is never longer than its JSON text.
   out_.bytes.Reserve(line.size());
   LineParser parser(line, out_);
   if (!parser.ParseStep()) return ParseError{line_number_, parser.What(), parser.TooLarge()};
-  ++steps_;
   const StepKind kind = out_.steps.back().kind;
+  if (kind == StepKind::kHold) {
+    if (ended_by_ == "hold_ms") return ParseError{line_number_, "\"hold_ms\" only once"};
+    if (ended_by_.empty()) {
+      return ParseError{line_number_, "\"hold_ms\" only right after \"exit\" or \"signal\""};
+    }
+    ended_by_ = "hold_ms";
+  } else if (!ended_by_.empty()) {
+    return ParseError{line_number_, "a step after " + Quoted(ended_by_) + " is never reached"};
+  }
+  ++steps_;
   if (kind == StepKind::kExit) ended_by_ = "exit";
   if (kind == StepKind::kSignal) ended_by_ = "signal";
   return std::nullopt;

@@ -14,10 +14,19 @@
 //                                       (padding required, canonical) gives,
 //                                       in one write
 //   {"sleep_ms": N}                     a pause of N ms, 0 to kMaxSleepMs
-//   {"close": "stdout"|"stderr"}        the stream closed
+//   {"read": N}                         up to N bytes of standard input read
+//                                       and dropped, waiting until they come
+//                                       or input ends; N 0 to kMaxReadBytes
+//   {"read": "all"}                     standard input read to its end
+//   {"close": "stdin"|"stdout"|"stderr"}
+//                                       the stream closed
 //   {"exit": N}                         the end, with exit status 0 to 255
 //   {"signal": N}                       the end, by a signal whose default
 //                                       action ends a process
+//   {"hold_ms": N}                      right after "exit" or "signal" only,
+//                                       and then the last step: the
+//                                       streams' end comes N ms after the
+//                                       ending, 0 to kMaxSleepMs
 //   {"message": {"stream": "stdout"|"stderr", "body": "...",
 //                "resource_body": [{"name": "...", "description": "...",
 //                                   "int_data": N}, ...],
@@ -44,6 +53,13 @@ namespace tools::transcript {
 // The longest pause a step takes: an hour.
 inline constexpr std::int64_t kMaxSleepMs = 3600000;
 
+// The most bytes a read step takes: 2^53 - 1, the largest integer every
+// JSON reader holds exactly.
+inline constexpr std::int64_t kMaxReadBytes = (std::int64_t{1} << 53) - 1;
+
+// The number of a read step that reads standard input to its end.
+inline constexpr std::int64_t kReadAll = -1;
+
 // The longest line a player reads, its line feed not counted: 64 MiB. A
 // transcript is read a line at a time, so this bounds a step, not the file;
 // the recorder's longest line (a 64 KiB read with every byte escaped) is far
@@ -60,9 +76,13 @@ inline constexpr std::size_t kMaxParsedResources = kMaxLineSize;
 enum class StepKind {
   kWrite,    // writes its bytes to its stream in one write
   kSleep,    // pauses for `number` milliseconds
+  kRead,     // reads and drops `number` bytes of standard input, or all of
+             // it for kReadAll
   kClose,    // closes its stream
   kExit,     // ends the process with exit status `number`
   kSignal,   // ends the process by signal `number`
+  kHold,     // after a kExit or kSignal step: the output streams stay open
+             // `number` milliseconds after the ending
   kMessage,  // writes message `offset` of Transcript::messages to its stream, as the
              // tool writes a message
 };
@@ -72,11 +92,13 @@ enum class StepKind {
 // allocations.
 struct Step {
   StepKind kind = StepKind::kWrite;
-  int fd = 1;               // kWrite, kClose, kMessage: 1 standard output, 2 standard error
+  int fd = 1;               // kWrite, kClose, kMessage: 1 standard output, 2 standard
+                            // error; kClose: 0 standard input too
   std::size_t offset = 0;   // kWrite: where its bytes start in Transcript::bytes;
                             // kMessage: its message's index in Transcript::messages
   std::size_t size = 0;     // kWrite: how many bytes
-  std::int64_t number = 0;  // kSleep: milliseconds; kExit: the status; kSignal: the signal
+  std::int64_t number = 0;  // kSleep, kHold: milliseconds; kRead: bytes or kReadAll;
+                            // kExit: the status; kSignal: the signal
 };
 
 // The bytes of a transcript's writes, in one buffer that is not cleared
@@ -105,7 +127,7 @@ class WriteBytes {
 };
 
 // A parsed transcript: its steps in order, never empty, none after a kExit
-// or kSignal step.
+// or kSignal step but at most one kHold step, which comes only there.
 struct Transcript {
   WriteBytes bytes;  // every write's bytes, one after the other
   std::vector<outputmessage::OutputMessage> messages;  // the message steps' contents
@@ -144,7 +166,9 @@ class StepParser {
 
   // Parses the next line of the file (without its line feed): a blank line
   // is skipped, a step is appended to the transcript. Returns why the line
-  // is refused, with its number, and the transcript is then unspecified.
+  // is refused, with its number, and the transcript is then unspecified: a
+  // line that is not a step, a step after an ending (but one "hold_ms"
+  // right after it), a "hold_ms" anywhere else.
   // Grows out.bytes where it has no room for the line's bytes.
   std::optional<ParseError> Line(std::string_view line);
 
@@ -159,6 +183,8 @@ class StepParser {
   Transcript& out_;
   std::size_t line_number_ = 0;
   std::size_t steps_ = 0;
+  // The step that ended the transcript ("exit", "signal" or "hold_ms"
+  // after one of them); empty before.
   std::string_view ended_by_;
 };
 

@@ -26,7 +26,7 @@ std::vector<Seen> Steps(const Transcript& t) {
   std::vector<Seen> seen;
   for (const Step& s : t.steps) {
     const bool has_fd = s.kind == StepKind::kWrite || s.kind == StepKind::kClose ||
-                        s.kind == StepKind::kMessage;
+                        s.kind == StepKind::kMessage || s.kind == StepKind::kRead;
     seen.push_back({s.kind, has_fd ? s.fd : 0,
                     s.kind == StepKind::kWrite ? std::string(t.Bytes(s)) : std::string(),
                     s.number});
@@ -71,6 +71,19 @@ TEST(TranscriptParseTest, StepsOfEachKind) {
         {StepKind::kSleep, 0, "", 3600000}, {StepKind::kExit, 0, "", 255}}},
       {"a signal written with an exponent", "{\"signal\":1.5e1}",
        {{StepKind::kSignal, 0, "", 15}}},
+      {"reads of standard input, and its close",
+       "{\"read\":0}\n{\"read\": 5}\n{\"read\":9007199254740991}\n{\"read\":1e3}\n"
+       "{\"read\":\"all\"}\n{\"close\":\"stdin\"}",
+       {{StepKind::kRead, 0, "", 0}, {StepKind::kRead, 0, "", 5},
+        {StepKind::kRead, 0, "", kMaxReadBytes}, {StepKind::kRead, 0, "", 1000},
+        {StepKind::kRead, 0, "", kReadAll}, {StepKind::kClose, 0, "", 0}}},
+      {"a hold after an exit, blank lines between",
+       "{\"exit\":3}\n\n{\"hold_ms\":500}\n\n",
+       {{StepKind::kExit, 0, "", 3}, {StepKind::kHold, 0, "", 500}}},
+      {"a hold after a signal, at each end of its range",
+       "{\"signal\":15}\n{\"hold_ms\":0}", {{StepKind::kSignal, 0, "", 15}, {StepKind::kHold, 0, "", 0}}},
+      {"the longest hold", "{\"exit\":0}\n{\"hold_ms\":3600000}",
+       {{StepKind::kExit, 0, "", 0}, {StepKind::kHold, 0, "", 3600000}}},
   };
   for (const GoodCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,7 +249,8 @@ TEST(TranscriptParseTest, RefusalsNameTheLineAndTheFault) {
          return s;
        }() + "\"..."},
       {"{\"close\":\"" + std::string(100, 'x') + "\"}", 1,
-       "\"close\" takes \"stdout\" or \"stderr\", not \"" + std::string(64, 'x') + "\"..."},
+       "\"close\" takes \"stdin\", \"stdout\" or \"stderr\", not \"" + std::string(64, 'x') +
+           "\"..."},
       // Wrong types.
       {"{\"out\":1}", 1, "\"out\" takes a string, not a number"},
       {"{\"err\":null}", 1, "\"err\" takes a string, not null"},
@@ -278,7 +292,8 @@ TEST(TranscriptParseTest, RefusalsNameTheLineAndTheFault) {
       {"{\"signal\":-15}", 1, "\"signal\": -15 is not a signal whose default action ends a process"},
       {"{\"signal\":1000}", 1, "\"signal\": 1000 is not a signal whose default action ends a process"},
       // Strings that are not what the step takes.
-      {"{\"close\":\"stdin\"}", 1, "\"close\" takes \"stdout\" or \"stderr\", not \"stdin\""},
+      {"{\"close\":\"STDIN\"}", 1,
+       "\"close\" takes \"stdin\", \"stdout\" or \"stderr\", not \"STDIN\""},
       {"{\"out_base64\":\"abc\"}", 1, "\"out_base64\" is not standard base64 with its padding"},
       {"{\"err_base64\":\"ab=c\"}", 1, "\"err_base64\" is not standard base64 with its padding"},
       {"{\"out_base64\":\"a===\"}", 1, "\"out_base64\" is not standard base64 with its padding"},
@@ -310,6 +325,29 @@ TEST(TranscriptParseTest, RefusalsNameTheLineAndTheFault) {
       // Steps that are never reached.
       {"{\"exit\":3}\n\n{\"out\":\"a\"}", 3, "a step after \"exit\" is never reached"},
       {"{\"signal\":9}\n{\"exit\":0}", 2, "a step after \"signal\" is never reached"},
+      // Reads of standard input.
+      {"{\"read\":\"some\"}", 1, "\"read\" takes an integer or \"all\", not \"some\""},
+      {"{\"read\":\"ALL\"}", 1, "\"read\" takes an integer or \"all\", not \"ALL\""},
+      {"{\"read\":null}", 1, "\"read\" takes an integer or \"all\", not null"},
+      {"{\"read\":[1]}", 1, "\"read\" takes an integer or \"all\", not an array"},
+      {"{\"read\":-1}", 1, "\"read\": -1 is out of range: 0 to 9007199254740991"},
+      {"{\"read\":9007199254740992}", 1,
+       "\"read\": 9007199254740992 is out of range: 0 to 9007199254740991"},
+      {"{\"read\":2.5}", 1, "\"read\" takes an integer, not 2.5"},
+      {"{\"read\":x}", 1, "not JSON at column 9: a value expected"},
+      // Holds: only right after the ending, once, and last.
+      {"{\"hold_ms\":10}\n{\"exit\":0}", 1, "\"hold_ms\" only right after \"exit\" or \"signal\""},
+      {"{\"out\":\"a\"}\n{\"hold_ms\":10}", 2,
+       "\"hold_ms\" only right after \"exit\" or \"signal\""},
+      {"{\"exit\":0}\n{\"hold_ms\":10}\n{\"hold_ms\":10}", 3, "\"hold_ms\" only once"},
+      {"{\"exit\":0}\n{\"hold_ms\":10}\n{\"out\":\"a\"}", 3,
+       "a step after \"hold_ms\" is never reached"},
+      {"{\"signal\":9}\n{\"sleep_ms\":1}\n{\"hold_ms\":10}", 2,
+       "a step after \"signal\" is never reached"},
+      {"{\"exit\":0}\n{\"hold_ms\":-1}", 2, "\"hold_ms\": -1 is out of range: 0 to 3600000"},
+      {"{\"exit\":0}\n{\"hold_ms\":3600001}", 2,
+       "\"hold_ms\": 3600001 is out of range: 0 to 3600000"},
+      {"{\"exit\":0}\n{\"hold_ms\":\"5\"}", 2, "\"hold_ms\" takes an integer, not a string"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.text);

@@ -76,4 +76,8 @@ void AppendSignal(std::string& out, int signal) {
   out += "{\"signal\":" + std::to_string(signal) + "}\n";
 }
 
+void AppendHold(std::string& out, std::int64_t ms) {
+  out += "{\"hold_ms\":" + std::to_string(ms) + "}\n";
+}
+
 }  // namespace tools::transcript

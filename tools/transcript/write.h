@@ -29,5 +29,8 @@ void AppendClose(std::string& out, int fd);
 void AppendExit(std::string& out, int status);
 // The end by signal `signal` (REQUIRES: EndsTheProcess(signal)).
 void AppendSignal(std::string& out, int signal);
+// After an end: standard output and standard error stay open `ms`
+// milliseconds more (REQUIRES: 0 <= ms <= kMaxSleepMs).
+void AppendHold(std::string& out, std::int64_t ms);
 
 }  // namespace tools::transcript

@@ -34,6 +34,7 @@ TEST(TranscriptWriteTest, StepTexts) {
       {text([](std::string& o) { AppendExit(o, 255); }), "{\"exit\":255}\n"},
       {text([](std::string& o) { AppendSignal(o, SIGTERM); }),
        "{\"signal\":" + std::to_string(SIGTERM) + "}\n"},
+      {text([](std::string& o) { AppendHold(o, 1000); }), "{\"hold_ms\":1000}\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
 }

@@ -215,22 +215,29 @@ void StdinEcho(MessageWriter& w, std::int64_t n);
 inline constexpr char kScriptVariable[] = "VARNLET_SCRIPT";
 
 // Plays the transcript file that VARNLET_SCRIPT names (the steps of
-// tools/transcript/transcript.h) n times, once when n <= 0: each write
-// step in one write, each message step through the writer with the
-// message time (so VARNLET_TIME fixes it), each pause until its deadline
-// from the start of the run, each close, exit and signal as the step says.
-// Returns (exit status 0) when the last play ends without an exit or signal
-// step. The file is read a line at a time and checked to its end before
-// anything is written; parsed steps beyond a budget are not kept, and each
-// play then reads the file again, so memory follows the longest line. A
-// transcript that cannot be had (VARNLET_SCRIPT unset or empty, a file that
-// cannot be read, a line longer than transcript::kMaxLineSize or that is
-// not a step, no steps) is refused with one line "REPLAY: ..." on standard
-// error naming the variable, or the file and the line and what is wrong,
-// and kUsageExitStatus; a message without memory for
-// its line, with one line and kNoMemoryExitStatus. Once no stream has a
-// reader, the play stops, pauses included, and the run ends as the
-// transcript ends.
+// tools/transcript/transcript.h) n times, once when n <= 0: each write step in
+// one write, each message step through the writer with the message time (so
+// VARNLET_TIME fixes it), each pause until its deadline from the start of the
+// run, each close, exit and signal as the step says. A read step reads and
+// drops standard input through a small buffer until its count or the end of
+// input (an error reading, or no descriptor 0, counts as the end); closing
+// standard input leaves /dev/null in its place. A hold step makes its exit or
+// signal come at once while a holder process (in the tool's process group)
+// keeps standard output and standard error open its milliseconds more; with no
+// process to be had, the tool waits them out itself before it ends, so the end
+// of the streams comes as late but the status comes late too. Returns (exit
+// status 0) when the last play ends without an exit or signal step; an exit or
+// signal step ends the run at its first play. The file is read a line at a time
+// and checked to its end before anything is written; parsed steps beyond a
+// budget are not kept, and each play then reads the file again, so memory
+// follows the longest line. A transcript that cannot be had (VARNLET_SCRIPT
+// unset or empty, a file that cannot be read, a line longer than
+// transcript::kMaxLineSize or that is not a step, no steps) is refused with one
+// line "REPLAY: ..." on standard error naming the variable, or the file and the
+// line and what is wrong, and kUsageExitStatus; a message without memory for
+// its line, with one line and kNoMemoryExitStatus. Once no stream has a reader,
+// the play stops, pauses included, and the run ends as the transcript ends,
+// without its hold.
 void Replay(MessageWriter& w, std::int64_t n);
 
 }  // namespace tools::varnlet

@@ -26,6 +26,8 @@
 #include "orchard/platform/strconv/strconv.h"
 #include "tools/transcript/transcript.h"
 #include "tools/varnlet/hazards.h"
+#include "tools/varnlet/holder.h"
+#include "tools/varnlet/input.h"
 #include "tools/varnlet/process_endings.h"
 #include "tools/varnlet/refusal.h"
 #include "tools/varnlet/writer.h"
@@ -155,15 +157,29 @@ class Outputs {
   bool left_[3] = {false, false, false};
 };
 
+// Keeps standard output and standard error open `ms` milliseconds more
+// after the process ends, in a holder process; without one, waits here
+// before the process ends, so that the readers still see the end as late.
+void HoldStreams(std::int64_t ms) {
+  timespec hold{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000 * 1000000)};
+  if (StartHolder(hold, HolderSession::kTools)) return;
+  while (::nanosleep(&hold, &hold) != 0 && errno == EINTR) {
+  }
+}
+
 // Plays the transcript's steps in order, pausing until deadlines counted
 // from the start of the run, so that the time the writes take does not add
 // up across the pauses.
 class Player {
  public:
-  Player(MessageWriter& w, const std::string& path, std::optional<transcript::Step> ending)
+  // `ending` is the transcript's exit or signal step, if any, and `hold`
+  // the hold step after it.
+  Player(MessageWriter& w, const std::string& path, std::optional<transcript::Step> ending,
+         std::optional<transcript::Step> hold)
       : w_(w),
         path_(path),
         ending_(ending),
+        hold_(hold),
         start_(std::chrono::steady_clock::now()),
         outputs_(w) {}
 
@@ -173,14 +189,23 @@ class Player {
     for (const transcript::Step& step : t.steps) PlayStep(t, step);
   }
 
-  // Ends the run as the transcript ends: its exit or signal step, or
-  // status 0.
+  // Ends the run as the transcript ends, once no reader is left: its exit
+  // or signal step (without its hold: there is no one to hold the streams
+  // for), or status 0.
   [[noreturn]] void End() {
-    if (ending_) PlayStep(empty_, *ending_);
+    if (ending_) EndAs(*ending_);
     platform::process::Exit(0);
   }
 
  private:
+  [[noreturn]] void EndAs(const transcript::Step& step) {
+    if (step.kind == transcript::StepKind::kExit) {
+      platform::process::Exit(static_cast<int>(step.number));
+    }
+    DieBySignal(static_cast<int>(step.number));
+    Refuse(w_.Scenario(), {"signal ", std::to_string(step.number), " did not end the process"});
+  }
+
   void PlayStep(transcript::Transcript& t, const transcript::Step& step) {
     switch (step.kind) {
       case transcript::StepKind::kWrite:
@@ -196,15 +221,23 @@ class Player {
           start_ = now - paused_;
         }
         break;
+      case transcript::StepKind::kRead:
+        (void)DropInput(step.number);
+        break;
       case transcript::StepKind::kClose:
-        outputs_.Close(step.fd);
+        if (step.fd == 0) {
+          CloseInput();
+        } else {
+          outputs_.Close(step.fd);
+        }
         break;
       case transcript::StepKind::kExit:
-        platform::process::Exit(static_cast<int>(step.number));
       case transcript::StepKind::kSignal:
-        DieBySignal(static_cast<int>(step.number));
-        Refuse(w_.Scenario(),
-               {"signal ", std::to_string(step.number), " did not end the process"});
+        // The status comes at once, the streams' end after the hold.
+        if (hold_) HoldStreams(hold_->number);
+        EndAs(step);
+      case transcript::StepKind::kHold:
+        break;  // played with the ending it follows
       case transcript::StepKind::kMessage: {
         outputmessage::OutputMessage& msg = t.messages[step.offset];
         try {
@@ -221,10 +254,10 @@ class Player {
   MessageWriter& w_;
   const std::string& path_;
   std::optional<transcript::Step> ending_;
+  std::optional<transcript::Step> hold_;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::duration paused_{};
   Outputs outputs_;
-  transcript::Transcript empty_;
 };
 
 // The transcript file, read a line at a time from its start as often as
@@ -414,6 +447,7 @@ void Replay(MessageWriter& w, std::int64_t n) {
   // again, with memory for its longest line.
   bool kept = MakeRoom(script.Size(), t);
   std::optional<transcript::Step> ending;
+  std::optional<transcript::Step> hold;
   Held held_steps;
   script.ForEachLine(t, [&](transcript::Transcript& steps) {
     if (steps.steps.empty()) return;
@@ -421,6 +455,7 @@ void Replay(MessageWriter& w, std::int64_t n) {
     if (last.kind == transcript::StepKind::kExit || last.kind == transcript::StepKind::kSignal) {
       ending = last;
     }
+    if (last.kind == transcript::StepKind::kHold) hold = last;
     if (kept) {
       const std::size_t held = held_steps.Of(steps);
       if (script.Rereadable() && held > kKeptStepsBudget) kept = false;
@@ -430,7 +465,7 @@ void Replay(MessageWriter& w, std::int64_t n) {
       steps = transcript::Transcript();
     }
   });
-  Player player(w, script.Shown(), ending);
+  Player player(w, script.Shown(), ending, hold);
   const std::int64_t plays = std::max<std::int64_t>(n, 1);
   for (std::int64_t i = 0; i < plays; ++i) {
     if (kept) {

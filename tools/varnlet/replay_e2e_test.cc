@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,9 +12,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -69,7 +73,7 @@ TEST(ReplayE2eTest, RefusalsWriteOneLineAndExit2) {
        "2J\xff",
        "REPLAY: \"<dir>/a\\u009b2J\\xff\": cannot be read: No such file or directory"},
       {"a value with a C1 control shows it", "{\"close\":\"x\\u009by\"}\n", "<dir>/t.jsonl",
-       "REPLAY: <dir>/t.jsonl:1: \"close\" takes \"stdout\" or \"stderr\", not \"x\\u009by\""},
+       "REPLAY: <dir>/t.jsonl:1: \"close\" takes \"stdin\", \"stdout\" or \"stderr\", not \"x\\u009by\""},
       {"not JSON", "{\"out\":\"a\"}\nhello\n", "<dir>/t.jsonl",
        "REPLAY: <dir>/t.jsonl:2: not a JSON object"},
       {"unknown step", "{\"out\":\"a\"}\n\n{\"foo\":1}\n", "<dir>/t.jsonl",
@@ -508,6 +512,223 @@ TEST(ReplayE2eTest, StepsReachTheReaderAsWritten) {
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.status, c.status);
+  }
+}
+
+// Starts REPLAY of `transcript` (a file in `dir`) with standard input on
+// `in_fd` (-1: no descriptor 0 at all), and standard output and standard
+// error on `out_fd` and `err_fd`. Returns the pid, or -1.
+pid_t SpawnReplay(const testkit::TempDir& dir, const std::string& transcript, int in_fd,
+                  int out_fd, int err_fd) {
+  testkit::WriteFile(dir / "t.jsonl", transcript);
+  std::vector<std::string> args = {kTool, "-nosyslog_on_start", "-a", "REPLAY"};
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  env.push_back("VARNLET_SCRIPT=" + (dir / "t.jsonl"));
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (in_fd < 0) {
+    posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, in_fd, STDIN_FILENO);
+  }
+  posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
+  pid_t pid = -1;
+  const int rc = ::posix_spawn(&pid, kTool.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+// Reads `fd` to its end.
+std::string ReadToEnd(int fd) {
+  std::string text;
+  char chunk[4096];
+  for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    text.append(chunk, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+// Reads from `fd` until `want` bytes came or the stream ended.
+std::string ReadBytes(int fd, std::size_t want) {
+  std::string text(want, '\0');
+  std::size_t have = 0;
+  while (have < want) {
+    const ssize_t got = ::read(fd, text.data() + have, want - have);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    have += static_cast<std::size_t>(got);
+  }
+  text.resize(have);
+  return text;
+}
+
+// Whether `fd` has nothing to read yet and has not ended, `ms` after asked.
+bool Quiet(int fd, int ms) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, ms) == 0;
+}
+
+// Read steps take the bytes they say from standard input and no more (the
+// input a file, so its offset shows what was read), and end early at the
+// end of input; close makes the reads that follow see the end at once.
+TEST(ReplayE2eTest, ReadStepsTakeTheirBytesOfStandardInput) {
+  struct Case {
+    const char* name;
+    std::string transcript;
+    off_t offset;  // where standard input stands afterwards
+  };
+  const Case cases[] = {
+      {"read 0 reads nothing", "{\"read\":0}\n{\"out\":\"x\"}\n", 0},
+      {"read 5", "{\"read\":5}\n{\"out\":\"x\"}\n", 5},
+      {"reads add up", "{\"read\":2}\n{\"read\":3}\n{\"out\":\"x\"}\n", 5},
+      {"read all", "{\"read\":\"all\"}\n{\"out\":\"x\"}\n", 40000},
+      {"more than there is ends at the end of input",
+       "{\"read\":9007199254740991}\n{\"out\":\"x\"}\n", 40000},
+      {"reads after close see the end at once",
+       "{\"read\":1}\n{\"close\":\"stdin\"}\n{\"read\":\"all\"}\n{\"out\":\"x\"}\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::TempDir dir;
+    testkit::WriteFile(dir / "input", std::string(40000, 'i'));
+    const int in = ::open((dir / "input").c_str(), O_RDONLY | O_CLOEXEC);
+    int out[2];
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    const pid_t pid = SpawnReplay(dir, c.transcript, in, out[1], out[1]);
+    ::close(out[1]);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(ReadToEnd(out[0]), "x");
+    ::close(out[0]);
+    EXPECT_EQ(testkit::WaitForChild(pid), 0);
+    EXPECT_EQ(::lseek(in, 0, SEEK_CUR), c.offset);
+    ::close(in);
+  }
+}
+
+// A read step waits for its bytes: the write after it comes only once the
+// harness gave them, through a pipe that blocks or one it made
+// non-blocking (read then fails with EAGAIN until the bytes come, which
+// is no end of input). Without descriptor 0 a read is at its end at once.
+TEST(ReplayE2eTest, AReadWaitsForItsBytes) {
+  for (const bool nonblocking : {false, true}) {
+    SCOPED_TRACE(nonblocking ? "non-blocking" : "blocking");
+    testkit::TempDir dir;
+    int in[2];
+    int out[2];
+    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    if (nonblocking) {
+      ASSERT_EQ(::fcntl(in[0], F_SETFL, O_NONBLOCK), 0);
+    }
+    const pid_t pid = SpawnReplay(
+        dir, "{\"read\":4}\n{\"out\":\"got 4\\n\"}\n{\"read\":\"all\"}\n{\"out\":\"end\\n\"}\n",
+        in[0], out[1], out[1]);
+    ::close(in[0]);
+    ::close(out[1]);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::write(in[1], "abc", 3), 3);
+    EXPECT_TRUE(Quiet(out[0], 100));
+    ASSERT_EQ(::write(in[1], "d", 1), 1);
+    EXPECT_EQ(ReadBytes(out[0], 6), "got 4\n");
+    ASSERT_EQ(::write(in[1], "more", 4), 4);
+    EXPECT_TRUE(Quiet(out[0], 50));
+    ::close(in[1]);
+    EXPECT_EQ(ReadToEnd(out[0]), "end\n");
+    ::close(out[0]);
+    EXPECT_EQ(testkit::WaitForChild(pid), 0);
+  }
+  testkit::TempDir dir;
+  int out[2];
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  const pid_t pid = SpawnReplay(dir, "{\"read\":\"all\"}\n{\"read\":3}\n{\"out\":\"x\"}\n", -1,
+                                out[1], out[1]);
+  ::close(out[1]);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(ReadToEnd(out[0]), "x");
+  ::close(out[0]);
+  EXPECT_EQ(testkit::WaitForChild(pid), 0);
+}
+
+// Closing standard input closes the harness's pipe: its next write fails
+// with EPIPE while the tool runs on, with /dev/null in the place of
+// descriptor 0.
+TEST(ReplayE2eTest, ClosingStandardInputBreaksTheHarnessPipe) {
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction old = {};
+  ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &old), 0);
+  testkit::TempDir dir;
+  int in[2];
+  int out[2];
+  ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  const pid_t pid = SpawnReplay(
+      dir, "{\"close\":\"stdin\"}\n{\"out\":\"closed\\n\"}\n{\"sleep_ms\":3600000}\n", in[0],
+      out[1], out[1]);
+  ::close(in[0]);
+  ::close(out[1]);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(ReadBytes(out[0], 7), "closed\n");
+  errno = 0;
+  EXPECT_EQ(::write(in[1], "late", 4), -1);
+  EXPECT_EQ(errno, EPIPE);
+  char target[64] = {};
+  const std::string link = "/proc/" + std::to_string(pid) + "/fd/0";
+  EXPECT_GT(::readlink(link.c_str(), target, sizeof target - 1), 0);
+  EXPECT_STREQ(target, "/dev/null");
+  // The reader leaves, and the pause ends with it.
+  ::close(out[0]);
+  ::close(in[1]);
+  EXPECT_EQ(testkit::WaitForChild(pid), 0);
+  ::sigaction(SIGPIPE, &old, nullptr);
+}
+
+// With a hold after the ending, the status comes at once and the streams'
+// end at least the hold later: the harness that waits for the status
+// first finds the streams still open, for an exit as for a signal.
+TEST(ReplayE2eTest, AHoldKeepsTheStreamsOpenAfterTheStatus) {
+  struct Case {
+    const char* name;
+    std::string ending;
+    int status;
+  };
+  const Case cases[] = {
+      {"exit 3", "{\"exit\":3}", Exited(3)},
+      {"SIGTERM", "{\"signal\":" + std::to_string(SIGTERM) + "}", SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::TempDir dir;
+    int out[2];
+    int err[2];
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = SpawnReplay(dir, "{\"out\":\"a\\n\"}\n" + c.ending + "\n{\"hold_ms\":500}\n",
+                                  -1, out[1], err[1]);
+    ::close(out[1]);
+    ::close(err[1]);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(ReadBytes(out[0], 2), "a\n");
+    EXPECT_EQ(testkit::WaitForChild(pid), c.status);
+    // Both streams are still held once the status is in.
+    EXPECT_TRUE(Quiet(out[0], 0));
+    EXPECT_TRUE(Quiet(err[0], 0));
+    EXPECT_EQ(ReadToEnd(out[0]), "");
+    EXPECT_EQ(ReadToEnd(err[0]), "");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    ::close(out[0]);
+    ::close(err[0]);
   }
 }
 

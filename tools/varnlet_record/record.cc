@@ -34,21 +34,34 @@ volatile sig_atomic_t child_pid = 0;
 volatile sig_atomic_t pending_signal = 0;
 volatile sig_atomic_t received_signal = 0;
 
-// A pipe the signal handler writes a byte to (its read end first), so that
-// a wait for a slow reader of the pass-through wakes up when a forwarded
-// signal comes, whenever it comes; -1 until made, and when it cannot be
-// (then a signal still interrupts the wait, unless it comes just before).
+// A pipe the signal handlers write a byte to (its read end first), so that
+// a wait (for the command's output, or for a slow reader of the
+// pass-through) wakes up when a forwarded signal comes or the command ends,
+// whenever it comes; -1 until made, and when it cannot be (then a signal
+// still interrupts the wait, unless it comes just before).
 volatile sig_atomic_t wake[2] = {-1, -1};
 
-// Passes a signal sent to this process on to the command. A signal the
-// terminal sends (si_code > 0) reaches the command's process group already.
-void Forward(int signal, siginfo_t* info, void* /*context*/) {
-  received_signal = signal;
+// Writes the byte that ends a wait.
+void Wake() {
   if (wake[1] >= 0) {
     const int saved = errno;
     (void)!::write(wake[1], "", 1);
     errno = saved;
   }
+}
+
+// Reads the bytes that ended a wait, so that the next wait waits.
+void Woken() {
+  char bytes[64];
+  while (wake[0] >= 0 && ::read(wake[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+// Passes a signal sent to this process on to the command. A signal the
+// terminal sends (si_code > 0) reaches the command's process group already.
+void Forward(int signal, siginfo_t* info, void* /*context*/) {
+  received_signal = signal;
+  Wake();
   if (info != nullptr && info->si_code > 0) return;
   const pid_t pid = child_pid;
   if (pid > 0) {
@@ -60,8 +73,7 @@ void Forward(int signal, siginfo_t* info, void* /*context*/) {
 
 // The signals passed on to the command, and then those whose disposition
 // this process changes for itself (write failures become errors; SIGCHLD
-// at its default, since ignored it would reap the command before waitpid
-// could tell how it ended).
+// caught, see WatchChildEndings).
 constexpr int kForwarded[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr int kChanged[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGXFSZ, SIGCHLD};
 
@@ -85,11 +97,17 @@ bool IgnoredAtStart(int signal) {
   return false;
 }
 
-// Sets SIGCHLD to its default action for this process, whatever its parent
-// left: the command's ending is then kept for waitpid.
-void KeepChildEndings() {
+// SIGCHLD: a child ended (the command, or an orphan a recorder running as
+// PID 1 adopted), and the wait for the command's output looks at once.
+void ChildEnded(int /*signal*/) { Wake(); }
+
+// Catches SIGCHLD for this process, whatever its parent left (ignored, it
+// would have the system reap the command before waitpid could tell how it
+// ended). Not for a command stopped or continued; calls it interrupts go on.
+void WatchChildEndings() {
   struct sigaction action {};
-  action.sa_handler = SIG_DFL;
+  action.sa_handler = ChildEnded;
+  action.sa_flags = SA_NOCLDSTOP | SA_RESTART;
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGCHLD, &action, nullptr);
 }
@@ -105,8 +123,7 @@ void InstallForwarding() {
 }
 
 // How often the wait for the streams' end looks whether the command has
-// ended, once a signal has come: a descendant that still holds the streams
-// then no longer keeps the recording going.
+// ended when there is no wake pipe (SIGCHLD may come just before the wait).
 constexpr int kStopPollMs = 20;
 
 // The most reads of what is left in the streams when a signal ends the
@@ -231,8 +248,11 @@ class PassThrough {
         }
       } else if (signalled) {
         return;  // not writable now, and no more waiting
+      } else {
+        // The wake byte: a signal (look again, no longer waiting), or the
+        // command's end, which the wait for its output looks for anyway.
+        Woken();
       }
-      // Otherwise the wake byte: look again, no longer waiting.
     }
   }
 
@@ -243,14 +263,17 @@ class PassThrough {
 };
 
 // Reads both streams to their end, passing each read through and writing
-// it to `steps` as it comes. Once a signal has come (and been passed on),
-// the command's end also ends the wait, whoever still holds the streams:
-// then reads what is left in them now and returns true with the command's
-// wait status in `*status`. Returns false when the streams ended, or when
-// waitpid failed (the caller's own wait then reports why).
+// it to `steps` as it comes, and reaps the command as soon as it ends,
+// whoever still holds its streams then (a descendant), telling `steps` when
+// (Exited). Once a signal has come (and been passed on), the command's end
+// also ends the wait: then reads what is left in the streams now and stops.
+// Returns true with the command's wait status in `*status` once it was
+// reaped; false when the streams ended first, or when waitpid failed (the
+// caller's own wait then reports why).
 bool ReadStreams(pid_t pid, int out, int err, StepWriter& steps, int* status) {
-  pollfd fds[2] = {{.fd = out, .events = POLLIN, .revents = 0},
-                   {.fd = err, .events = POLLIN, .revents = 0}};
+  pollfd fds[3] = {{.fd = out, .events = POLLIN, .revents = 0},
+                   {.fd = err, .events = POLLIN, .revents = 0},
+                   {.fd = wake[0], .events = POLLIN, .revents = 0}};
   PassThrough through[2] = {PassThrough(STDOUT_FILENO), PassThrough(STDERR_FILENO)};
   std::string buf(kMaxWriteStep, '\0');
   // Reads what stream `i` has, or its end.
@@ -268,34 +291,41 @@ bool ReadStreams(pid_t pid, int out, int err, StepWriter& steps, int* status) {
     fds[i].fd = -1;
   };
   const auto open = [&] { return fds[0].fd >= 0 || fds[1].fd >= 0; };
+  bool reaped = false;
   while (open()) {
-    const pid_t ended = received_signal != 0 ? ::waitpid(pid, status, WNOHANG) : 0;
-    if (ended < 0 && errno != EINTR) break;  // the caller's wait reports it
-    if (ended == pid) {
+    if (!reaped) {
+      // Without WUNTRACED: a command stopped has not ended.
+      const pid_t ended = ::waitpid(pid, status, WNOHANG);
+      if (ended < 0 && errno != EINTR) break;  // the caller's wait reports it
+      if (ended == pid) {
+        child_pid = 0;  // its pid may be reused: no signal goes to it now
+        reaped = true;
+        steps.Exited(Clock::now());
+      }
+    }
+    if (reaped && received_signal != 0) {
       for (int reads = 0; reads < kMaxDrainReads && open() && ::poll(fds, 2, 0) > 0; ++reads) {
         for (int i = 0; i < 2; ++i) {
           if (fds[i].fd >= 0 && fds[i].revents != 0) take(i);
         }
       }
-      for (pollfd& p : fds) {
-        if (p.fd >= 0) ::close(p.fd);
-      }
-      return true;
+      break;
     }
     const std::optional<std::chrono::milliseconds> settle = steps.UntilSettled(Clock::now());
     int timeout = settle ? static_cast<int>(settle->count()) : -1;
-    if (received_signal != 0 && (timeout < 0 || timeout > kStopPollMs)) timeout = kStopPollMs;
-    const int ready = ::poll(fds, 2, timeout);
+    if (!reaped && wake[0] < 0 && (timeout < 0 || timeout > kStopPollMs)) timeout = kStopPollMs;
+    const int ready = ::poll(fds, 3, timeout);
     steps.Settle(Clock::now());
-    if (ready <= 0) continue;  // EINTR (a forwarded signal), or time to look again
+    if (ready <= 0) continue;  // EINTR (a signal), or time to look again
+    if (fds[2].revents != 0) Woken();
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd >= 0 && fds[i].revents != 0) take(i);
     }
   }
-  for (pollfd& p : fds) {
-    if (p.fd >= 0) ::close(p.fd);
+  for (int i = 0; i < 2; ++i) {
+    if (fds[i].fd >= 0) ::close(fds[i].fd);
   }
-  return false;
+  return reaped;
 }
 
 }  // namespace
@@ -367,7 +397,7 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::stri
 int Record(const Options& options, std::string* error) {
   NoteIgnoredSignals();
   platform::io::IgnoreWriteSignals();
-  KeepChildEndings();
+  WatchChildEndings();
   platform::fs::Replacement file;
   const auto cannot_write = [&](const platform::errors::Error& failure) {
     const std::string reason = ReasonOf(failure, options.output);

@@ -44,11 +44,20 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::stri
 // is UTF-8 and no longer so than base64, base64 otherwise), the pauses
 // between the reads as sleep steps (whole milliseconds, rounded, with no
 // drift over the run), a close step when a stream ended more than
-// kCloseGrace before the command, and the ending (exit or signal). SIGTERM, SIGINT and SIGHUP sent
-// to this process are passed on to the command. Returns the status to exit
-// with: the command's, 128 + N for death by signal N; kUsageExitStatus with
-// `error` set (one line) when the file cannot be written, the command
-// cannot be started, or the transcript cannot be written.
+// kCloseGrace before the command, and the ending (exit or signal) at the
+// time the command ended. The command is reaped as soon as it ends (SIGCHLD
+// wakes the wait; a command stopped has not ended), and the streams are
+// still read to their end: when a descendant holds them more than
+// kCloseGrace after the command ended, a hold step after the ending tells
+// how long (until a signal ended the wait, when one did); what that
+// descendant writes after the command ended cannot follow the ending, so it
+// is written just before it, at the command's end.
+// SIGTERM, SIGINT and SIGHUP sent to this process are passed on to the
+// command; once one has come, the command's end also ends the wait for the
+// streams. Returns the status to exit with: the command's, 128 + N for
+// death by signal N; kUsageExitStatus with `error` set (one line) when the
+// file cannot be written, the command cannot be started, or the transcript
+// cannot be written.
 //
 // The transcript goes to a new temporary file beside `options.output`
 // (".NAME.XXXXXX.tmp"), which replaces it only once the recording is whole:

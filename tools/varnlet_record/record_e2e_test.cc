@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <iostream>
@@ -222,10 +223,10 @@ TEST(RecordE2eTest, SigtermEndsTheWaitForADescendantHoldingTheStreams) {
   ASSERT_GT(pid, 0);
   std::string seen = ReadUntil(out[0], "\n");
   const std::string command_pid = seen.substr(0, seen.find('\n'));
-  // Until the command has ended (the recorder has not reaped it yet).
-  for (int i = 0; i < 1000 && testkit::ReadFile("/proc/" + command_pid + "/stat").find(") Z ") ==
-                                  std::string::npos;
-       ++i) {
+  // Until the command has ended (a zombie, or reaped by the recorder).
+  for (int i = 0; i < 1000; ++i) {
+    const std::string stat = testkit::ReadFile("/proc/" + command_pid + "/stat");
+    if (stat == "<none>" || stat.find(") Z ") != std::string::npos) break;
     ::usleep(10000);
   }
   ::kill(pid, SIGTERM);
@@ -520,6 +521,104 @@ TEST(RecordE2eTest, ReplayedRecordingWritesTheSameBytesAndEndsTheSame) {
       EXPECT_GE(p.before_first_write, c.least_pause_ms - 1);
     }
   }
+}
+
+// How much later than its transcript says a replay may give the status or
+// the streams' end, on a loaded machine (the README states it).
+constexpr std::chrono::milliseconds kReplayLateness{500};
+
+// A command that exits while a descendant holds its streams: the transcript
+// has the ending at the command's exit and a hold to the streams' end, with
+// what the descendant wrote after the exit just before the ending; replayed,
+// the status comes first, as the command's did, and the streams' end about a
+// second later, each within kReplayLateness of the transcript. Before, the
+// ending came when the streams ended, and so did the replay's status.
+TEST(RecordE2eTest, ExitWhileADescendantHoldsTheStreamsReplaysStatusFirst) {
+  testkit::TempDir dir;
+  const std::string file = dir / "t.jsonl";
+  const testkit::ChildResult recorded = testkit::RunProgram(
+      {kRecord, "-o", file, "--", "sh", "-c",
+       "echo x; (sleep 0.2; echo late >&2; sleep 0.8) & exit 3"});
+  EXPECT_EQ(recorded.out, "x\n");
+  EXPECT_EQ(recorded.err, "late\n");
+  EXPECT_EQ(recorded.status, 3);
+  transcript::Transcript t;
+  const std::string text = testkit::ReadFile(file);
+  ASSERT_FALSE(transcript::Parse(text, t)) << text;
+  ASSERT_GE(t.steps.size(), 3U) << text;
+  const std::size_t n = t.steps.size();
+  ASSERT_EQ(t.steps[n - 3].kind, transcript::StepKind::kWrite) << text;
+  EXPECT_EQ(t.Bytes(t.steps[n - 3]), "late\n") << text;
+  ASSERT_EQ(t.steps[n - 2].kind, transcript::StepKind::kExit) << text;
+  EXPECT_EQ(t.steps[n - 2].number, 3);
+  ASSERT_EQ(t.steps[n - 1].kind, transcript::StepKind::kHold) << text;
+  const std::chrono::milliseconds hold(t.steps[n - 1].number);
+  EXPECT_GE(hold.count(), 900) << text;
+  EXPECT_LE(hold, std::chrono::milliseconds(1000) + kReplayLateness) << text;
+  const std::chrono::milliseconds exit(PausesOf(t).total);
+
+  int out[2];
+  int err[2];
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = testkit::SpawnProgram({kTool, "-nosyslog_on_start", "-a", "REPLAY"}, out[1],
+                                          err[1], {"VARNLET_SCRIPT=" + file});
+  ::close(out[1]);
+  ::close(err[1]);
+  ASSERT_GT(pid, 0);
+  const int status = testkit::WaitForChild(pid);
+  const auto status_at = std::chrono::steady_clock::now() - start;
+  const std::string replayed_out = ReadUntil(out[0], "never");
+  const std::string replayed_err = ReadUntil(err[0], "never");
+  const auto end_at = std::chrono::steady_clock::now() - start;
+  ::close(out[0]);
+  ::close(err[0]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+  EXPECT_EQ(replayed_out, "x\n");
+  EXPECT_EQ(replayed_err, "late\n");
+  EXPECT_GE(status_at, exit - std::chrono::milliseconds(1));
+  EXPECT_LE(status_at, exit + kReplayLateness);
+  EXPECT_GE(end_at, exit + hold - std::chrono::milliseconds(1));
+  EXPECT_LE(end_at, exit + hold + kReplayLateness);
+  EXPECT_LT(status_at + std::chrono::milliseconds(500), end_at);
+}
+
+// A command stopped and continued has not ended, though the recorder looks
+// while it is stopped (its child writes): the recording goes on to its real
+// ending, with what it wrote after it was continued.
+TEST(RecordE2eTest, StoppedCommandHasNotEnded) {
+  testkit::TempDir dir;
+  const std::string file = dir / "t.jsonl";
+  int out[2];
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const pid_t pid = testkit::SpawnProgram(
+      {kRecord, "-o", file, "--", "sh", "-c", "echo $$; (sleep 0.2; echo tick) & kill -STOP $$; wait; echo after; exit 4"},
+      out[1], null);
+  ::close(out[1]);
+  ::close(null);
+  ASSERT_GT(pid, 0);
+  std::string seen = ReadUntil(out[0], "\n");
+  const std::string command = "/proc/" + seen.substr(0, seen.find('\n')) + "/stat";
+  bool stopped = false;
+  for (int i = 0; i < 1000 && !stopped; ++i) {
+    stopped = testkit::ReadFile(command).find(") T ") != std::string::npos;
+    if (!stopped) ::usleep(5000);
+  }
+  EXPECT_TRUE(stopped) << testkit::ReadFile(command);
+  seen += ReadUntil(out[0], "tick\n");
+  ::kill(static_cast<pid_t>(std::stol(seen)), SIGCONT);
+  seen += ReadUntil(out[0], "never");
+  ::close(out[0]);
+  const int status = testkit::WaitForChild(pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 4) << status;
+  EXPECT_TRUE(seen.ends_with("\ntick\nafter\n")) << seen;
+  transcript::Transcript t;
+  const std::string text = testkit::ReadFile(file);
+  ASSERT_FALSE(transcript::Parse(text, t)) << text;
+  EXPECT_EQ(t.steps.back().kind, transcript::StepKind::kExit) << text;
+  EXPECT_EQ(t.steps.back().number, 4) << text;
 }
 
 // A stream the command closes while it goes on is recorded as closed, and

@@ -17,6 +17,10 @@ constexpr std::size_t kFlushAt = std::size_t{64} * 1024;
 }  // namespace
 
 void StepWriter::Write(Clock::time_point at, int fd, std::string_view bytes) {
+  if (exited_) {
+    Append(*exited_, fd, false, bytes);
+    return;
+  }
   if (held_.empty()) {
     Append(at, fd, false, bytes);
     return;
@@ -32,7 +36,20 @@ void StepWriter::Write(Clock::time_point at, int fd, std::string_view bytes) {
   held_bytes_ = 0;
 }
 
-void StepWriter::Close(Clock::time_point at, int fd) { held_.push_back({at, fd, true, {}}); }
+void StepWriter::Close(Clock::time_point at, int fd) {
+  if (!exited_) held_.push_back({at, fd, true, {}});
+}
+
+void StepWriter::Exited(Clock::time_point at) {
+  if (exited_) return;
+  for (const Held& held : held_) {
+    if (held.close && at - held.at < kCloseGrace) continue;
+    Append(held);
+  }
+  held_.clear();
+  held_bytes_ = 0;
+  exited_ = at;
+}
 
 void StepWriter::Settle(Clock::time_point now) {
   while (!held_.empty()) {
@@ -52,25 +69,27 @@ std::optional<std::chrono::milliseconds> StepWriter::UntilSettled(Clock::time_po
 }
 
 orchard::platform::errors::Error StepWriter::End(Clock::time_point end, int status) {
-  for (const Held& held : held_) {
-    if (held.close && end - held.at < kCloseGrace) continue;
-    Append(held);
-  }
-  held_.clear();
-  held_bytes_ = 0;
-  PauseUntil(end);
+  Exited(end);
+  PauseUntil(*exited_);
   if (WIFSIGNALED(status) && transcript::EndsTheProcess(WTERMSIG(status))) {
     transcript::AppendSignal(text_, WTERMSIG(status));
   } else {
     transcript::AppendExit(text_, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
   }
+  if (end - *exited_ > kCloseGrace) {
+    transcript::AppendHold(text_, std::min(MsOf(end) - written_ms_, transcript::kMaxSleepMs));
+  }
   Flush(true);
   return failure_;
 }
 
-void StepWriter::PauseUntil(Clock::time_point at) {
+std::int64_t StepWriter::MsOf(Clock::time_point at) const {
   const auto us = std::chrono::duration_cast<std::chrono::microseconds>(at - start_).count();
-  const std::int64_t ms = (us + 500) / 1000;
+  return (us + 500) / 1000;
+}
+
+void StepWriter::PauseUntil(Clock::time_point at) {
+  const std::int64_t ms = MsOf(at);
   while (ms > written_ms_) {
     const std::int64_t step = std::min(ms - written_ms_, transcript::kMaxSleepMs);
     transcript::AppendSleep(text_, step);

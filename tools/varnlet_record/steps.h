@@ -35,7 +35,12 @@ inline constexpr std::chrono::milliseconds kCloseGrace{50};
 // start, so that rounding never adds up over a long run). A stream's end is
 // held back until it is known to have come more than kCloseGrace before the
 // command's; the steps after it are held with it, up to kMaxHeld bytes,
-// past which the end is written as a close step at once. Thread-compatible.
+// past which the end is written as a close step at once.
+//
+// A transcript has no step after its ending but a hold: writes that come
+// once the command has ended (from a descendant that holds its streams) are
+// written at the command's end, just before the ending, and the time the
+// streams stayed open after it becomes a hold step. Thread-compatible.
 class StepWriter {
  public:
   // The most bytes of writes held behind a stream's end.
@@ -50,8 +55,16 @@ class StepWriter {
   // `at`.
   void Write(Clock::time_point at, int fd, std::string_view bytes);
 
-  // The command's stream `fd` reached its end at `at`.
+  // The command's stream `fd` reached its end at `at`. Once the command has
+  // ended (Exited), nothing: the hold step tells how long the streams
+  // stayed open.
   void Close(Clock::time_point at, int fd);
+
+  // The command ended at `at` (no earlier than any step given so far); its
+  // wait status comes with End. A held stream end less than kCloseGrace
+  // before `at` gets no close step; the rest of what is held is written.
+  // From now on each write is placed at `at`.
+  void Exited(Clock::time_point at);
 
   // Writes what is held behind a stream's end that came kCloseGrace or more
   // before `now` (the command's end cannot come before `now`).
@@ -61,11 +74,15 @@ class StepWriter {
   // nothing is held.
   std::optional<std::chrono::milliseconds> UntilSettled(Clock::time_point now) const;
 
-  // Ends the transcript: the command ended at `end` with wait status
-  // `status`. A held stream end less than kCloseGrace before `end` gets no
-  // close step. Then the pause to `end`, and the exit or signal step. Writes
-  // everything out and returns the first failure of a write to the file
-  // (after which nothing more was written), or none.
+  // Ends the transcript: the command ended with wait status `status`, at
+  // the time given to Exited or, when it was not called, at `end` (as
+  // Exited(end) would); its streams stayed open until `end`. Writes the
+  // pause to the command's end, the exit or signal step, and, when `end`
+  // came more than kCloseGrace after the command's end, a hold step of the
+  // time between them (whole milliseconds, rounded from the start as the
+  // pauses are; at most transcript::kMaxSleepMs). Writes everything out and
+  // returns the first failure of a write to the file (after which nothing
+  // more was written), or none.
   orchard::platform::errors::Error End(Clock::time_point end, int status);
 
  private:
@@ -76,6 +93,8 @@ class StepWriter {
     std::string bytes;
   };
 
+  // The milliseconds from the start to `at`, rounded.
+  std::int64_t MsOf(Clock::time_point at) const;
   // Appends the sleep steps up to `at`.
   void PauseUntil(Clock::time_point at);
   // Appends the step (a close with `close`, else a write of `bytes`), with
@@ -92,6 +111,7 @@ class StepWriter {
   std::string text_;
   std::deque<Held> held_;  // a close first, when not empty
   std::size_t held_bytes_ = 0;
+  std::optional<Clock::time_point> exited_;  // when the command ended, once known
   orchard::platform::errors::Error failure_;
 };
 

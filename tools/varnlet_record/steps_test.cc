@@ -23,8 +23,8 @@ class StepsTest : public testing::Test {
     EXPECT_FALSE(orchard::platform::fs::BeginReplace(file_, 0666, &replacement_));
   }
 
-  std::string Ended(StepWriter& steps, Clock::time_point end) {
-    EXPECT_FALSE(steps.End(end, 0));
+  std::string Ended(StepWriter& steps, Clock::time_point end, int status = 0) {
+    EXPECT_FALSE(steps.End(end, status));
     EXPECT_FALSE(replacement_.Commit());
     return testkit::ReadFile(file_);
   }
@@ -74,6 +74,58 @@ TEST_F(StepsTest, HeldWritesAreBounded) {
   EXPECT_EQ(steps.UntilSettled(t0_), std::nullopt);
   const std::string text = Ended(steps, t0_);
   EXPECT_TRUE(text.starts_with("{\"close\":\"stdout\"}\n{\"err\":\"xxx")) << text.substr(0, 40);
+}
+
+// Streams that end well after the command (a descendant holds them): the
+// writes that came after the command's end are written just before its
+// ending, the ending comes at the command's end, and a hold step covers the
+// time to the later stream's end. A stream's end just before the command's
+// is the ending's doing; one long before is a close step.
+TEST_F(StepsTest, StreamsEndingAfterTheCommandAreAHoldStep) {
+  StepWriter steps(replacement_, t0_);
+  steps.Write(t0_ + milliseconds(10), 1, "x\n");
+  steps.Close(t0_ + milliseconds(20), 2);
+  steps.Write(t0_ + milliseconds(90), 1, "y\n");
+  steps.Close(t0_ + milliseconds(99), 1);
+  steps.Exited(t0_ + milliseconds(100));
+  EXPECT_EQ(steps.UntilSettled(t0_ + milliseconds(100)), std::nullopt);
+  steps.Write(t0_ + milliseconds(400), 1, "late\n");
+  steps.Close(t0_ + milliseconds(700), 1);
+  EXPECT_EQ(Ended(steps, t0_ + milliseconds(1100), 3 << 8),
+            "{\"sleep_ms\":10}\n{\"out\":\"x\\n\"}\n{\"sleep_ms\":10}\n{\"close\":\"stderr\"}\n"
+            "{\"sleep_ms\":70}\n{\"out\":\"y\\n\"}\n{\"sleep_ms\":10}\n{\"out\":\"late\\n\"}\n"
+            "{\"exit\":3}\n{\"hold_ms\":1000}\n");
+}
+
+// The hold step comes only when the streams ended more than kCloseGrace
+// after the command; its length is rounded from the start as the pauses
+// are, and kept within what a transcript takes.
+TEST_F(StepsTest, HoldStepOnlyPastTheGrace) {
+  using std::chrono::microseconds;
+  struct Case {
+    microseconds exited;  // after the start
+    microseconds after;   // the streams' end after the command's
+    std::string ending;
+  };
+  const Case cases[] = {
+      {microseconds(0), microseconds(0), "{\"exit\":0}\n"},
+      {microseconds(0), kCloseGrace, "{\"exit\":0}\n"},
+      {microseconds(0), kCloseGrace + microseconds(1), "{\"exit\":0}\n{\"hold_ms\":50}\n"},
+      {microseconds(400), microseconds(80200), "{\"exit\":0}\n{\"hold_ms\":81}\n"},
+      {microseconds(0), std::chrono::hours(2), "{\"exit\":0}\n{\"hold_ms\":3600000}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after.count());
+    testkit::TempDir dir;
+    orchard::platform::fs::Replacement file;
+    ASSERT_FALSE(orchard::platform::fs::BeginReplace(dir / "t.jsonl", 0666, &file));
+    StepWriter steps(file, t0_);
+    steps.Exited(t0_ + c.exited);
+    steps.Close(t0_ + c.exited + c.after, 1);
+    EXPECT_FALSE(steps.End(t0_ + c.exited + c.after, 0));
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(testkit::ReadFile(dir / "t.jsonl"), c.ending);
+  }
 }
 
 }  // namespace
