@@ -93,7 +93,7 @@ enum class StepKind {
 struct Step {
   StepKind kind = StepKind::kWrite;
   int fd = 1;               // kWrite, kClose, kMessage: 1 standard output, 2 standard
-                            // error; kClose: 0 standard input too
+                            // error; kClose, kRead: 0 standard input
   std::size_t offset = 0;   // kWrite: where its bytes start in Transcript::bytes;
                             // kMessage: its message's index in Transcript::messages
   std::size_t size = 0;     // kWrite: how many bytes

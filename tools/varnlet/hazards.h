@@ -220,7 +220,8 @@ inline constexpr char kScriptVariable[] = "VARNLET_SCRIPT";
 // VARNLET_TIME fixes it), each pause until its deadline from the start of the
 // run, each close, exit and signal as the step says. A read step reads and
 // drops standard input through a small buffer until its count or the end of
-// input (an error reading, or no descriptor 0, counts as the end); closing
+// input (an error reading, or no descriptor 0, counts as the end), waiting for
+// it with poll(2) (a descriptor that is not blocking is not spun on); closing
 // standard input leaves /dev/null in its place. A hold step makes its exit or
 // signal come at once while a holder process (in the tool's process group)
 // keeps standard output and standard error open its milliseconds more; with no
@@ -236,8 +237,8 @@ inline constexpr char kScriptVariable[] = "VARNLET_SCRIPT";
 // line "REPLAY: ..." on standard error naming the variable, or the file and the
 // line and what is wrong, and kUsageExitStatus; a message without memory for
 // its line, with one line and kNoMemoryExitStatus. Once no stream has a reader,
-// the play stops, pauses included, and the run ends as the transcript ends,
-// without its hold.
+// the play stops, pauses and reads included, and the run ends as the transcript
+// ends, without its hold.
 void Replay(MessageWriter& w, std::int64_t n);
 
 }  // namespace tools::varnlet

@@ -109,6 +109,28 @@ class Outputs {
   // that stream still has its reader.
   bool NoOneLeftAfterWriting(int fd) { return StreamOf(w_, fd).Gone() && NoOneLeft(); }
 
+  // Waits until standard input has something to read (bytes, its end or
+  // an error), watching the open streams for their readers leaving as
+  // SleepUntil does; returns false as soon as NoOneLeft().
+  bool WaitForInput() {
+    for (;;) {
+      if (NoOneLeft()) return false;
+      pollfd watch[3] = {{STDIN_FILENO, POLLIN, 0}};
+      nfds_t count = 1;
+      for (const int fd : {1, 2}) {
+        if (!closed_[fd] && !left_[fd]) watch[count++] = pollfd{fd, 0, 0};
+      }
+      if (::poll(watch, count, -1) < 0) {
+        if (errno == EINTR) continue;
+        return true;  // the read that follows says what is wrong
+      }
+      for (nfds_t i = 1; i < count; ++i) {
+        if (Hung(watch[i].revents)) left_[watch[i].fd] = true;
+      }
+      if (watch[0].revents != 0) return !NoOneLeft();
+    }
+  }
+
   // Waits until `deadline`, watching the open streams for their readers
   // leaving (poll(2) reports an error or a hang-up on them unasked);
   // returns false as soon as NoOneLeft().
@@ -222,7 +244,7 @@ class Player {
         }
         break;
       case transcript::StepKind::kRead:
-        (void)DropInput(step.number);
+        DropInput(step.number);
         break;
       case transcript::StepKind::kClose:
         if (step.fd == 0) {
@@ -251,6 +273,25 @@ class Player {
     }
   }
 
+  // Reads and drops `count` bytes of standard input, or all of it for
+  // transcript::kReadAll, through a small buffer, until they came or input
+  // ended. Waits for input with poll(2), so that a descriptor that is not
+  // blocking is not spun on, and ends the run once no reader is left.
+  void DropInput(std::int64_t count) {
+    std::int64_t left = count;
+    while (count == transcript::kReadAll || left > 0) {
+      if (!outputs_.WaitForInput()) End();
+      const std::size_t want =
+          count == transcript::kReadAll
+              ? sizeof input_
+              : static_cast<std::size_t>(std::min<std::int64_t>(left, sizeof input_));
+      std::size_t got = 0;
+      const InputRead read = ReadInput(input_, want, &got);
+      if (read == InputRead::kEnded) return;
+      left -= static_cast<std::int64_t>(got);
+    }
+  }
+
   MessageWriter& w_;
   const std::string& path_;
   std::optional<transcript::Step> ending_;
@@ -258,6 +299,7 @@ class Player {
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::duration paused_{};
   Outputs outputs_;
+  char input_[16384];  // what a read step reads, dropped
 };
 
 // The transcript file, read a line at a time from its start as often as

@@ -659,6 +659,28 @@ TEST(ReplayE2eTest, AReadWaitsForItsBytes) {
   EXPECT_EQ(testkit::WaitForChild(pid), 0);
 }
 
+// A read that waits for input stops, as a pause does, once no stream has
+// a reader: the run ends as the transcript ends, though the harness keeps
+// standard input open and gives nothing.
+TEST(ReplayE2eTest, AReadStopsWhenEveryReaderHasLeft) {
+  testkit::TempDir dir;
+  int in[2];
+  int out[2];
+  ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  const pid_t pid = SpawnReplay(dir, "{\"out\":\"a line\\n\"}\n{\"read\":\"all\"}\n{\"exit\":3}\n",
+                                in[0], out[1], out[1]);
+  ::close(in[0]);
+  ::close(out[1]);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(ReadBytes(out[0], 7), "a line\n");
+  ::close(out[0]);
+  // A run that never ends would hang here; the test's own time limit
+  // reports it.
+  EXPECT_EQ(testkit::WaitForChild(pid), Exited(3));
+  ::close(in[1]);
+}
+
 // Closing standard input closes the harness's pipe: its next write fails
 // with EPIPE while the tool runs on, with /dev/null in the place of
 // descriptor 0.

@@ -118,5 +118,24 @@ TEST(VarnletLimitsE2eTest, OrphanWithNoProcessToBeHadHoldsTheStreamsItself) {
   EXPECT_EQ(r.status, 0);
 }
 
+// A transcript's hold with no process to be had: the tool waits the hold
+// out itself before it ends as the transcript says, so the streams still
+// end no sooner than the hold after the start (a lower bound only).
+TEST(VarnletLimitsE2eTest, ReplayHoldWithNoProcessToBeHadWaitsInTheTool) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to take on a user held to a process limit";
+  testkit::TempDir temp;
+  const std::string tool = CopyForAnyone(temp);
+  ASSERT_FALSE(tool.empty());
+  testkit::WriteFile(temp / "replay.jsonl", "{\"out\":\"a\\n\"}\n{\"exit\":3}\n{\"hold_ms\":300}\n");
+  const auto start = std::chrono::steady_clock::now();
+  const testkit::ChildResult r = RunWithoutThreads(tool, {"-nosyslog_on_start", "-a", "REPLAY"});
+  if (r.out == kNoAccess) GTEST_SKIP() << "the built tool is not reachable by other users";
+  ASSERT_NE(r.out, kNoLimit);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_EQ(r.out, "a\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 3);
+}
+
 }  // namespace
 }  // namespace tools::varnlet
