@@ -1,6 +1,6 @@
 #include "tools/varnlet/input.h"
 
-#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,15 +21,19 @@ InputRead ReadInput(char* buffer, std::size_t size, std::size_t* got) {
   }
 }
 
-void CloseInput() {
-  // As for the output streams: /dev/null takes the number, which closes the
-  // pipe the writer holds all the same.
-  const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (null >= 0) {
-    ::dup2(null, STDIN_FILENO);
-    ::close(null);
-  } else {
-    ::close(STDIN_FILENO);
+std::size_t ReadInputOrEnd(char* buffer, std::size_t size) {
+  for (;;) {
+    std::size_t got = 0;
+    switch (ReadInput(buffer, size, &got)) {
+      case InputRead::kBytes:
+        return got;
+      case InputRead::kEnded:
+        return 0;
+      case InputRead::kNotYet:
+        break;
+    }
+    pollfd in{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0};
+    if (::poll(&in, 1, -1) < 0 && errno != EINTR) return 0;
   }
 }
 

@@ -1,4 +1,4 @@
-// Standard input as a scenario takes it: read and dropped, or closed.
+// Standard input as a scenario reads it.
 #pragma once
 
 #include <cstddef>
@@ -17,9 +17,11 @@ enum class InputRead {
 // or an I/O error, counts as the end of input.
 InputRead ReadInput(char* buffer, std::size_t size, std::size_t* got);
 
-// Closes standard input for its writer, leaving /dev/null (read-only) in
-// its place, so that the next file the process opens does not take
-// descriptor 0.
-void CloseInput();
+// Reads up to `size` bytes of standard input into `buffer`, waiting for
+// them with poll(2) on a descriptor that is not blocking: the number of
+// bytes read, or 0 at the end of input (as ReadInput counts it).
+std::size_t ReadInputOrEnd(char* buffer, std::size_t size);
+
+// Standard input is closed by CloseStream(STDIN_FILENO) (process_endings.h).
 
 }  // namespace tools::varnlet

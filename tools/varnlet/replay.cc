@@ -248,7 +248,7 @@ class Player {
         break;
       case transcript::StepKind::kClose:
         if (step.fd == 0) {
-          CloseInput();
+          CloseStream(STDIN_FILENO);
         } else {
           outputs_.Close(step.fd);
         }

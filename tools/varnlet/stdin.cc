@@ -1,10 +1,8 @@
 // The input hazards: a tool that does not read its standard input, and one
 // that answers it line by line while the harness is still writing.
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -12,6 +10,7 @@
 #include <string_view>
 
 #include "tools/varnlet/hazards.h"
+#include "tools/varnlet/input.h"
 #include "tools/varnlet/process_endings.h"
 #include "tools/varnlet/refusal.h"
 #include "tools/varnlet/scenarios.h"
@@ -23,22 +22,6 @@ namespace {
 
 // The most bytes one read of standard input takes.
 constexpr std::size_t kReadSize = std::size_t{64} * 1024;
-
-// Reads what standard input has into `to` (room for `size` bytes): the
-// number of bytes read, or 0 at the end of input. A descriptor in
-// non-blocking mode is waited for rather than spun on; an interrupted read
-// is repeated; any failure (a descriptor that is not open, an I/O error)
-// counts as the end of input.
-std::size_t ReadInput(char* to, std::size_t size) {
-  for (;;) {
-    const ssize_t got = ::read(STDIN_FILENO, to, size);
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return 0;
-    pollfd in{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0};
-    if (::poll(&in, 1, -1) < 0 && errno != EINTR) return 0;
-  }
-}
 
 // Whether standard input reads the regular file that standard output
 // writes: echoing it would read back its own lines without end, as `cat f
@@ -81,7 +64,7 @@ void StdinEcho(MessageWriter& w, std::int64_t n) {
     while (echoed < n) {
       const std::size_t old_size = pending.size();
       pending.resize(old_size + kReadSize);
-      const std::size_t got = ReadInput(pending.data() + old_size, kReadSize);
+      const std::size_t got = ReadInputOrEnd(pending.data() + old_size, kReadSize);
       pending.resize(old_size + got);
       if (got == 0) {
         // A last line without its line feed is a line all the same.
