@@ -204,9 +204,9 @@ inline constexpr std::int64_t kMaxEchoLine = std::int64_t{64} << 20;
 // kFailedRunExitStatus. Standard input that reads the very file standard
 // output writes (which would be echoed without end) is refused before
 // anything is read: "STDIN_ECHO: standard input is the file of standard
-// output." and kUsageExitStatus. A harness that writes more than a pipe takes
-// before it reads waits for ever with the tool; one that writes and reads
-// at once gets every line back.
+// output." and kUsageExitStatus. A harness that writes more than a pipe
+// takes before it reads waits for ever with the tool; one that writes and
+// reads at once gets every line back.
 void StdinEcho(MessageWriter& w, std::int64_t n);
 
 // --- Replay: a scenario the harness author writes.
