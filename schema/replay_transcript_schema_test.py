@@ -2,16 +2,20 @@
 """Checks replay-transcript.schema.json against transcripts and refused lines.
 
   replay_transcript_schema_test.py --schema PATH [--transcript PATH]...
+      [--readme README.md --page varnlet.1]
 
 The schema is a valid draft 2020-12 schema; every step line of each
 --transcript (the goldens' transcript) validates, and so does a table of
 lines of every step kind, while a table of lines that the player refuses
-fails it. Exits 0 on success, 1 on a failure and 77 (CTest's skip code
+fails it. With --readme and --page, the README's table of steps and the
+manual page name every step member of the schema and no other, and the
+table's examples validate. Exits 0 on success, 1 on a failure and 77 (CTest's skip code
 here) when the jsonschema module is not installed.
 """
 
 import argparse
 import json
+import re
 import sys
 
 try:
@@ -86,10 +90,60 @@ INVALID = [
 ]
 
 
+# A step as the README's table of steps shows it: `{"name": ...}` in the
+# first column of a row.
+README_STEP = re.compile(r'`(\{"([a-z_0-9]+)": [^`]*\})`')
+
+
+def readme_steps(path):
+    """The steps of the README's table of steps: {member: [example line]},
+    from the rows that begin with a step in backquotes."""
+    steps = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f.read().split("\n"):
+            if not line.startswith("| `{"):
+                continue
+            first = line.split(" | ")[0]
+            for example, name in README_STEP.findall(first):
+                steps.setdefault(name, []).append(example)
+    return steps
+
+
+def check_docs(schema, validator, readme, page):
+    """Every step member of the schema is in the README's table of steps
+    and in the manual page, and no other is; each example of the table
+    that holds no "..." validates."""
+    failures = []
+    members = set(schema["properties"])
+    shown = readme_steps(readme)
+    for name in sorted(members - set(shown)):
+        failures.append("%s: the table of steps has no {\"%s\": ...}" % (readme, name))
+    for name in sorted(set(shown) - members):
+        failures.append("%s: the table of steps shows {\"%s\": ...}, which the schema does "
+                        "not take" % (readme, name))
+    for name, examples in shown.items():
+        for example in examples:
+            if "..." in example or name not in members:
+                continue
+            errors = [e.message for e in validator.iter_errors(json.loads(example))]
+            if errors:
+                failures.append("%s: the example %s does not validate: %s"
+                                % (readme, example, "; ".join(errors)))
+    with open(page, encoding="utf-8") as f:
+        text = f.read()
+    for name in sorted(members):
+        # Shown as a step ({"name": ...}) or named alone (\(lq name \(rq).
+        if '{"%s":' % name not in text and "\\(lq %s \\(rq" % name not in text:
+            failures.append("%s: no step {\"%s\": ...}" % (page, name))
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--schema", required=True)
     parser.add_argument("--transcript", action="append", default=[])
+    parser.add_argument("--readme", help="README.md, whose table of steps is checked")
+    parser.add_argument("--page", help="varnlet.1, whose steps are checked")
     args = parser.parse_args()
     with open(args.schema, encoding="utf-8") as f:
         schema = json.load(f)
@@ -108,6 +162,8 @@ def main():
     for line in INVALID:
         if validator.is_valid(json.loads(line)):
             failures.append("a refused line validates: %s" % line)
+    if args.readme and args.page:
+        failures += check_docs(schema, validator, args.readme, args.page)
     for text in failures:
         print("FAIL: " + text, file=sys.stderr)
     return 1 if failures else 0
