@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "orchard/platform/errors/errors.h"
+#include "orchard/platform/io/pipe.h"
 #include "orchard/testkit/temp.h"
 
 extern char** environ;
@@ -178,11 +179,11 @@ ChildResult RunProgram(const std::vector<std::string>& argv, const std::vector<s
   // 0 and 1: standard output's pipe; 2 and 3: standard error's.
   Fds pipes;
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return result;
+  if (!platform::io::OpenPipe(fds, platform::io::kPipeCloseOnExec)) return result;
   pipes[0] = fds[0];
   pipes[1] = fds[1];
   if (!combined) {
-    if (::pipe2(fds, O_CLOEXEC) != 0) return result;
+    if (!platform::io::OpenPipe(fds, platform::io::kPipeCloseOnExec)) return result;
     pipes[2] = fds[0];
     pipes[3] = fds[1];
   }

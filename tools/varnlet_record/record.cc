@@ -19,6 +19,7 @@
 #include "orchard/platform/errors/errors.h"
 #include "orchard/platform/fs/replace.h"
 #include "orchard/platform/io/io.h"
+#include "orchard/platform/io/pipe.h"
 #include "orchard/platform/strconv/strconv.h"
 #include "tools/varnlet_record/steps.h"
 
@@ -180,8 +181,9 @@ std::string ReasonOf(const platform::errors::Error& failure, const std::string& 
 // Starts the command; returns its pid, or -1 with `error` set.
 pid_t Start(const Options& options, int (&out)[2], int (&err)[2], std::string* error) {
   int report[2];
-  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0 ||
-      ::pipe2(report, O_CLOEXEC) != 0) {
+  if (!platform::io::OpenPipe(out, platform::io::kPipeCloseOnExec) ||
+      !platform::io::OpenPipe(err, platform::io::kPipeCloseOnExec) ||
+      !platform::io::OpenPipe(report, platform::io::kPipeCloseOnExec)) {
     *error = "cannot make pipes: " + ErrnoText(errno);
     return -1;
   }
@@ -428,7 +430,8 @@ int Record(const Options& options, std::string* error) {
   if (pending_signal != 0) ::kill(pid, pending_signal);
   // Made once the command runs, in the descriptors Start no longer needs.
   int made[2];
-  if (::pipe2(made, O_CLOEXEC | O_NONBLOCK) == 0) {
+  if (platform::io::OpenPipe(made,
+                             platform::io::kPipeCloseOnExec | platform::io::kPipeNonBlocking)) {
     wake[0] = made[0];
     wake[1] = made[1];
   }
