@@ -14,8 +14,11 @@ namespace tools::varnlet {
 enum class HolderSession { kTools, kOwn };
 
 // Starts a process that keeps descriptors 1 and 2 (and no other, not even
-// standard input) for `hold` and then exits 0, and returns at once. The
-// process takes back the tool's signal handlers, so a signal ends it as it
+// standard input) for `hold` and then exits 0, and returns as soon as the
+// process has left the tool's session (for kOwn) and closed the other
+// descriptors, so that by the tool's exit a kill of its process group no
+// longer reaches a holder of its own session (a moment; at once when no
+// descriptor is left for the wait). The process takes back the tool's signal handlers, so a signal ends it as it
 // would any process; it sleeps on its own timer, so it ends within `hold`
 // whatever happens to the tool, and once the tool has ended it is no child
 // of the tool's parent. Makes only async-signal-safe calls after the fork,
