@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Runs the tool under real consumers, in Python and in Node, and shows
+"""Runs the tool under real consumers, in Python, Node and bash, and shows
 that each hazard scenario breaks the naive consumer it exists for in the
 way it is known to, while the careful consumer gets every message.
 
@@ -7,13 +7,16 @@ way it is known to, while the careful consumer gets every message.
 
 Each consumer is a small program beside this file, naive_<hazard>.py/.js
 and careful_<hazard>.py/.js, run as `python3|node CONSUMER TOOL SCENARIO
-N`. A consumer that copes prints one JSON line, {"status": <the tool's exit
-status>, "bodies": [<the body of each message it parsed>]}; a naive one
-fails with an uncaught error or hangs. Each consumer runs in a process
-group of its own under a time limit; one that outlives it is killed with
-its group (the tool included), which is how a deadlock shows. No consumer
-is given this test's own streams to pass on to the tool, so no process the
-tool leaves behind holds them.
+N`, and for two of the hazards naive_<hazard>.sh and careful_<hazard>.sh,
+run with bash. A Python or Node consumer that copes prints one JSON line,
+{"status": <the tool's exit status>, "bodies": [<the body of each message
+it parsed>]}; a bash one passes the tool's lines through and exits with its
+status. A naive one fails with an uncaught error or a wrong status, or
+hangs. Each consumer runs in a process group of its own under a time
+limit; one that outlives it is killed with its group (the tool included),
+which is how a deadlock shows. The consumers' output goes to files, which
+have no end that a process the tool leaves behind could put off, so the
+test waits for the consumer's exit only.
 
 The Node consumers need `node` (Debian: nodejs) on PATH. Without it the
 Node cases fail, saying so, unless VARNLET_SKIP_NODE_CONSUMERS=1 is set,
@@ -27,12 +30,13 @@ import shutil
 import signal
 import subprocess
 import sys
-import time
+import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIP_NODE_VARIABLE = "VARNLET_SKIP_NODE_CONSUMERS"
 LANGUAGES = ("py", "js")
+BASH = "sh"
 
 # Set from the command line.
 TOOL = ""
@@ -45,7 +49,8 @@ COPES_LIMIT = 60.0
 class Run:
     """How one consumer run went."""
 
-    def __init__(self, status, out, err, timed_out):
+    def __init__(self, language, status, out, err, timed_out):
+        self.language = language
         self.status = status  # the consumer's exit status (None when killed)
         self.out = out  # its standard output, as text
         self.err = err  # its standard error, as text
@@ -57,7 +62,11 @@ class Run:
             self.out[-2000:], self.err[-2000:])
 
     def result(self):
-        """The consumer's report, {"status": ..., "bodies": [...]}."""
+        """The consumer's report, {"status": ..., "bodies": [...]}; for bash,
+        made of its status and the lines it passed through."""
+        if self.language == BASH:
+            return {"status": self.status,
+                    "bodies": [json.loads(line)["body"] for line in self.out.splitlines()]}
         return json.loads(self.out)
 
 
@@ -66,6 +75,8 @@ def interpreter(language):
     (skips it, when the environment asks) when there is none."""
     if language == "py":
         return sys.executable
+    if language == BASH:
+        return shutil.which("bash") or "/bin/bash"
     node = shutil.which("node") or shutil.which("nodejs")
     if node:
         return node
@@ -81,17 +92,24 @@ def run_consumer(consumer, language, scenario, n, limit):
     it and its process group after `limit` seconds."""
     command = [interpreter(language), os.path.join(HERE, "%s.%s" % (consumer, language)),
                TOOL, scenario, str(n)]
-    child = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE, start_new_session=True)
-    try:
-        out, err = child.communicate(timeout=limit)
-        timed_out = False
-    except subprocess.TimeoutExpired:
-        os.killpg(child.pid, signal.SIGKILL)
-        out, err = child.communicate()
-        timed_out = True
-    return Run(None if timed_out else child.returncode,
-               out.decode(errors="replace"), err.decode(errors="replace"), timed_out)
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        child = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                 start_new_session=True)
+        try:
+            child.wait(timeout=limit)
+            timed_out = False
+        except subprocess.TimeoutExpired:
+            try:
+                os.killpg(child.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass  # it ended just now
+            child.wait()
+            timed_out = True
+        texts = []
+        for f in (out, err):
+            f.seek(0)
+            texts.append(f.read().decode(errors="replace"))
+    return Run(language, None if timed_out else child.returncode, texts[0], texts[1], timed_out)
 
 
 def output_bodies(n):
@@ -133,8 +151,15 @@ class StdinClosedTest(ConsumerTestCase):
                                    COPES_LIMIT)
                 self.assert_dies_of(run, errors[language])
 
+    def test_naive_bash_pipeline_fails_of_sigpipe(self):
+        # The tool did its work; the pipeline's status is the writer's death.
+        run = run_consumer("naive_stdin_closed", BASH, "STDIN_CLOSED", self.N, COPES_LIMIT)
+        self.assertFalse(run.timed_out, run)
+        self.assertEqual(run.status, 128 + signal.SIGPIPE, run)
+        self.assertEqual(run.result()["bodies"], output_bodies(self.N))
+
     def test_careful_consumer_reads_every_message(self):
-        for language in LANGUAGES:
+        for language in LANGUAGES + (BASH,):
             with self.subTest(language):
                 run = run_consumer("careful_stdin_closed", language, "STDIN_CLOSED", self.N,
                                    COPES_LIMIT)
@@ -244,6 +269,12 @@ class HeldOutputTest(ConsumerTestCase):
                 self.assertIn("group killed", run.err, run)
                 self.assertEqual(run.out, "", run)
 
+    def test_naive_bash_substitution_waits_for_the_holder(self):
+        run = run_consumer("naive_detached_holds_output", BASH, "DETACHED_HOLDS_OUTPUT",
+                           self.N_NAIVE, self.GIVE_UP)
+        self.assertTrue(run.timed_out, run)
+        self.assertEqual(run.out, "", run)
+
     def test_killing_the_group_ends_an_orphan_holder(self):
         for language in LANGUAGES:
             with self.subTest(language):
@@ -251,8 +282,8 @@ class HeldOutputTest(ConsumerTestCase):
                                    "ORPHAN_HOLDS_OUTPUT", self.N_LONG, self.N_LONG - 1)
                 self.assert_copes(run, ["An output message: %d." % self.N_LONG])
 
-    def test_careful_consumer_gives_up_on_the_end(self):
-        for language in LANGUAGES:
+    def test_careful_consumer_does_not_wait_for_the_end(self):
+        for language in LANGUAGES + (BASH,):
             with self.subTest(language):
                 run = run_consumer("careful_detached_holds_output", language,
                                    "DETACHED_HOLDS_OUTPUT", self.N_LONG, self.N_LONG - 1)
