@@ -118,35 +118,58 @@ void Drain(int& out_fd, int& err_fd, ChildResult& result) {
   }
 }
 
-// Starts argv[0] as SpawnProgram describes; returns posix_spawnp's error
-// number, 0 when it started.
-int Spawn(const std::vector<std::string>& argv, int in_fd, int out_fd, int err_fd,
-          const std::vector<std::string>& env, pid_t* pid) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (in_fd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, in_fd, STDIN_FILENO);
+// Gives the program to start `fd` as `target`, or /dev/null for -1.
+void AddStream(posix_spawn_file_actions_t& actions, int fd, int target, int mode) {
+  if (fd < 0) {
+    posix_spawn_file_actions_addopen(&actions, target, "/dev/null", mode, 0);
   } else {
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fd, target);
   }
-  posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
+}
+
+// Starts argv[0] as SpawnWithOptions describes; returns posix_spawnp's
+// error number, 0 when it started.
+int Spawn(const std::vector<std::string>& argv, const SpawnOptions& options, pid_t* pid) {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attr);
+  if (options.no_stdin) {
+    posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+  } else {
+    AddStream(actions, options.in_fd, STDIN_FILENO, O_RDONLY);
+  }
+  AddStream(actions, options.out_fd, STDOUT_FILENO, O_WRONLY);
+  AddStream(actions, options.err_fd, STDERR_FILENO, O_WRONLY);
+  if (options.own_group) {
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+  }
   std::vector<std::string> args = argv;
-  std::vector<std::string> environment = MergedEnvironment(env);
+  std::vector<std::string> environment = MergedEnvironment(options.env);
   std::vector<char*> arg_ptrs = Pointers(args);
   std::vector<char*> env_ptrs = Pointers(environment);
   const int rc =
-      posix_spawnp(pid, arg_ptrs[0], &actions, nullptr, arg_ptrs.data(), env_ptrs.data());
+      posix_spawnp(pid, arg_ptrs[0], &actions, &attr, arg_ptrs.data(), env_ptrs.data());
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   return rc;
 }
 
 }  // namespace
 
+pid_t SpawnWithOptions(const std::vector<std::string>& argv, const SpawnOptions& options) {
+  pid_t pid = -1;
+  return Spawn(argv, options, &pid) == 0 ? pid : -1;
+}
+
 pid_t SpawnProgram(const std::vector<std::string>& argv, int out_fd, int err_fd,
                    const std::vector<std::string>& env) {
-  pid_t pid = -1;
-  return Spawn(argv, -1, out_fd, err_fd, env, &pid) == 0 ? pid : -1;
+  SpawnOptions options;
+  options.out_fd = out_fd;
+  options.err_fd = err_fd;
+  options.env = env;
+  return SpawnWithOptions(argv, options);
 }
 
 int WaitForChild(pid_t pid) {
@@ -189,7 +212,12 @@ ChildResult RunProgram(const std::vector<std::string>& argv, const std::vector<s
   }
 
   pid_t pid = -1;
-  const int rc = Spawn(argv, stdin_fd, pipes[1], combined ? pipes[1] : pipes[3], env, &pid);
+  SpawnOptions options;
+  options.in_fd = stdin_fd;
+  options.out_fd = pipes[1];
+  options.err_fd = combined ? pipes[1] : pipes[3];
+  options.env = env;
+  const int rc = Spawn(argv, options, &pid);
   Fds::Close(pipes[1]);
   Fds::Close(pipes[3]);
   if (rc != 0) {

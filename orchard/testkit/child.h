@@ -52,6 +52,26 @@ ChildResult RunProgram(const std::vector<std::string>& argv,
 pid_t SpawnProgram(const std::vector<std::string>& argv, int out_fd, int err_fd,
                    const std::vector<std::string>& env = {});
 
+// The standard streams, environment and process group of a program that
+// SpawnWithOptions starts.
+struct SpawnOptions {
+  int in_fd = -1;   // standard input; -1: /dev/null
+  int out_fd = -1;  // standard output; -1: /dev/null
+  int err_fd = -1;  // standard error; -1: /dev/null
+  // "NAME=value" entries added to the environment of this process, each
+  // replacing an inherited one of the same name.
+  std::vector<std::string> env;
+  bool own_group = false;  // lead a process group of its own
+  bool no_stdin = false;   // no descriptor 0 at all (in_fd is then ignored)
+};
+
+// Starts the program argv[0] (looked up on PATH when it has no slash) with
+// `argv` and `options`, as SpawnProgram does. The caller keeps and closes
+// its own copies of the descriptors it hands over; descriptors of its own
+// that the program must not hold are best close-on-exec. Returns the pid,
+// or -1 when the program could not be started. REQUIRES: !argv.empty().
+pid_t SpawnWithOptions(const std::vector<std::string>& argv, const SpawnOptions& options);
+
 // Waits for the child `pid` and returns its wait status as waitpid(2) gives
 // it (for WIFEXITED, WTERMSIG, WCOREDUMP, ...), or -1 when there is no such
 // child.

@@ -20,14 +20,13 @@
 
 #include "orchard/testkit/child.h"
 #include "orchard/testkit/temp.h"
-#include "tools/varnlet/testing_support/spawn.h"
 
 namespace tools::varnlet {
 namespace {
 
 namespace testkit = orchard::testkit;
-using testing_support::SpawnOptions;
-using testing_support::SpawnWithOptions;
+using testkit::SpawnOptions;
+using testkit::SpawnWithOptions;
 
 using Clock = std::chrono::steady_clock;
 

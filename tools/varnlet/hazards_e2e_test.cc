@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,8 +23,6 @@
 #include "tools/varnlet/testing_support/goldens.h"
 #include "orchard/testkit/child.h"
 #include "orchard/testkit/temp.h"
-
-extern char** environ;
 
 namespace tools::varnlet {
 namespace {
@@ -602,31 +599,12 @@ bool EndsWithin(pid_t pid, std::chrono::seconds limit) {
 pid_t SpawnToolInOwnGroup(const std::vector<std::string>& args, int out_fd, int err_fd) {
   std::vector<std::string> argv = {kTool};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-  env.insert(env.end(), kFixedClock.begin(), kFixedClock.end());
-  std::vector<char*> arg_ptrs;
-  for (std::string& a : argv) arg_ptrs.push_back(a.data());
-  arg_ptrs.push_back(nullptr);
-  std::vector<char*> env_ptrs;
-  for (std::string& e : env) env_ptrs.push_back(e.data());
-  env_ptrs.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attr;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
-  posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attr, 0);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, kTool.c_str(), &actions, &attr, arg_ptrs.data(), env_ptrs.data()) != 0) {
-    pid = -1;
-  }
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+  testkit::SpawnOptions options;
+  options.out_fd = out_fd;
+  options.err_fd = err_fd;
+  options.env = kFixedClock;
+  options.own_group = true;
+  return testkit::SpawnWithOptions(argv, options);
 }
 
 // The tool exits 0 at once, but its readers see the end of both streams

@@ -4,7 +4,6 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -521,29 +520,13 @@ TEST(ReplayE2eTest, StepsReachTheReaderAsWritten) {
 pid_t SpawnReplay(const testkit::TempDir& dir, const std::string& transcript, int in_fd,
                   int out_fd, int err_fd) {
   testkit::WriteFile(dir / "t.jsonl", transcript);
-  std::vector<std::string> args = {kTool, "-nosyslog_on_start", "-a", "REPLAY"};
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-  env.push_back("VARNLET_SCRIPT=" + (dir / "t.jsonl"));
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (in_fd < 0) {
-    posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
-  } else {
-    posix_spawn_file_actions_adddup2(&actions, in_fd, STDIN_FILENO);
-  }
-  posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
-  pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, kTool.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
+  testkit::SpawnOptions options;
+  options.in_fd = in_fd;
+  options.no_stdin = in_fd < 0;
+  options.out_fd = out_fd;
+  options.err_fd = err_fd;
+  options.env = {"VARNLET_SCRIPT=" + (dir / "t.jsonl")};
+  return testkit::SpawnWithOptions({kTool, "-nosyslog_on_start", "-a", "REPLAY"}, options);
 }
 
 // Reads `fd` to its end.

@@ -17,14 +17,13 @@
 #include <vector>
 
 #include "orchard/testkit/child.h"
-#include "tools/varnlet/testing_support/spawn.h"
 
 namespace tools::varnlet {
 namespace {
 
 namespace testkit = orchard::testkit;
-using testing_support::SpawnOptions;
-using testing_support::SpawnWithOptions;
+using testkit::SpawnOptions;
+using testkit::SpawnWithOptions;
 
 const std::string kTool = VARNLET_BINARY;
 constexpr char kStamp[] = "2021-06-01T12:00:00-07:00";
