@@ -172,6 +172,29 @@ pid_t SpawnProgram(const std::vector<std::string>& argv, int out_fd, int err_fd,
   return SpawnWithOptions(argv, options);
 }
 
+std::string ReadToEnd(int fd) {
+  std::string text;
+  char chunk[65536];
+  for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    text.append(chunk, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+std::string ReadLine(int fd) {
+  std::string line;
+  char c = 0;
+  for (ssize_t got; (got = ::read(fd, &c, 1)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    line += c;
+    if (c == '\n') break;
+  }
+  return line;
+}
+
 int WaitForChild(pid_t pid) {
   int wstatus = 0;
   while (::waitpid(pid, &wstatus, 0) < 0) {

@@ -72,6 +72,14 @@ struct SpawnOptions {
 // or -1 when the program could not be started. REQUIRES: !argv.empty().
 pid_t SpawnWithOptions(const std::vector<std::string>& argv, const SpawnOptions& options);
 
+// Reads the pipe or socket `fd` until its end (a read that fails other than
+// by a signal ends it too) and returns what came.
+std::string ReadToEnd(int fd);
+
+// Reads `fd` a byte at a time up to and including its first line feed, or
+// to its end, and returns what came: reads no byte of the next line.
+std::string ReadLine(int fd);
+
 // Waits for the child `pid` and returns its wait status as waitpid(2) gives
 // it (for WIFEXITED, WTERMSIG, WCOREDUMP, ...), or -1 when there is no such
 // child.

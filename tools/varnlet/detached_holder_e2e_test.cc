@@ -127,17 +127,6 @@ pid_t FindDetachedHolder(const std::string& pipe, std::chrono::seconds limit) {
   }
 }
 
-// Reads `fd` up to and including its first line feed, a byte at a time.
-std::string ReadLine(int fd) {
-  std::string line;
-  char c;
-  while (::read(fd, &c, 1) == 1) {
-    line += c;
-    if (c == '\n') break;
-  }
-  return line;
-}
-
 // Reads both descriptors to their ends, or until `deadline`. Returns
 // whether both ended, and the bytes read in `rest`.
 bool BothEnd(int out, int err, Clock::time_point deadline, std::string& rest) {
@@ -223,9 +212,9 @@ TEST(DetachedHolderE2eTest, NoProcessOutlivesTheHold) {
     }
     ::close(out[1]);
     ::close(err[1]);
-    EXPECT_EQ(ReadLine(out[0]), std::string("{\"version\":\"0.0.1\",\"body\":\"An output message: ") +
-                                    std::to_string(kHoldSeconds) + ".\",\"timestamp\":\"" +
-                                    kStamp + "\"}\n");
+    EXPECT_EQ(testkit::ReadLine(out[0]),
+              std::string("{\"version\":\"0.0.1\",\"body\":\"An output message: ") +
+                  std::to_string(kHoldSeconds) + ".\",\"timestamp\":\"" + kStamp + "\"}\n");
 
     std::vector<pid_t> holders;
     if (c.blow == Blow::kKillTool) {

@@ -73,14 +73,6 @@ struct PacketRun {
   int status = -1;
 };
 
-std::string ReadAll(int fd) {
-  std::string text;
-  char buf[65536];
-  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
-    text.append(buf, static_cast<std::size_t>(n));
-  return text;
-}
-
 PacketRun RunWithPackets(const std::string& scenario, long long n) {
   PacketRun run;
   int out[2];
@@ -95,7 +87,7 @@ PacketRun RunWithPackets(const std::string& scenario, long long n) {
   const pid_t pid = SpawnTool(Args(scenario, n), out[1], err[1], kFixedClock);
   ::close(out[1]);
   ::close(err[1]);
-  std::thread err_reader([&] { run.err = ReadAll(err[0]); });
+  std::thread err_reader([&] { run.err = testkit::ReadToEnd(err[0]); });
   std::vector<char> buf(1 << 20);
   for (ssize_t got; (got = ::recv(out[0], buf.data(), buf.size(), 0)) > 0;) {
     run.out.push_back(
@@ -413,7 +405,7 @@ TEST(HazardEndingTest, StdoutClosesWhileStderrGoesOn) {
     if (n <= 0) break;
     stdout_text.append(buf, static_cast<std::size_t>(n));
   }
-  const std::string stderr_text = ReadAll(child.err);
+  const std::string stderr_text = testkit::ReadToEnd(child.err);
   ::close(child.out);
   ::close(child.err);
   const int status = testkit::WaitForChild(child.pid);
@@ -500,17 +492,6 @@ TEST(HazardTimingTest, SlowStartWritesNothingBeforeItsWait) {
   }
 }
 
-// Reads `fd` up to and including its first line feed, a byte at a time.
-std::string ReadLine(int fd) {
-  std::string line;
-  char c;
-  while (::read(fd, &c, 1) == 1) {
-    line += c;
-    if (c == '\n') break;
-  }
-  return line;
-}
-
 // Signals that ask a process to end leave it running: with n > 0 it ends by
 // itself, with status 0, no sooner than n seconds after it started; with n
 // <= 0 only SIGKILL (or a signal it does not ignore) ends it.
@@ -521,7 +502,8 @@ TEST(HazardEndingTest, IgnoreSigtermSurvivesTheSignalsThatAskItToEnd) {
     const PipedChild child = StartWithPipes("IGNORE_SIGTERM", n);
     ASSERT_GT(child.pid, 0);
     // Written once the signals are ignored.
-    EXPECT_EQ(ReadLine(child.err), MessageLine("A status message: " + std::to_string(n) + "."));
+    EXPECT_EQ(testkit::ReadLine(child.err),
+              MessageLine("A status message: " + std::to_string(n) + "."));
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::kill(child.pid, signal);
     int status = 0;
     if (n > 0) {
@@ -631,7 +613,7 @@ TEST(HazardEndingTest, OrphanHoldsTheStreamsAfterTheToolExits) {
     ::close(err[1]);
     ASSERT_GT(pid, 0);
     const PipedChild child{.pid = pid, .out = out[0], .err = err[0]};
-    EXPECT_EQ(ReadLine(child.out), MessageLine("An output message: " + std::to_string(c.n) + "."));
+    EXPECT_EQ(testkit::ReadLine(child.out), MessageLine("An output message: " + std::to_string(c.n) + "."));
     const int status = testkit::WaitForChild(pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 

@@ -72,7 +72,8 @@ TEST(ReplayE2eTest, RefusalsWriteOneLineAndExit2) {
        "2J\xff",
        "REPLAY: \"<dir>/a\\u009b2J\\xff\": cannot be read: No such file or directory"},
       {"a value with a C1 control shows it", "{\"close\":\"x\\u009by\"}\n", "<dir>/t.jsonl",
-       "REPLAY: <dir>/t.jsonl:1: \"close\" takes \"stdin\", \"stdout\" or \"stderr\", not \"x\\u009by\""},
+       "REPLAY: <dir>/t.jsonl:1: \"close\" takes \"stdin\", \"stdout\" or \"stderr\", not "
+       "\"x\\u009by\""},
       {"not JSON", "{\"out\":\"a\"}\nhello\n", "<dir>/t.jsonl",
        "REPLAY: <dir>/t.jsonl:2: not a JSON object"},
       {"unknown step", "{\"out\":\"a\"}\n\n{\"foo\":1}\n", "<dir>/t.jsonl",
@@ -529,18 +530,6 @@ pid_t SpawnReplay(const testkit::TempDir& dir, const std::string& transcript, in
   return testkit::SpawnWithOptions({kTool, "-nosyslog_on_start", "-a", "REPLAY"}, options);
 }
 
-// Reads `fd` to its end.
-std::string ReadToEnd(int fd) {
-  std::string text;
-  char chunk[4096];
-  for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) != 0;) {
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) break;
-    text.append(chunk, static_cast<std::size_t>(got));
-  }
-  return text;
-}
-
 // Reads from `fd` until `want` bytes came or the stream ended.
 std::string ReadBytes(int fd, std::size_t want) {
   std::string text(want, '\0');
@@ -590,7 +579,7 @@ TEST(ReplayE2eTest, ReadStepsTakeTheirBytesOfStandardInput) {
     const pid_t pid = SpawnReplay(dir, c.transcript, in, out[1], out[1]);
     ::close(out[1]);
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(ReadToEnd(out[0]), "x");
+    EXPECT_EQ(testkit::ReadToEnd(out[0]), "x");
     ::close(out[0]);
     EXPECT_EQ(testkit::WaitForChild(pid), 0);
     EXPECT_EQ(::lseek(in, 0, SEEK_CUR), c.offset);
@@ -626,7 +615,7 @@ TEST(ReplayE2eTest, AReadWaitsForItsBytes) {
     ASSERT_EQ(::write(in[1], "more", 4), 4);
     EXPECT_TRUE(Quiet(out[0], 50));
     ::close(in[1]);
-    EXPECT_EQ(ReadToEnd(out[0]), "end\n");
+    EXPECT_EQ(testkit::ReadToEnd(out[0]), "end\n");
     ::close(out[0]);
     EXPECT_EQ(testkit::WaitForChild(pid), 0);
   }
@@ -637,7 +626,7 @@ TEST(ReplayE2eTest, AReadWaitsForItsBytes) {
                                 out[1], out[1]);
   ::close(out[1]);
   ASSERT_GT(pid, 0);
-  EXPECT_EQ(ReadToEnd(out[0]), "x");
+  EXPECT_EQ(testkit::ReadToEnd(out[0]), "x");
   ::close(out[0]);
   EXPECT_EQ(testkit::WaitForChild(pid), 0);
 }
@@ -729,8 +718,8 @@ TEST(ReplayE2eTest, AHoldKeepsTheStreamsOpenAfterTheStatus) {
     // Both streams are still held once the status is in.
     EXPECT_TRUE(Quiet(out[0], 0));
     EXPECT_TRUE(Quiet(err[0], 0));
-    EXPECT_EQ(ReadToEnd(out[0]), "");
-    EXPECT_EQ(ReadToEnd(err[0]), "");
+    EXPECT_EQ(testkit::ReadToEnd(out[0]), "");
+    EXPECT_EQ(testkit::ReadToEnd(err[0]), "");
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     ::close(out[0]);
     ::close(err[0]);

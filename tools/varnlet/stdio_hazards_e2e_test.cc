@@ -37,15 +37,6 @@ std::vector<std::string> Argv(const std::string& scenario, long long n) {
   return {kTool, "-nosyslog_on_start", "-a", scenario, "-b", std::to_string(n)};
 }
 
-std::string ReadAll(int fd) {
-  std::string text;
-  char buf[65536];
-  for (ssize_t got; (got = ::read(fd, buf, sizeof buf)) > 0;) {
-    text.append(buf, static_cast<std::size_t>(got));
-  }
-  return text;
-}
-
 // What a run left: standard output as the records of the tool's writes,
 // standard error as text, the wait status, and how many bytes of standard
 // input were left unread.
@@ -76,7 +67,7 @@ PacketRun RunWithPackets(const std::string& scenario, long long n, const std::st
       Argv(scenario, n), {.in_fd = in[0], .out_fd = out[1], .err_fd = err[1], .env = kFixedClock});
   ::close(out[1]);
   ::close(err[1]);
-  std::thread err_reader([&] { run.err = ReadAll(err[0]); });
+  std::thread err_reader([&] { run.err = testkit::ReadToEnd(err[0]); });
   std::vector<char> buf(1 << 20);
   for (ssize_t got; (got = ::recv(out[0], buf.data(), buf.size(), 0)) > 0;) {
     run.out.emplace_back(buf.data(), static_cast<std::size_t>(got));
@@ -119,7 +110,9 @@ TEST(StdinEchoE2eTest, EachLineComesBackAsOneMessage) {
       {"first\nno line feed", 5, {"first", "no line feed"}},
       {"a\n\nb\n", 5, {"a", "", "b"}},
       {"\n", 5, {""}},
-      {"tab\there \"quoted\" \\ <&>\n", 5, {"tab\\there \\\"quoted\\\" \\\\ \\u003c\\u0026\\u003e"}},
+      {"tab\there \"quoted\" \\ <&>\n",
+       5,
+       {"tab\\there \\\"quoted\\\" \\\\ \\u003c\\u0026\\u003e"}},
       {std::string("nul \0 byte\n", 11), 5, {"nul \\u0000 byte"}},
       {"not UTF-8: \xff \xc3(\n", 5, {"not UTF-8: \\ufffd \\ufffd("}},
       {"carriage return\r\n", 5, {"carriage return\\r"}},
