@@ -195,7 +195,8 @@ inline constexpr std::int64_t kMaxEchoLine = std::int64_t{64} << 20;
 // writes them: invalid UTF-8 replaced, an empty line gives a message
 // without a body), at most n lines; a last line without its line feed is a
 // line too. Returns (exit status 0) at the end of input, after the nth
-// line, or once standard output has no reader; reads nothing for n <= 0.
+// line, or once standard output has no reader (also while it waits for
+// input that does not come); reads nothing for n <= 0.
 // A descriptor in non-blocking mode is waited for, and a read that fails
 // counts as the end of input. A line longer than kMaxEchoLine, or one that
 // cannot get the memory, ends the run with one line on standard error

@@ -1,8 +1,10 @@
 // The input hazards: a tool that does not read its standard input, and one
 // that answers it line by line while the harness is still writing.
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -31,6 +33,24 @@ bool InputIsOutput() {
   struct stat out {};
   return ::fstat(STDIN_FILENO, &in) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 &&
          S_ISREG(in.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}
+
+// Waits until standard input has something to read (bytes, its end or an
+// error), watching standard output too: returns false as soon as it has no
+// reader (poll(2) reports an error or a hang-up on it unasked), so that a
+// harness that stopped reading does not keep the tool waiting for input it
+// will never echo.
+bool WaitForInputWhileRead() {
+  for (;;) {
+    pollfd watch[2] = {{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0},
+                       {.fd = STDOUT_FILENO, .events = 0, .revents = 0}};
+    if (::poll(watch, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return true;  // the read that follows says what is wrong
+    }
+    if ((watch[1].revents & (POLLERR | POLLHUP)) != 0) return false;
+    if (watch[0].revents != 0) return true;
+  }
 }
 
 // Writes `line` as the body of an output message on standard output;
@@ -62,6 +82,7 @@ void StdinEcho(MessageWriter& w, std::int64_t n) {
   };
   try {
     while (echoed < n) {
+      if (!WaitForInputWhileRead()) return;
       const std::size_t old_size = pending.size();
       pending.resize(old_size + kReadSize);
       const std::size_t got = ReadInputOrEnd(pending.data() + old_size, kReadSize);

@@ -174,6 +174,28 @@ TEST(StdinEchoE2eTest, WritesEachLineBackAsItReadsIt) {
   EXPECT_TRUE(ExitedZero(testkit::WaitForChild(pid)));
 }
 
+// Waiting for input, the tool ends (status 0) once its reader has left,
+// though the harness keeps standard input open and gives nothing more.
+TEST(StdinEchoE2eTest, StopsWaitingForInputOnceItsReaderHasLeft) {
+  int in[2];
+  int out[2];
+  ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  const pid_t pid = SpawnWithOptions(
+      Argv("STDIN_ECHO", 100),
+      {.in_fd = in[0], .out_fd = out[1], .err_fd = out[1], .env = kFixedClock});
+  ::close(in[0]);
+  ::close(out[1]);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::write(in[1], "a line\n", 7), 7);
+  EXPECT_EQ(testkit::ReadLine(out[0]), MessageLine("a line"));
+  ::close(out[0]);
+  // A run that never ends would hang here; the test's own time limit
+  // reports it.
+  EXPECT_TRUE(ExitedZero(testkit::WaitForChild(pid)));
+  ::close(in[1]);
+}
+
 // Standard input has no reader any more by the time the first message
 // comes, so a harness that writes its input after it has started the tool
 // meets EPIPE whenever it writes; the messages are LONG_OUTPUT's, one
