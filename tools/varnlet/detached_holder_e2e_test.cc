@@ -178,9 +178,9 @@ enum class Blow {
 // tool's process group and of the harness do not reach it, so the streams
 // end no sooner than n seconds after the start; it is no child of the
 // harness, holds descriptors 1 and 2 and no other, and is gone within n
-// seconds (and some slack for a busy machine). A tool killed right after
-// its line may die before it starts the holder; whatever it started is
-// gone as soon.
+// seconds (and some slack for a busy machine). The tool starts the holder
+// before it writes its line, so a tool killed right after its line has
+// started it, and it is gone as soon.
 TEST(DetachedHolderE2eTest, NoProcessOutlivesTheHold) {
   const struct {
     const char* name;

@@ -152,11 +152,13 @@ void CloseStdout(MessageWriter& w, std::int64_t n);
 // The longest hold OrphanHoldsOutput takes: an hour, in seconds.
 inline constexpr std::int64_t kMaxOrphanHold = 3600;
 
-// "An output message: <n>." on standard output, then starts a process of
-// its own that holds standard output and standard error (and no other
+// "An output message: <n>." on standard output, held by a process of its
+// own that holds standard output and standard error (and no other
 // descriptor, not even standard input) for n seconds and then exits, and
 // returns at once: the tool exits 0 while its readers see the end of the
-// streams only n seconds later. The process stays in the tool's process
+// streams only n seconds later. That process starts before the line is
+// written, so once a harness has read the line, killing the tool or its
+// process group cannot come before it. The process stays in the tool's process
 // group, so killing the group kills it too; whatever happens to the tool,
 // it ends within n seconds, and once the tool has ended it is no child of
 // the tool's parent. When no process can be started, the tool holds the

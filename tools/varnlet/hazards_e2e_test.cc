@@ -655,5 +655,43 @@ TEST(HazardEndingTest, OrphanHoldsTheStreamsAfterTheToolExits) {
   }
 }
 
+// The process that holds the streams is there once the line is: a harness
+// that kills the tool (or its whole group, for the detached holder) right
+// after reading the line still waits for the end of the streams, which
+// then comes within n seconds.
+TEST(HazardEndingTest, TheStreamsAreHeldOnceTheLineIsRead) {
+  const struct {
+    const char* scenario;
+    bool kill_group;  // else the tool alone
+  } cases[] = {{"ORPHAN_HOLDS_OUTPUT", false}, {"DETACHED_HOLDS_OUTPUT", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    int out[2];
+    int err[2];
+    ASSERT_EQ(::pipe(out), 0);
+    ASSERT_EQ(::pipe(err), 0);
+    CloseOnExec(out);
+    CloseOnExec(err);
+    const pid_t pid = SpawnToolInOwnGroup(Args(c.scenario, 2), out[1], err[1]);
+    ::close(out[1]);
+    ::close(err[1]);
+    ASSERT_GT(pid, 0);
+    const PipedChild child{.pid = pid, .out = out[0], .err = err[0]};
+    EXPECT_EQ(testkit::ReadLine(child.out), MessageLine("An output message: 2."));
+    ASSERT_NE(pid, ::getpgrp());
+    ::kill(c.kill_group ? -pid : pid, SIGKILL);
+    testkit::WaitForChild(pid);
+    pollfd p{.fd = child.out, .events = POLLIN, .revents = 0};
+    EXPECT_EQ(::poll(&p, 1, 0), 0) << "the streams ended with the tool";
+    std::string rest_out;
+    std::string rest_err;
+    ReadBoth(child, rest_out, rest_err);
+    EXPECT_EQ(rest_out, "");
+    EXPECT_EQ(rest_err, "");
+    ::close(child.out);
+    ::close(child.err);
+  }
+}
+
 }  // namespace
 }  // namespace tools::varnlet

@@ -17,11 +17,14 @@ namespace {
 
 constexpr NumberRange kHoldSeconds{"a number of seconds", 1, kMaxOrphanHold};
 
-// The output message, then a holder in `session` for n seconds.
+// A holder in `session` for n seconds, then the output message. The holder
+// starts first, so that a harness that has read the line knows the streams
+// are held: a kill of the tool, or of its group, that follows the line
+// cannot come before the holder and end the streams with the tool.
 void HoldOutput(MessageWriter& w, std::int64_t n, HolderSession session) {
   RequireInRange(w.Scenario(), n, kHoldSeconds);
-  (void)w.WriteBody(w.Out(), kOutputBody, n);
   const bool started = StartHolder({.tv_sec = static_cast<time_t>(n), .tv_nsec = 0}, session);
+  (void)w.WriteBody(w.Out(), kOutputBody, n);
   // No process to be had: hold the streams here, so the readers still see
   // their end n seconds later.
   if (!started) WaitSecondsOrForever(n);
