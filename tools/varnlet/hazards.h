@@ -200,7 +200,9 @@ inline constexpr std::int64_t kMaxEchoLine = std::int64_t{64} << 20;
 // line, or once standard output has no reader (also while it waits for
 // input that does not come); reads nothing for n <= 0.
 // A descriptor in non-blocking mode is waited for, and a read that fails
-// counts as the end of input. A line longer than kMaxEchoLine, or one that
+// counts as the end of input. A line being read takes at most about
+// kMaxEchoLine bytes and one read of memory. A line longer than
+// kMaxEchoLine, or one that
 // cannot get the memory, ends the run with one line on standard error
 // ("STDIN_ECHO: line <k> of standard input is longer than 67108864 bytes."
 // or "...: not enough memory for line <k> of standard input.") and

@@ -28,11 +28,12 @@ namespace testkit = orchard::testkit;
 constexpr char kStamp[] = "2021-06-01T12:00:00-07:00";
 
 // Starts the built tool with `args`, its standard output on `out_fd`, its
-// standard error on `err_fd`, no standard input, VARNLET_TIME set to
-// `fixed_time`, and `resource` limited to `limit` (soft and hard) in the
-// child alone. Returns the child's pid, or -1.
+// standard error on `err_fd`, standard input read from the file `input`,
+// VARNLET_TIME set to `fixed_time`, and `resource` limited to `limit` (soft
+// and hard) in the child alone. Returns the child's pid, or -1.
 pid_t SpawnUnderLimit(int resource, rlim_t limit, const std::vector<std::string>& args, int out_fd,
-                      int err_fd, std::string_view fixed_time = kStamp) {
+                      int err_fd, std::string_view fixed_time = kStamp,
+                      const char* input = "/dev/null") {
   std::vector<std::string> words = {VARNLET_BINARY};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<std::string> env = {"TZ=America/Los_Angeles",
@@ -53,8 +54,8 @@ pid_t SpawnUnderLimit(int resource, rlim_t limit, const std::vector<std::string>
   const rlimit no_core{.rlim_cur = 0, .rlim_max = 0};  // a tool that aborts leaves no core
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
-  const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (null < 0 || ::dup2(null, STDIN_FILENO) < 0 || ::dup2(out_fd, STDOUT_FILENO) < 0 ||
+  const int in = ::open(input, O_RDONLY | O_CLOEXEC);
+  if (in < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(out_fd, STDOUT_FILENO) < 0 ||
       ::dup2(err_fd, STDERR_FILENO) < 0 || ::setrlimit(RLIMIT_CORE, &no_core) != 0 ||
       ::setrlimit(resource, &bound) != 0) {
     ::_exit(125);
@@ -233,6 +234,32 @@ TEST(AddressSpaceLimitTest, LineThatCannotBeAllocatedIsAClearFailure) {
   EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << Describe(run.status);
   EXPECT_EQ(out_text, "");
   EXPECT_EQ(run.err, "LARGE_MESSAGE: -b 268435456: not enough memory for the line.\n");
+}
+
+// STDIN_ECHO reading a line that never ends (/dev/zero) under an
+// address-space limit of 160 MiB refuses it as longer than the longest
+// line, with status 1: it holds the line in about the longest line's size,
+// not twice that, so memory does not run out first.
+TEST(AddressSpaceLimitTest, EchoRefusesALineThatNeverEndsAsTooLong) {
+  if (testkit::kSanitizerReservesAddressSpace) {
+    GTEST_SKIP() << "a sanitizer's runtime cannot start under an address-space limit";
+  }
+  int out[2];
+  int err[2];
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+  const pid_t pid = SpawnUnderLimit(RLIMIT_AS, rlim_t{160} << 20, Args("STDIN_ECHO", 1), out[1],
+                                    err[1], kStamp, "/dev/zero");
+  ::close(out[1]);
+  ::close(err[1]);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(ReadPipe(out[0]), "");
+  EXPECT_EQ(ReadPipe(err[0]),
+            "STDIN_ECHO: line 1 of standard input is longer than 67108864 bytes.\n");
+  ::close(out[0]);
+  ::close(err[0]);
+  const int status = testkit::WaitForChild(pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << Describe(status);
 }
 
 }  // namespace

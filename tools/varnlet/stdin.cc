@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,20 @@ namespace {
 
 // The most bytes one read of standard input takes.
 constexpr std::size_t kReadSize = std::size_t{64} * 1024;
+
+// Makes room in `pending` for `more` bytes after what it holds, doubling
+// its capacity as it grows, but going straight to room for the longest
+// line and one read once doubling would reach the longest line: an input
+// that never ends its line is refused as too long with about
+// kMaxEchoLine bytes taken, not twice as many.
+void MakeRoom(std::string& pending, std::size_t more) {
+  const std::size_t need = pending.size() + more;
+  if (need <= pending.capacity()) return;
+  constexpr std::size_t kMost = static_cast<std::size_t>(kMaxEchoLine) + kReadSize;
+  std::size_t room = std::max(need, 2 * pending.capacity());
+  if (room >= static_cast<std::size_t>(kMaxEchoLine)) room = std::max(need, kMost);
+  pending.reserve(room);
+}
 
 // Whether standard input reads the regular file that standard output
 // writes: echoing it would read back its own lines without end, as `cat f
@@ -84,6 +99,7 @@ void StdinEcho(MessageWriter& w, std::int64_t n) {
     while (echoed < n) {
       if (!WaitForInputWhileRead()) return;
       const std::size_t old_size = pending.size();
+      MakeRoom(pending, kReadSize);
       pending.resize(old_size + kReadSize);
       const std::size_t got = ReadInputOrEnd(pending.data() + old_size, kReadSize);
       pending.resize(old_size + got);
