@@ -449,6 +449,18 @@ void ReadBoth(const PipedChild& child, std::string& out, std::string& err) {
   }
 }
 
+// Reads both streams of `child` to their ends, expects nothing more on
+// either, and closes them.
+void ExpectNothingMoreAndClose(const PipedChild& child) {
+  std::string out;
+  std::string err;
+  ReadBoth(child, out, err);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "");
+  ::close(child.out);
+  ::close(child.err);
+}
+
 // A flood of status lines on standard error before the one output line: a
 // reader of both streams gets every line, however many more than a pipe
 // holds.
@@ -519,13 +531,7 @@ TEST(HazardEndingTest, IgnoreSigtermSurvivesTheSignalsThatAskItToEnd) {
       status = testkit::WaitForChild(child.pid);
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     }
-    std::string out;
-    std::string err;
-    ReadBoth(child, out, err);
-    EXPECT_EQ(out, "");
-    EXPECT_EQ(err, "");
-    ::close(child.out);
-    ::close(child.err);
+    ExpectNothingMoreAndClose(child);
   }
 }
 
@@ -641,17 +647,11 @@ TEST(HazardEndingTest, OrphanHoldsTheStreamsAfterTheToolExits) {
       pollfd p{.fd = child.out, .events = POLLIN, .revents = 0};
       EXPECT_EQ(::poll(&p, 1, 0), 0) << "the stream ended with the tool";
     }
-    std::string rest_out;
-    std::string rest_err;
-    ReadBoth(child, rest_out, rest_err);
+    ExpectNothingMoreAndClose(child);
     if (!c.kill_group) {
       EXPECT_GE(Clock::now() - start, std::chrono::seconds(c.n));
       EXPECT_TRUE(EndsWithin(orphan, std::chrono::seconds(20)));
     }
-    EXPECT_EQ(rest_out, "");
-    EXPECT_EQ(rest_err, "");
-    ::close(child.out);
-    ::close(child.err);
   }
 }
 
@@ -683,13 +683,7 @@ TEST(HazardEndingTest, TheStreamsAreHeldOnceTheLineIsRead) {
     testkit::WaitForChild(pid);
     pollfd p{.fd = child.out, .events = POLLIN, .revents = 0};
     EXPECT_EQ(::poll(&p, 1, 0), 0) << "the streams ended with the tool";
-    std::string rest_out;
-    std::string rest_err;
-    ReadBoth(child, rest_out, rest_err);
-    EXPECT_EQ(rest_out, "");
-    EXPECT_EQ(rest_err, "");
-    ::close(child.out);
-    ::close(child.err);
+    ExpectNothingMoreAndClose(child);
   }
 }
 

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "orchard/platform/io/pipe.h"
 #include "orchard/testkit/child.h"
 #include "orchard/testkit/temp.h"
 #include "tools/transcript/transcript.h"
@@ -35,6 +36,26 @@ const std::string kRecord = VARNLET_RECORD_BINARY;
 const std::string kTool = VARNLET_BINARY;
 const std::vector<std::string> kFixedClock = {"TZ=America/Los_Angeles",
                                               "VARNLET_TIME=2021-06-01T12:00:00-07:00"};
+
+// Starts `argv` with its stream `fd` (standard output or standard error) on
+// a new pipe and the other on /dev/null, with `env` added to the
+// environment. Leaves the pipe's read end in pipe_fds[0], for the caller to
+// close, and -1 in pipe_fds[1]. Returns the pid, or -1 when the pipe or the
+// program could not be had.
+pid_t SpawnWithOnePipe(const std::vector<std::string>& argv, int fd, int (&pipe_fds)[2],
+                       const std::vector<std::string>& env = {}) {
+  pipe_fds[0] = pipe_fds[1] = -1;
+  if (!orchard::platform::io::OpenPipe(pipe_fds, orchard::platform::io::kPipeCloseOnExec)) {
+    return -1;
+  }
+  testkit::SpawnOptions options;
+  (fd == STDOUT_FILENO ? options.out_fd : options.err_fd) = pipe_fds[1];
+  options.env = env;
+  const pid_t pid = testkit::SpawnWithOptions(argv, options);
+  ::close(pipe_fds[1]);
+  pipe_fds[1] = -1;
+  return pid;
+}
 
 // Output of any size and kind (NUL bytes, which JSON escapes to six bytes
 // each, line feeds, random bytes) is recorded in a transcript that replays
@@ -218,16 +239,12 @@ TEST(RecordE2eTest, SigtermEndsTheWaitForADescendantHoldingTheStreams) {
   testkit::TempDir dir;
   const std::string file = dir / "t.jsonl";
   int out[2];
-  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   // The descendant would tick for ten seconds; a recorder that waits it out
   // passes all hundred ticks on. The command writes its pid and ends.
-  const pid_t pid = testkit::SpawnProgram(
+  const pid_t pid = SpawnWithOnePipe(
       {kRecord, "-o", file, "--", "sh", "-c",
        "(i=0; while [ $i -lt 100 ]; do sleep 0.1; echo tick; i=$((i+1)); done) & echo $$"},
-      out[1], null);
-  ::close(out[1]);
-  ::close(null);
+      STDOUT_FILENO, out);
   ASSERT_GT(pid, 0);
   std::string seen = ReadUntil(out[0], "\n");
   const std::string command_pid = seen.substr(0, seen.find('\n'));
@@ -413,15 +430,11 @@ TEST(RecordE2eTest, KilledRecorderLeavesTheEarlierTranscript) {
   const std::string file = dir / "t.jsonl";
   testkit::WriteFile(file, "{\"exit\":3}\n");
   int err[2];
-  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
-  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   // The command ends by itself once its output has no reader.
-  const pid_t pid = testkit::SpawnProgram(
+  const pid_t pid = SpawnWithOnePipe(
       {kRecord, "-o", file, "--", "sh", "-c",
        "echo ready >&2; while echo y; do sleep 0.05; done"},
-      null, err[1]);
-  ::close(err[1]);
-  ::close(null);
+      STDERR_FILENO, err);
   ASSERT_GT(pid, 0);
   EXPECT_EQ(ReadUntil(err[0], "\n"), "ready\n");
   ::kill(pid, SIGKILL);
@@ -599,13 +612,10 @@ TEST(RecordE2eTest, StoppedCommandHasNotEnded) {
   testkit::TempDir dir;
   const std::string file = dir / "t.jsonl";
   int out[2];
-  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  const pid_t pid = testkit::SpawnProgram(
-      {kRecord, "-o", file, "--", "sh", "-c", "echo $$; (sleep 0.2; echo tick) & kill -STOP $$; wait; echo after; exit 4"},
-      out[1], null);
-  ::close(out[1]);
-  ::close(null);
+  const pid_t pid = SpawnWithOnePipe(
+      {kRecord, "-o", file, "--", "sh", "-c",
+       "echo $$; (sleep 0.2; echo tick) & kill -STOP $$; wait; echo after; exit 4"},
+      STDOUT_FILENO, out);
   ASSERT_GT(pid, 0);
   std::string seen = ReadUntil(out[0], "\n");
   const std::string command = "/proc/" + seen.substr(0, seen.find('\n')) + "/stat";
@@ -655,13 +665,9 @@ TEST(RecordE2eTest, SigtermIsPassedOnToTheCommand) {
   testkit::TempDir dir;
   const std::string file = dir / "t.jsonl";
   int err[2];
-  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
-  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  const pid_t pid = testkit::SpawnProgram(
-      {kRecord, "-o", file, "--", kTool, "-nosyslog_on_start", "-a", "HANG", "-b", "0"}, null,
-      err[1], kFixedClock);
-  ::close(err[1]);
-  ::close(null);
+  const pid_t pid = SpawnWithOnePipe(
+      {kRecord, "-o", file, "--", kTool, "-nosyslog_on_start", "-a", "HANG", "-b", "0"},
+      STDERR_FILENO, err, kFixedClock);
   ASSERT_GT(pid, 0);
   EXPECT_NE(ReadUntil(err[0], "\n"), "");  // HANG's status line: it waits now
   ::kill(pid, SIGTERM);
@@ -682,11 +688,7 @@ TEST(RecordE2eTest, SigtermEndsARecordingWhosePassThroughIsStuck) {
   testkit::TempDir dir;
   const std::string file = dir / "t.jsonl";
   int out[2];
-  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  const pid_t pid = testkit::SpawnProgram({kRecord, "-o", file, "--", "yes"}, out[1], null);
-  ::close(out[1]);
-  ::close(null);
+  const pid_t pid = SpawnWithOnePipe({kRecord, "-o", file, "--", "yes"}, STDOUT_FILENO, out);
   ASSERT_GT(pid, 0);
   // Until the pipe is full: the recorder then waits in its pass-through.
   int queued = 0;
